@@ -1,0 +1,68 @@
+#include "store/Errors.h"
+
+#include "store/Ansi.h"
+
+#include <cerrno>
+
+namespace brakkel {
+
+namespace {
+std::string invalidIntegerMessage(std::string_view text) {
+    std::string message = "'";
+    message += text;
+    message += "' ist kein gültiger Integerwert";
+    return message;
+}
+} // namespace
+
+InOutError::InOutError(int code) : EditorError(messageFor(code)), code_(code) {}
+
+std::string InOutError::messageFor(int code) {
+    switch (code) {
+    case 2:
+        return "Datei nicht gefunden";
+    case 3:
+        return "Ungültiger Dateiname";
+    case 4:
+        return "Zu viele geöffnete Dateien";
+    case 5:
+        return "Dateizugriff verweigert";
+    case 101:
+        return "Zu wenig Speicherplatz";
+    default:
+        return "E/A-Fehler " + std::to_string(code);
+    }
+}
+
+int InOutError::codeFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return 101;
+    default:
+        return err;
+    }
+}
+
+ConvertError::ConvertError(std::string_view text)
+    : EditorError(invalidIntegerMessage(text)), text_(text) {}
+
+ConvertError ConvertError::fromAnsi(std::string_view ansiText) {
+    return ConvertError(ansiToUtf8(ansiText));
+}
+
+} // namespace brakkel
