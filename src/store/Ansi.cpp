@@ -21,8 +21,7 @@ public:
 
     // Converts in; onInvalid is called with the remaining input when a sequence cannot be
     // converted and returns how many input bytes to skip after appending its replacement.
-    template <typename OnInvalid>
-    std::string run(std::string_view in, OnInvalid onInvalid) {
+    template <typename OnInvalid> std::string run(std::string_view in, OnInvalid onInvalid) {
         std::string out;
         out.reserve(in.size() * 2);
         char* inPtr = const_cast<char*>(in.data());

@@ -56,8 +56,8 @@ private:
 struct LevelStore {
     CellArray levelField; // [column][(level - 1) * rowCount + row]
     std::array<std::array<int32_t, kValueCount>, kLevelLimit> extraValues{}; // [level-1][k-1]
-    std::array<std::string, kLevelLimit> levelNames; // Windows-1252 bytes
-    CellArray copyBuffer; // [column][row]
+    std::array<std::string, kLevelLimit> levelNames;                         // Windows-1252 bytes
+    CellArray copyBuffer;                                                    // [column][row]
     std::array<std::string, kValueCount> copiedValues;
     CellArray undoBuffer; // [column][row]
 
@@ -97,7 +97,11 @@ struct LevelStore {
 };
 
 // The two halves of a cell value.
-inline int32_t backgroundPart(int32_t value, int32_t unit) { return value % unit; }
-inline int32_t foregroundKind(int32_t value, int32_t unit) { return value / unit; }
+inline int32_t backgroundPart(int32_t value, int32_t unit) {
+    return value % unit;
+}
+inline int32_t foregroundKind(int32_t value, int32_t unit) {
+    return value / unit;
+}
 
 } // namespace brakkel

@@ -79,12 +79,22 @@ TEST(Convert, IntegerSyntax) {
         const char* text;
         std::optional<int32_t> value;
     } cases[] = {
-        {"102", 102},         {"-5", -5},        {"+7", 7},
-        {"   12", 12},        {"0612", 612},     {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},              {"2147483648", std::nullopt},
-        {"", std::nullopt},   {" ", std::nullopt}, {"-", std::nullopt},
-        {"12 ", std::nullopt}, {"1a", std::nullopt}, {"\t1", std::nullopt},
-        {"$10", std::nullopt}, {"1.0", std::nullopt},
+        {"102", 102},
+        {"-5", -5},
+        {"+7", 7},
+        {"   12", 12},
+        {"0612", 612},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1a", std::nullopt},
+        {"\t1", std::nullopt},
+        {"$10", std::nullopt},
+        {"1.0", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseInt(c.text), c.value) << '"' << c.text << '"';
@@ -118,6 +128,9 @@ TEST(Ansi, RoundTripsEveryByteAndReplacesWhatItCannotEncode) {
     EXPECT_EQ(ansiToUtf8("M\xFCller \x80"), "Müller €");
     EXPECT_EQ(utf8ToAnsi("Müller €"), "M\xFCller \x80");
     // Characters outside the code page become "?", never byte 26.
-    EXPECT_EQ(utf8ToAnsi("a\xE2\x86\x92" "b\xF0\x9F\x98\x80" "c"), "a?b?c");
+    EXPECT_EQ(utf8ToAnsi("a\xE2\x86\x92"
+                         "b\xF0\x9F\x98\x80"
+                         "c"),
+              "a?b?c");
     EXPECT_EQ(utf8ToAnsi("x\xFFy"), "x?y");
 }
