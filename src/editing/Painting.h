@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/LevelStore.h"
+
+#include <cstdint>
+
+namespace brakkel {
+
+// Values of LevelStore::paintMode: the pressed button's number, or stopped.
+inline constexpr uint8_t kPaintModePaint = 0;
+inline constexpr uint8_t kPaintModeErase = 1;
+inline constexpr uint8_t kPaintModeStopped = 2;
+
+// The three layer switches of the editor window read at every painted cell.
+struct PaintOptions {
+    bool showBackGraphics = true;
+    bool showFrontGraphics = true;
+    bool keepForeground = false;
+};
+
+// Sets the cursor cell from a position on the surface in pixels. Division truncates toward
+// zero and only the upper end is clamped, so a position less than one cell left of or above
+// the surface still gives column or row 0, and one further out gives a negative cell.
+void SetCursorCell(LevelStore& store, int x, int y);
+
+// Clamps the cursor cell to the last column and row; run after the grid changed, so that a
+// press before the next mouse move does not aim beyond the grid.
+void ClampCursorCell(LevelStore& store);
+
+// Applies the stroke (paintMode) to the cursor cell of the given level. A negative cursor
+// cell, or one beyond the grid, is left alone. A failure while changing the cell ends the
+// stroke (paintMode becomes stopped) and is not reported.
+void PaintCell(LevelStore& store, int level, const PaintOptions& options);
+
+} // namespace brakkel

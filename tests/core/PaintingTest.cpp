@@ -1,0 +1,203 @@
+#include "editing/Painting.h"
+#include "EditingFixture.h"
+#include "editing/Undo.h"
+
+#include <gtest/gtest.h>
+
+using namespace brakkel;
+using brakkel::testing::fillPattern;
+using brakkel::testing::levelCells;
+using brakkel::testing::smallStore;
+
+namespace {
+
+constexpr PaintOptions kDefaults{};
+constexpr PaintOptions kKeepForeground{true, true, true};
+constexpr PaintOptions kFrontOff{true, false, false};
+constexpr PaintOptions kBackOff{false, true, false};
+constexpr PaintOptions kBothOff{false, false, false};
+
+// Paints the cell (2, 1) of level 2 once and returns its new value.
+int32_t paintOnce(int32_t before, int32_t item, uint8_t mode, const PaintOptions& options,
+                  int32_t unit = 100) {
+    LevelStore store = smallStore(4, 3, 3);
+    store.foregroundUnit = unit;
+    store.cell(2, 2, 1) = before;
+    store.activeItem = item;
+    store.paintMode = mode;
+    store.cursorColumn = 2;
+    store.cursorRow = 1;
+    PaintCell(store, 2, options);
+    EXPECT_EQ(store.paintMode, mode);
+    return store.cell(2, 2, 1);
+}
+
+} // namespace
+
+TEST(PaintCell, PaintAndEraseRules) {
+    struct Case {
+        const char* what;
+        int32_t before, item;
+        uint8_t mode;
+        PaintOptions options;
+        int32_t after;
+        int32_t unit = 100;
+    } cases[] = {
+        {"ladder over donut on platform loses the donut", 301, 4, 0, kDefaults, 4},
+        {"ladder over donut keeps it with keep foreground", 301, 4, 0, kKeepForeground, 304},
+        {"background into an empty cell", 0, 4, 0, kKeepForeground, 4},
+        {"background over background", 1, 4, 0, kDefaults, 4},
+        {"donut in front of the ladder", 4, 300, 0, kDefaults, 304},
+        {"goal replaces the donut, ladder stays", 304, 400, 0, kDefaults, 404},
+        {"foreground alone", 0, 1000, 0, kDefaults, 1000},
+        {"erase item with the left button empties the cell", 304, 0, 0, kDefaults, 0},
+        {"erase item keeps the foreground with keep foreground", 304, 0, 0, kKeepForeground, 300},
+        {"painting is repeatable", 404, 400, 0, kDefaults, 404},
+        {"erase peels the foreground first", 304, 1, 1, kDefaults, 4},
+        {"erase then the background", 4, 1, 1, kDefaults, 0},
+        {"erase a foreground alone", 300, 1, 1, kDefaults, 0},
+        {"erase an empty cell", 0, 1, 1, kDefaults, 0},
+        {"stopped changes nothing", 304, 400, 2, kDefaults, 304},
+        // Front graphics off: the hidden foreground stays and cannot be painted.
+        {"front off: erase takes the background", 304, 1, 1, kFrontOff, 300},
+        {"front off: erase a background alone", 4, 1, 1, kFrontOff, 0},
+        {"front off: foreground not painted", 4, 300, 0, kFrontOff, 4},
+        {"front off: background still painted", 304, 1, 0, kFrontOff, 1},
+        // Back graphics off: the background layer is left alone.
+        {"back off: background not painted", 4, 1, 0, kBackOff, 4},
+        {"back off: erase item not painted", 304, 0, 0, kBackOff, 304},
+        {"back off: erase keeps a background alone", 4, 1, 1, kBackOff, 4},
+        {"back off: erase still takes the foreground", 304, 1, 1, kBackOff, 4},
+        {"back off: foreground still painted", 4, 300, 0, kBackOff, 304},
+        {"both off: erase takes the background under the foreground", 304, 1, 1, kBothOff, 300},
+        {"both off: nothing painted", 304, 1, 0, kBothOff, 304},
+        // The unit decides which item is a foreground.
+        {"unit 10: background keeps foreground", 34, 2, 0, kKeepForeground, 32, 10},
+        {"unit 10: foreground replaced", 34, 50, 0, kDefaults, 54, 10},
+        {"unit 10: erase", 34, 1, 1, kDefaults, 4, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paintOnce(c.before, c.item, c.mode, c.options, c.unit), c.after) << c.what;
+}
+
+TEST(PaintCell, EraseStrokePeelsOneLayerPerEvent) {
+    LevelStore store = smallStore(4, 3, 2);
+    store.cell(1, 3, 2) = 304;
+    store.cursorColumn = 3;
+    store.cursorRow = 2;
+    store.paintMode = kPaintModeErase;
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(store.cell(1, 3, 2), 4);
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(store.cell(1, 3, 2), 0);
+    // Only the current level's cell: the same place on level 2 is untouched.
+    store.cell(2, 3, 2) = 304;
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(store.cell(2, 3, 2), 304);
+}
+
+TEST(CursorCell, MapsPixelsWithTruncationAndUpperClampOnly) {
+    struct Case {
+        int x, y, column, row;
+    } cases[] = {
+        {0, 0, 0, 0},         {14, 14, 0, 0},      {15, 29, 1, 1},     {-5, -14, 0, 0},
+        {-15, -5, -1, 0},     {-16, -30, -1, -2},  {449, 359, 29, 23}, {450, 360, 29, 23},
+        {5000, 9000, 29, 23}, {-45, 5000, -3, 23},
+    };
+    LevelStore store = smallStore(30, 24, 1);
+    for (const Case& c : cases) {
+        SetCursorCell(store, c.x, c.y);
+        EXPECT_EQ(store.cursorColumn, c.column) << c.x;
+        EXPECT_EQ(store.cursorRow, c.row) << c.y;
+    }
+}
+
+TEST(CursorCell, JustOutsideTheSurfaceStillPaintsTheEdge) {
+    LevelStore store = smallStore(30, 24, 1);
+    store.activeItem = 4;
+    store.paintMode = kPaintModePaint;
+    SetCursorCell(store, -5, 20);
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(store.cell(1, 0, 1), 4);
+
+    store.activeItem = 1;
+    SetCursorCell(store, -15, 20);
+    PaintCell(store, 1, kDefaults);
+    SetCursorCell(store, 20, -15);
+    PaintCell(store, 1, kDefaults);
+    CellArray expected(30, 24);
+    expected(0, 1) = 4;
+    EXPECT_EQ(levelCells(store, 1), expected);
+    EXPECT_EQ(store.paintMode, kPaintModePaint);
+}
+
+TEST(PaintCell, CursorBeyondAShrunkGridAddressesNothing) {
+    // The grid shrinks from 30 x 24 before the mouse moves again. Row 23 of level 1 would be
+    // row 3 of level 2 of the new 10 x 20 grid if it were addressed blindly.
+    LevelStore store = smallStore(30, 24, 2);
+    store.columnCount = 10;
+    store.rowCount = 20;
+    store.resizeLevelArrays(2);
+    store.paintMode = kPaintModePaint;
+    store.cursorColumn = 5;
+    store.cursorRow = 23;
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(levelCells(store, 2), CellArray(10, 20));
+    EXPECT_EQ(levelCells(store, 1), CellArray(10, 20));
+    EXPECT_EQ(store.paintMode, kPaintModePaint);
+
+    store.cursorColumn = 29;
+    ClampCursorCell(store);
+    EXPECT_EQ(store.cursorColumn, 9);
+    EXPECT_EQ(store.cursorRow, 19);
+    PaintCell(store, 1, kDefaults);
+    EXPECT_EQ(store.cell(1, 9, 19), 1);
+}
+
+TEST(PaintCell, FailureEndsTheStrokeSilently) {
+    LevelStore store = smallStore(4, 3, 2);
+    store.paintMode = kPaintModePaint;
+    store.cursorColumn = 1;
+    store.cursorRow = 1;
+    EXPECT_NO_THROW(PaintCell(store, 3, kDefaults)); // beyond the last level
+    EXPECT_EQ(store.paintMode, kPaintModeStopped);
+
+    store.paintMode = kPaintModeErase;
+    store.cell(1, 1, 1) = 304;
+    store.foregroundUnit = 0;
+    EXPECT_NO_THROW(PaintCell(store, 1, kDefaults));
+    EXPECT_EQ(store.paintMode, kPaintModeStopped);
+    EXPECT_EQ(store.cell(1, 1, 1), 304);
+}
+
+TEST(Undo, RestoreWritesEveryCellBackAndKeepsTheSnapshot) {
+    LevelStore store = smallStore(5, 4, 3);
+    fillPattern(store, 1);
+    fillPattern(store, 2);
+    fillPattern(store, 3);
+    const CellArray before = levelCells(store, 2);
+
+    TakeUndoSnapshot(store, 2);
+    EXPECT_EQ(store.undoBuffer, before);
+
+    // A stroke over empty and occupied cells.
+    store.paintMode = kPaintModePaint;
+    store.activeItem = 1000;
+    for (int x = 0; x < 75; x += 15) {
+        SetCursorCell(store, x, 20);
+        PaintCell(store, 2, kDefaults);
+    }
+    ASSERT_NE(levelCells(store, 2), before);
+
+    RestoreUndo(store, 2);
+    EXPECT_EQ(levelCells(store, 2), before);
+    EXPECT_EQ(store.undoBuffer, before);
+    LevelStore untouched = smallStore(5, 4, 3);
+    fillPattern(untouched, 1);
+    fillPattern(untouched, 3);
+    EXPECT_EQ(levelCells(store, 1), levelCells(untouched, 1));
+    EXPECT_EQ(levelCells(store, 3), levelCells(untouched, 3));
+
+    EXPECT_THROW(TakeUndoSnapshot(store, 4), std::out_of_range);
+    EXPECT_THROW(RestoreUndo(store, 0), std::out_of_range);
+}
