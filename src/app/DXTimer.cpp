@@ -1,0 +1,27 @@
+#include "app/DXTimer.h"
+
+#include <QGuiApplication>
+
+namespace brakkel {
+
+DXTimer::DXTimer(QObject* parent) : QObject(parent) {
+    timer_.setInterval(50);
+    connect(&timer_, &QTimer::timeout, this, &DXTimer::timer);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &DXTimer::update);
+    update();
+}
+
+void DXTimer::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    update();
+}
+
+void DXTimer::update() {
+    const bool run = enabled_ && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (run && !timer_.isActive())
+        timer_.start();
+    else if (!run)
+        timer_.stop();
+}
+
+} // namespace brakkel

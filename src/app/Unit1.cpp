@@ -1,0 +1,92 @@
+#include "app/Unit1.h"
+
+#include "app/KeyPreview.h"
+#include "app/Unit2.h"
+#include "canvas/Fonts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QRadioButton>
+#include <QPalette>
+
+using namespace brakkel;
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      art(Artwork::load()), DXDraw1(new DXDraw(this)), Image1(new QLabel(this)),
+      DXTimer1(new DXTimer(this)) {
+    setObjectName("Form1");
+    setWindowTitle("Form1");
+    setFont(fonts::windowFont());
+    QPalette frame = palette();
+    frame.setColor(QPalette::Window, QColor(0, 0, 128)); // navy frame around the surface
+    setPalette(frame);
+    setAutoFillBackground(true);
+    resize(464, 407);
+
+    DXDraw1->setObjectName("DXDraw1");
+    DXDraw1->setGeometry(8, 8, 449, 385);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(8, 8 + 385, 449, 9);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(":/art/strip.xpm"));
+
+    DXTimer1->setObjectName("DXTimer1");
+    DXTimer1->setInterval(50);
+    connect(DXTimer1, &DXTimer::timer, this, &TForm1::DXTimer1Timer);
+
+    connect(DXDraw1, &DXDraw::mouseMoved, this, &TForm1::DXDraw1MouseMove);
+    connect(DXDraw1, &DXDraw::mousePressed, this, &TForm1::DXDraw1MouseDown);
+    connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
+    connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
+    connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
+    new KeyPreview(this, [this](QKeyEvent* event) { FormKeyDown(event); });
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TForm1::FormActivate() {
+    if (Form2 && !Form2->isVisible())
+        Form2->show();
+}
+
+void TForm1::DXTimer1Timer() {
+    try {
+        DrawFrame();
+    } catch (...) {
+        // A failed frame is dropped without a word; the next tick draws a whole new one.
+    }
+}
+
+void TForm1::DrawFrame() {
+    FrameOptions options;
+    options.level = Form2->CurrentLevel();
+    options.showBackGraphics = Form2->CheckBox3->isChecked();
+    options.showFrontGraphics = Form2->CheckBox6->isChecked();
+    options.smallGrid = Form2->RadioButton2->isChecked();
+    options.bigGrid = Form2->RadioButton3->isChecked();
+    options.cellNumbers = Form2->CheckBox1->isChecked();
+    options.numbersForZero = Form2->CheckBox5->isChecked();
+
+    QImage& surface = DXDraw1->surface();
+    if (surface.size() != surfaceSize(store))
+        surface = QImage(surfaceSize(store), QImage::Format_RGB32);
+    renderLevel(surface, store, options, art);
+    DXDraw1->flip();
+
+    if (store.cursorColumn >= 0 && store.cursorRow >= 0) {
+        StatusCounts counts;
+        const bool withStatus = Form2->showstatus1->isChecked();
+        if (withStatus)
+            counts = countStatus(store, options.level);
+        setWindowTitle(
+            statusTitle(store.cursorColumn, store.cursorRow, withStatus ? &counts : nullptr));
+    }
+}

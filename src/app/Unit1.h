@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/DXDraw.h"
+#include "app/DXTimer.h"
+#include "canvas/FrameRenderer.h"
+#include "canvas/ImageList.h"
+#include "store/LevelStore.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QKeyEvent;
+class TForm2;
+
+// The canvas window: shows the current level and takes the mouse strokes that paint it.
+// It owns the level store, the one record of the levelset that both windows work on.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    brakkel::LevelStore store;
+    brakkel::Artwork art; // DXImageList1 (backgrounds), DXImageList2 (foregrounds), DXImageList3
+
+    brakkel::DXDraw* DXDraw1;
+    QLabel* Image1; // the strip under the surface
+    brakkel::DXTimer* DXTimer1;
+
+    TForm2* Form2 = nullptr; // set by the editor window when it is created
+
+    // The frame: rebuilds the picture of the current level, presents it, sets the title.
+    void DrawFrame();
+    void DXTimer1Timer();
+    void FormActivate();
+
+    // Mouse painting and the key that leaves the manual.
+    void DXDraw1MouseMove(int x, int y);
+    void DXDraw1MouseDown(int button, int x, int y);
+    void DXDraw1MouseUp(int button, int x, int y);
+    void DXDraw1Enter();
+    void DXDraw1Exit();
+    void FormKeyDown(QKeyEvent* event);
+    void PaintCell();
+    void TakeUndoSnapshot();
+
+protected:
+    bool event(QEvent* event) override;
+};

@@ -1,0 +1,278 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "editor/Controls.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+class TForm1;
+
+// The editor window: menus, item palette, level settings and level check. Many of its
+// controls lie outside the visible area (hidden here) and still carry state the commands
+// read: the value edits of the current level, the option check boxes, the geometry
+// up-downs. Handlers are named after their control and event; each subsystem's handlers
+// live in the editor/ file of that subsystem.
+class TForm2 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm2(TForm1& form1, brakkel::UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    TForm1& Form1;
+    brakkel::UserDialogs& dialogs;
+
+    // Positions of the level up-downs, read at every use.
+    int CurrentLevel() const;
+    int MaxLevels() const;
+    int LevelBase() const;
+
+    // --- The window as a whole ---
+    QWidget* client;  // the 538 x 161 client area
+    QWidget* outside; // the controls that lie outside the client area
+    QFrame* Panel1;
+    QFrame* Panel2;
+    QFrame* Panel3;
+    QPlainTextEdit* Memo1; // the manual
+
+    // --- Menus ---
+    QMenu* Datei1;
+    QAction* laden1;
+    QAction* speichern2;
+    QAction* speichern1;
+    QAction* einzelnenLevelladen1;
+    QAction* einzelnenLevelspeichern1;
+    QAction* Beenden1;
+    QMenu* Otions1;
+    QAction* showstatus1;
+    QMenu* Bearbeiten1;
+    QAction* Rckgngig1;
+    QAction* EraseLevel1;
+    QAction* LevelmitaktiverKachelfllen1;
+    QAction* Levelkopieren1;
+    QAction* Leveleinfgen1;
+    QAction* Levelmischen1;
+    QAction* MitallenLevelnmischen1;
+    QAction* Level1;
+    QMenu* finaleslevelset1;
+    QAction* finalesLevelsetmitLevelInfospeichern16Bit1;
+    QMenu* Info1;
+    QAction* about1;
+    QAction* howtouse1;
+    std::array<QMenu*, 5> topMenus() const;
+
+    // --- Item palette ---
+    std::array<brakkel::PaletteImage*, 21> images{}; // Image1 .. Image20 at [1..20]
+    brakkel::PaletteImage* Image100;
+    brakkel::PaletteImage* image(int n) const { return images.at(n); }
+    QLabel* Label27;
+    brakkel::UpDown* UpDown5;
+    brakkel::UpDown* UpDown8;
+    brakkel::UpDown* UpDown9;
+    QLabel* Label8;
+    brakkel::Shape* Shape1;
+    brakkel::Shape* Shape2;
+    brakkel::Shape* Shape3;
+    QLabel* Label15;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton3;
+
+    // --- Level navigation and settings ---
+    brakkel::UpDown* UpDown6; // CurrentLevel
+    QLabel* Label17;
+    brakkel::UpDown* UpDown7; // MaxLevels
+    QLabel* Label18;
+    QLabel* Label20;
+    QLineEdit* Edit26; // level name
+    QLabel* Label22;
+    QSlider* TrackBar1;
+    QLabel* Label23;
+    QSlider* TrackBar2;
+    QLabel* Label24;
+    QSlider* TrackBar4;
+    QLabel* Label25;
+    QSlider* TrackBar3;
+    QLabel* Label26;
+    QSlider* TrackBar5;
+    QCheckBox* CheckBox25;
+    QCheckBox* CheckBox23;
+    QCheckBox* CheckBox22;
+    QCheckBox* CheckBox24;
+    QSlider* tbDustSpeed;
+    QLabel* Label14;
+    QLineEdit* Edit27;
+    QLineEdit* Edit28; // version of the final levelset
+    // Value edits: Edit2, Edit4, ..., Edit24 hold values 1..12 (their Tag).
+    std::array<QLineEdit*, 13> valueEdits{}; // [1..12]
+    QLineEdit* valueEdit(int k) const { return valueEdits.at(k); }
+    // Caption edits of the raw value editor: Edit1, Edit3, ..., Edit23 for values 1..12.
+    std::array<QLineEdit*, 13> captionEdits{}; // [1..12]
+
+    // --- Canvas options (outside, disabled) ---
+    QCheckBox* CheckBox1; // "Feldwerte"
+    QCheckBox* CheckBox3; // "show back graphics"
+    QCheckBox* CheckBox4; // "keep foreground"
+    QCheckBox* CheckBox5; // "0"
+    QCheckBox* CheckBox6; // "show front graphics"
+    QRadioButton* RadioButton1; // "no Grid"
+    QRadioButton* RadioButton2; // "small Grid"
+    QRadioButton* RadioButton3; // "big Grid"
+
+    // --- Grid geometry (outside, hidden) ---
+    brakkel::UpDown* UpDown1;
+    brakkel::UpDown* UpDown2;
+    brakkel::UpDown* UpDown3;
+    brakkel::UpDown* UpDown4;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QPushButton* Button5; // "x2"
+    QPushButton* Button6; // "/2"
+    QCheckBox* CheckBox2; // "UpDown Hide"
+
+    // --- Raw value editor (outside) ---
+    QLabel* Label10;
+    std::array<QCheckBox*, 22> checkBoxes{}; // CheckBox1 .. CheckBox21 by number
+    QCheckBox* checkBox(int n) const { return checkBoxes.at(n); }
+    QCheckBox* CheckBox19;
+    QCheckBox* CheckBox20; // store a value into every level from the current one on
+    QCheckBox* CheckBox21; // final levelset from level 1 to the current level
+    brakkel::ClickableLabel* Label19; // delete all values
+    QPushButton* Button9;  // "look for"
+    QLabel* Label9;
+
+    // --- Whole-level moves (outside) ---
+    QLabel* Label13;
+    QPushButton* Button1; // "<"
+    QPushButton* Button2; // "^"
+    QPushButton* Button3; // "v"
+    QPushButton* Button4; // ">"
+
+    // --- Level check ---
+    QPushButton* Button7;
+    QPlainTextEdit* Memo2;
+
+    // --- The shared file dialogs ---
+    brakkel::FileDialog OpenDialog1{brakkel::FileDialog::Kind::Open, {}, {}, {}, {}, {}};
+    brakkel::FileDialog SaveDialog1{brakkel::FileDialog::Kind::Save, {}, {}, {}, {}, {}};
+
+    // --- Start-up and layout ---
+    void FormCreate();
+    void SetDefaultExtraValues();
+    void ArrangeWindows();
+    void ResizeLevelArrays();
+    // The folder of the program file, with a trailing separator.
+    QString ProgramFolder() const;
+    QString WorkFolder() const; // "LevelsInProgress" under the program folder
+
+    // --- Item palette ---
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+    void UpDown5Click();
+    void UpDown8Click();
+    void Image1Click(QObject* sender);
+    void UpDown9Click();
+    void Shape1MouseDown(QObject* sender, Qt::MouseButton button);
+    void ResetPaletteSelection();
+    void SelectWeakPlatform(); // ActiveItem 1, Image1 raised, "Item: Weak platform"
+
+    // --- Level navigation and settings ---
+    void Edit2Change(QObject* sender);
+    void Edit26Change();
+    void ShowLevelValues();
+    void ShowLevelSettings();
+    void UpDown6Click();
+    void UpDown7Click();
+    void TrackBar1Change();
+    void TrackBar3Change();
+    void TrackBar4Change();
+    void TrackBar5Change();
+    void CheckBox22Click();
+    void CheckBox25Click();
+    void CheckBox24Click();
+    void tbDustSpeedChange();
+
+    // --- Grid geometry ---
+    void UpDown1Click();
+    void UpDown2Click();
+    void UpDown3Click();
+    void UpDown4Click();
+    void Button5Click();
+    void Button6Click();
+    void CheckBox2Click();
+
+    // --- Raw value editor ---
+    void Edit1Change(QObject* sender);
+    void Label19Click();
+    void Button9Click();
+
+    // --- Keys, help and about ---
+    void howtouse1Click();
+    void about1Click();
+    void showstatus1Click();
+    void FormKeyDown(QKeyEvent* event);
+
+    // --- Undo, clipboard, whole-level edits ---
+    void Rckgngig1Click();
+    void RestoreUndo();
+    void EraseLevel1Click();
+    void LevelmitaktiverKachelfllen1Click();
+    void Levelkopieren1Click();
+    void Leveleinfgen1Click();
+    void Levelmischen1Click();
+    void MitallenLevelnmischen1Click();
+    void Level1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // --- Work files ---
+    void laden1Click();
+    void speichern2Click();
+    void speichern1Click();
+    void Beenden1Click();
+    void SaveLastWorkAndQuit();
+    void einzelnenLevelladen1Click();
+    void einzelnenLevelspeichern1Click();
+    void SaveWorkFile(const QString& path);
+    void LoadWorkFile(const QString& path);
+
+    // --- Level check and final levelset ---
+    void Button7Click();
+    void WriteFinalLevelset(int unitWidth, bool withLevelInfo);
+    void finalesLevelsetmitLevelInfospeichern16Bit1Click();
+    void finalesLevelsetspeichern8Bit1Click();
+    void finalesLevelsetspeichern16Bit1Click();
+    void Finaleslevelsetspeichern1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createPanel();
+    void createPalette();
+    void createOutsideControls();
+    void connectHandlers();
+    // Runs a handler as a command: a failure reaches the standard error box.
+    void command(const std::function<void()>& handler);
+
+    // While these run, the change handlers of the controls they set store nothing.
+    bool showingLevelValues_ = false;
+    bool showingLevelSettings_ = false;
+};

@@ -1,0 +1,140 @@
+#include "canvas/FrameRenderer.h"
+
+#include "canvas/Fonts.h"
+
+#include <QPainter>
+#include <stdexcept>
+
+namespace brakkel {
+
+QSize surfaceSize(const LevelStore& store) {
+    return QSize(store.columnCount * store.cellWidth, store.rowCount * store.cellHeight);
+}
+
+void drawUnknownItemMark(QPainter& painter, int x, int y, int width, int height) {
+    // A loud magenta box with a white cross: no item picture looks like it.
+    painter.fillRect(x, y, width, height, QColor(255, 0, 128));
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLine(x, y, x + width - 1, y + height - 1);
+    painter.drawLine(x + width - 1, y, x, y + height - 1);
+}
+
+namespace {
+
+void drawPicture(QPainter& painter, const ImageList& list, int index, int x, int y,
+                 const LevelStore& store) {
+    if (index >= 0 && index < list.count())
+        list.draw(painter, index, x, y);
+    else
+        drawUnknownItemMark(painter, x, y, store.cellWidth, store.cellHeight);
+}
+
+} // namespace
+
+void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+                 const Artwork& art) {
+    const int base = store.levelBase(options.level);
+    const int unit = store.foregroundUnit;
+    const int cw = store.cellWidth;
+    const int ch = store.cellHeight;
+    auto value = [&](int c, int r) { return store.levelField.at(c, base + r); };
+
+    // The device value is 0x00RRGGBB: 128 is navy, 128 << 16 maroon.
+    target.fill(QColor::fromRgb(store.canvasFillColor & 0xFFFFFF));
+    QPainter painter(&target);
+
+    for (int gr = 0; gr <= store.rowCount; ++gr)
+        for (int gc = 0; gc <= store.columnCount; ++gc) {
+            if (options.smallGrid)
+                art.grid.draw(painter, 1, gc * cw, gr * ch);
+            else if (options.bigGrid)
+                art.grid.draw(painter, 0, gc * cw, gr * ch);
+        }
+
+    if (options.showBackGraphics && art.backgrounds.count() > 0)
+        for (int r = 0; r < store.rowCount; ++r)
+            for (int c = 0; c < store.columnCount; ++c) {
+                const int32_t v = value(c, r);
+                if (v <= 0)
+                    continue;
+                if (v < unit)
+                    drawPicture(painter, art.backgrounds, v - 1, c * cw, r * ch, store);
+                else if (v % unit != 0)
+                    drawPicture(painter, art.backgrounds, v % unit - 1, c * cw, r * ch, store);
+            }
+
+    if (options.showFrontGraphics && art.foregrounds.count() > 0)
+        for (int r = 0; r < store.rowCount; ++r)
+            for (int c = 0; c < store.columnCount; ++c) {
+                const int32_t v = value(c, r);
+                if (v > 0 && v >= unit)
+                    drawPicture(painter, art.foregrounds, v / unit - 1, c * cw, r * ch, store);
+            }
+
+    if (options.cellNumbers) {
+        painter.setFont(fonts::serifFontPoints(std::min(cw, ch) / 2));
+        painter.setBrush(Qt::NoBrush);
+        for (int pass = 0; pass <= 1; ++pass) {
+            // A black shadow first, the white text one pixel right of and below it.
+            painter.setPen(pass == 0 ? Qt::black : Qt::white);
+            for (int r = 0; r < store.rowCount; ++r)
+                for (int c = 0; c < store.columnCount; ++c) {
+                    const int32_t v = value(c, r);
+                    if (v >= 1 || options.numbersForZero)
+                        painter.drawText(QRect(c * cw + pass, r * ch + pass, cw * 8, ch * 8),
+                                         Qt::AlignLeft | Qt::AlignTop, QString::number(v));
+                }
+        }
+    }
+}
+
+QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art) {
+    QImage image(surfaceSize(store), QImage::Format_RGB32);
+    renderLevel(image, store, options, art);
+    return image;
+}
+
+StatusCounts countStatus(const LevelStore& store, int level) {
+    StatusCounts counts;
+    const int base = store.levelBase(level);
+    for (int r = 0; r < store.rowCount; ++r)
+        for (int c = 0; c < store.columnCount; ++c)
+            switch (store.levelField.at(c, base + r) / 100) {
+            case 3:
+                ++counts.donuts;
+                break;
+            case 4:
+                ++counts.goals;
+                break;
+            case 5:
+                ++counts.phoenixes;
+                break;
+            case 6:
+                ++counts.questions;
+                break;
+            case 7:
+                ++counts.opponents;
+                break;
+            case 10:
+                ++counts.heroes;
+                break;
+            default:
+                break; // bombs, the two further opponent pictures and anything else
+            }
+    return counts;
+}
+
+QString statusTitle(int column, int row, const StatusCounts* counts) {
+    QString text;
+    if (counts)
+        text = QStringLiteral(" - Donuts: %1  Opps: %2  Nubos: %3  Goals: %4  Phoenix: %5  ?: %6")
+                   .arg(counts->donuts)
+                   .arg(counts->opponents)
+                   .arg(counts->heroes)
+                   .arg(counts->goals)
+                   .arg(counts->phoenixes)
+                   .arg(counts->questions);
+    return QStringLiteral("X: %1  Y: %2  ").arg(column).arg(row) + text;
+}
+
+} // namespace brakkel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "canvas/ImageList.h"
+#include "store/LevelStore.h"
+
+#include <QImage>
+#include <QString>
+
+namespace brakkel {
+
+enum class GridStyle { None, Small, Big };
+
+// What the editor window's option controls say about the picture.
+struct FrameOptions {
+    int level = 1;
+    bool showBackGraphics = true;
+    bool showFrontGraphics = true;
+    bool smallGrid = true; // both grid switches are consulted at every grid point
+    bool bigGrid = false;
+    bool cellNumbers = false;  // "Feldwerte"
+    bool numbersForZero = false; // "0": also cells with 0 or a negative number
+};
+
+// The surface size for the store's grid: columns x cell width by rows x cell height.
+QSize surfaceSize(const LevelStore& store);
+
+// Rebuilds the whole picture of one level into target (which should have surfaceSize()).
+// A cell whose background part or foreground kind names no picture is drawn as the
+// "unknown item" mark instead; the rest of the level is drawn as usual.
+void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+                 const Artwork& art);
+
+// A freshly allocated image of the level, as the canvas shows it.
+QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art);
+
+// Draws the unknown-item mark into the cell at x, y (also used by the tests to compare).
+void drawUnknownItemMark(QPainter& painter, int x, int y, int width, int height);
+
+struct StatusCounts {
+    int donuts = 0, opponents = 0, heroes = 0, goals = 0, phoenixes = 0, questions = 0;
+};
+
+// Counts the level's items by cell value div 100, as the status line reports them.
+StatusCounts countStatus(const LevelStore& store, int level);
+
+// "X: 3  Y: 4  " followed, with the status on, by the counts.
+QString statusTitle(int column, int row, const StatusCounts* counts);
+
+} // namespace brakkel
