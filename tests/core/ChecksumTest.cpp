@@ -205,10 +205,11 @@ TEST(Checksum, NothingToSumKeepsTheLastSum) {
         check.CalcCheck = 0x12345678u;
         check.CheckFile();
         EXPECT_EQ(check.Status, c.status) << c.bytes.size() << " attached " << c.attached;
-        if (c.status == 98)
+        if (c.status == 98) {
             EXPECT_EQ(check.CalcCheck, 0x12345678u);
-        else
+        } else {
             EXPECT_NE(check.CalcCheck, 0x12345678u);
+        }
     }
 }
 
