@@ -1,0 +1,56 @@
+#include "checksum/QXRTNoAccess.h"
+#include "final/FinalLevelset.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace brakkel;
+
+namespace {
+// A file of the given size in the temporary folder, removed when done.
+struct ScratchFile {
+    std::string path;
+    explicit ScratchFile(std::size_t size) {
+        char pattern[] = "/tmp/checksum-bench-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        ::close(fd);
+        path = pattern;
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+
+void BM_CheckFileDrawnWeights(benchmark::State& state) {
+    const ScratchFile file(static_cast<std::size_t>(state.range(0)));
+    TQXRTNoAccess check;
+    check.FileName = file.path;
+    check.Key = 123456789;
+    for (auto _ : state) {
+        check.CheckFile();
+        benchmark::DoNotOptimize(check.CalcCheck);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+// The largest final levelset: 500 levels of 30 x 24 cells is about 750 KB.
+BENCHMARK(BM_CheckFileDrawnWeights)->Arg(1516)->Arg(752012)->Arg(16 << 20);
+
+void BM_FinalLevelsetBody500Levels(benchmark::State& state) {
+    LevelStore store;
+    store.columnCount = 30;
+    store.rowCount = 24;
+    store.foregroundUnit = 100;
+    store.resizeLevelArrays(500);
+    for (auto _ : state) {
+        std::string body = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 500));
+        benchmark::DoNotOptimize(body.data());
+    }
+}
+BENCHMARK(BM_FinalLevelsetBody500Levels);
+} // namespace

@@ -1,0 +1,231 @@
+#include "final/FinalLevelset.h"
+
+#include "final/LevelCheck.h"
+#include "store/Ansi.h"
+#include "store/Convert.h"
+#include "store/Errors.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace brakkel {
+
+namespace {
+
+std::string_view nameOf(std::string_view path) {
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+void requireValid(const FinalLevelsetInput& input) {
+    if (input.store == nullptr)
+        throw std::invalid_argument("final levelset without a store");
+    const LevelStore& store = *input.store;
+    if (input.columns != store.columnCount || input.rows != store.rowCount ||
+        store.levelField.columns() != input.columns)
+        throw std::invalid_argument("final levelset grid differs from the store's");
+    if (input.levelCount < 1 || input.levelCount > store.maxLevels() ||
+        input.levelCount > kLevelLimit)
+        throw std::invalid_argument("final levelset level count out of range");
+    if (input.nameLength < 0)
+        throw std::invalid_argument("final levelset name length negative");
+    if (input.unitWidth != 1 && input.unitWidth != 2)
+        throw std::invalid_argument("final levelset unit width must be 1 or 2");
+}
+
+// The game knows an opponent and the hero in the final file by other kinds than the editor
+// uses: opponent 7 becomes 17, the hero 10 becomes 18, each on its own background.
+int32_t remappedCell(int32_t value) {
+    if (value >= 700 && value <= 799)
+        return value + 1000;
+    if (value >= 1000 && value <= 1099)
+        return value + 800;
+    return value;
+}
+
+class UnitWriter {
+public:
+    UnitWriter(std::string& out, int width) : out_(out), width_(width) {}
+    // The low bytes of the 32-bit two's-complement value, least significant first.
+    void put(int32_t value) {
+        const auto bits = static_cast<uint32_t>(value);
+        out_.push_back(static_cast<char>(bits & 0xFF));
+        if (width_ == 2)
+            out_.push_back(static_cast<char>((bits >> 8) & 0xFF));
+    }
+
+private:
+    std::string& out_;
+    int width_;
+};
+
+} // namespace
+
+FinalLevelsetInput FinalLevelsetInput::fromStore(const LevelStore& store, int levelCount) {
+    FinalLevelsetInput input;
+    input.store = &store;
+    input.columns = store.columnCount;
+    input.rows = store.rowCount;
+    input.levelCount = levelCount;
+    return input;
+}
+
+int32_t FileKey(std::string_view path) {
+    const std::string name = utf8ToAnsi(nameOf(path));
+    uint32_t sum = 0;
+    uint32_t position = 1;
+    for (const char ch : name) {
+        uint32_t code = static_cast<uint8_t>(ch);
+        if (code >= 'a' && code <= 'z')
+            code -= 'a' - 'A';
+        sum += code * position++;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(kFileKeyBase) - sum);
+}
+
+std::string withDefaultExtension(std::string_view path, int unitWidth) {
+    std::string result(path);
+    if (nameOf(path).find('.') == std::string_view::npos)
+        result += unitWidth == 1 ? ".L08" : ".LEV";
+    return result;
+}
+
+std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelsetInput& input) {
+    requireValid(input);
+    const auto warning = [](std::string_view text) {
+        return FinalLevelsetMessage{std::string(text), std::string(kLimitCaption),
+                                    FinalLevelsetMessage::Icon::Error};
+    };
+    if (input.unitWidth == 1 && input.withLevelInfo &&
+        (input.columns > 255 || input.rows > 255 || input.levelCount > 255))
+        return warning(kLimit8BitText);
+    if (input.unitWidth == 2) {
+        const auto& cells = input.store->levelField.raw();
+        const int32_t largest =
+            std::max<int32_t>(0, cells.empty() ? 0 : *std::max_element(cells.begin(), cells.end()));
+        if (largest > 65535)
+            return warning(kLimit16BitText);
+    }
+    return std::nullopt;
+}
+
+std::vector<int> failingLevels(const LevelStore& store, int levelCount) {
+    std::vector<int> failing;
+    for (int level = 1; level <= levelCount; ++level)
+        if (!CheckLevel(store, level).passes())
+            failing.push_back(level);
+    return failing;
+}
+
+FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels) {
+    std::string text = "The following levels aren`t corrcet: \r\n\r\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += std::to_string(levels[i]);
+    }
+    text += "\r\n\r\nCan`t save levelset!";
+    return {std::move(text), std::string(kFailingLevelsCaption), FinalLevelsetMessage::Icon::Error};
+}
+
+std::string finalLevelsetBody(const FinalLevelsetInput& input) {
+    requireValid(input);
+    // Converted first: a version that is no integer must leave nothing written.
+    const int32_t version = strToInt(input.versionText);
+
+    const LevelStore& store = *input.store;
+    const int n = input.levelCount;
+    const std::size_t units =
+        (input.withLevelInfo ? 3 + static_cast<std::size_t>(n) * (input.nameLength + kValueCount)
+                             : 0) +
+        static_cast<std::size_t>(n) * input.rows * input.columns + 1;
+    std::string out;
+    out.reserve(units * input.unitWidth + 4);
+    UnitWriter unit(out, input.unitWidth);
+
+    if (input.withLevelInfo) {
+        unit.put(input.columns);
+        unit.put(input.rows);
+        unit.put(n);
+        for (int level = 1; level <= n; ++level) {
+            const std::string& name = store.levelName(level); // already Windows-1252
+            for (int i = 0; i < input.nameLength; ++i)
+                unit.put(i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[i]) : ' ');
+        }
+        for (int level = 1; level <= n; ++level)
+            for (int k = 1; k <= kValueCount; ++k)
+                unit.put(store.extraValue(level, k));
+    }
+    for (int level = 1; level <= n; ++level) {
+        const int base = (level - 1) * input.rows;
+        for (int row = 0; row < input.rows; ++row)
+            for (int column = 0; column < input.columns; ++column)
+                unit.put(remappedCell(store.levelField(column, base + row)));
+    }
+    unit.put(version);
+    return out;
+}
+
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        TQXRTNoAccess& checksum, SafeSave::WriteFn writeFn) {
+    const std::string body = finalLevelsetBody(input);
+
+    SafeSave save(path, std::move(writeFn));
+    save.write(body);
+    save.flush();
+
+    // The sum is taken over the bytes as they lie on disk, under the key of the name the
+    // file will carry, not of the temporary one.
+    checksum.DoNotRandom = false;
+    checksum.DoPermanentRND = false;
+    checksum.ChksmAttached = false;
+    checksum.Key = FileKey(path);
+    checksum.FileName = save.tempPath();
+    checksum.CheckFile();
+    checksum.FileName = path;
+    // Without a fresh sum the file would carry a stale one and be refused by the game.
+    if (checksum.Status != TQXRTNoAccess::kStatusMatch &&
+        checksum.Status != TQXRTNoAccess::kStatusMismatch)
+        throw EditorError(std::string(kWriteErrorText));
+
+    const uint32_t sum = checksum.CalcCheck;
+    const char tail[4] = {static_cast<char>(sum & 0xFF), static_cast<char>((sum >> 8) & 0xFF),
+                          static_cast<char>((sum >> 16) & 0xFF),
+                          static_cast<char>((sum >> 24) & 0xFF)};
+    save.write(tail, sizeof tail);
+    save.commit();
+}
+
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path) {
+    TQXRTNoAccess checksum;
+    writeFinalLevelset(input, path, checksum);
+}
+
+FinalLevelsetMessage saveFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                                       TQXRTNoAccess& checksum) {
+    requireValid(input);
+    const std::vector<int> failing = failingLevels(*input.store, input.levelCount);
+    if (!failing.empty())
+        return failingLevelsMessage(failing);
+    try {
+        writeFinalLevelset(input, path, checksum);
+    } catch (const EditorError&) {
+        // Every failure of the writing reads the same to the designer; the file at path is
+        // as it was.
+        return {std::string(kWriteErrorText), std::string(kWriteErrorCaption),
+                FinalLevelsetMessage::Icon::Error};
+    }
+    return {std::string(kCreatedText), std::string(kCreatedCaption),
+            FinalLevelsetMessage::Icon::Information};
+}
+
+int8_t verifyFinalLevelset(const std::string& path) {
+    TQXRTNoAccess checksum;
+    checksum.Key = FileKey(path);
+    checksum.FileName = path;
+    checksum.ChksmAttached = true;
+    checksum.CheckFile();
+    return checksum.Status;
+}
+
+} // namespace brakkel

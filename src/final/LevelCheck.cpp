@@ -1,0 +1,127 @@
+#include "final/LevelCheck.h"
+
+#include <stdexcept>
+
+namespace brakkel {
+
+namespace {
+// Foreground kinds the rules count; the level rules always read cells in units of 100,
+// whatever the display uses.
+constexpr int32_t kUnit = 100;
+constexpr int32_t kDonut = 3;
+constexpr int32_t kGoal = 4;
+constexpr int32_t kPhoenix = 5;
+constexpr int32_t kQuestionPlace = 6;
+constexpr int32_t kOpponent = 7;
+constexpr int32_t kNubo = 10;
+
+constexpr int kMaxGoals = 10;
+constexpr int kMaxPhoenixes = 10;
+constexpr int kMaxOpponents = 15;
+
+constexpr std::string_view kCrLf = "\r\n";
+} // namespace
+
+LevelCheckResult CheckLevel(const LevelStore& store, int level) {
+    if (level < 1 || level > store.maxLevels())
+        throw std::out_of_range("level out of range");
+    LevelCheckResult result;
+    const int base = store.levelBase(level);
+    for (int row = 0; row < store.rowCount; ++row) {
+        for (int column = 0; column < store.columnCount; ++column) {
+            switch (store.levelField(column, base + row) / kUnit) {
+            case kDonut:
+                ++result.donuts;
+                break;
+            case kGoal:
+                ++result.goals;
+                break;
+            case kPhoenix:
+                ++result.phoenixes;
+                break;
+            case kQuestionPlace:
+                ++result.questionPlaces;
+                break;
+            case kOpponent:
+                ++result.opponents;
+                break;
+            case kNubo:
+                ++result.heroes;
+                break;
+            default:
+                break; // bombs, the two hidden opponents and unknown kinds are not counted
+            }
+        }
+    }
+    // Value 10 holds 1000 plus the number of random donuts.
+    result.randomDonuts = store.extraValue(level, 10) % 100;
+
+    auto fail = [&result](LevelRule rule) { result.failed.push_back(rule); };
+    if (result.donuts < 1)
+        fail(LevelRule::NoDonut);
+    if (result.goals < 1)
+        fail(LevelRule::NoGoal);
+    if (result.goals > kMaxGoals)
+        fail(LevelRule::TooManyGoals);
+    if (result.phoenixes < 1)
+        fail(LevelRule::NoPhoenix);
+    if (result.phoenixes > kMaxPhoenixes)
+        fail(LevelRule::TooManyPhoenixes);
+    if (result.opponents < 1)
+        fail(LevelRule::NoOpponent);
+    if (result.opponents > kMaxOpponents)
+        fail(LevelRule::TooManyOpponents);
+    if (result.questionPlaces < result.randomDonuts)
+        fail(LevelRule::FewerPlacesThanRandomDonuts);
+    if (result.heroes != 1)
+        fail(LevelRule::NotOneNubo);
+    return result;
+}
+
+std::string_view levelRuleLine(LevelRule rule) {
+    switch (rule) {
+    case LevelRule::NoDonut:
+        return " - You need at least one donut!";
+    case LevelRule::NoGoal:
+        return " - You need at least one goal!";
+    case LevelRule::TooManyGoals:
+        return " - No more than 10 goals!";
+    case LevelRule::NoPhoenix:
+        return " - You need at least one phoenix!";
+    case LevelRule::TooManyPhoenixes:
+        return " - No more than 10 phoenix!";
+    case LevelRule::NoOpponent:
+        return " - You need at least one opponent!";
+    case LevelRule::TooManyOpponents:
+        return " - No more than 15 opponents!";
+    case LevelRule::FewerPlacesThanRandomDonuts:
+        return " - More random donuts than `?`!";
+    case LevelRule::NotOneNubo:
+        return " - You need exactly one Nubo!";
+    }
+    throw std::invalid_argument("unknown level rule");
+}
+
+std::string levelCheckReport(const LevelCheckResult& result, std::string_view levelNameText) {
+    std::string report;
+    if (result.passes()) {
+        report = "This level is ok!";
+        if (levelNameText.empty()) {
+            report += kCrLf;
+            report += "... but you should enter a levelname!";
+        }
+        return report;
+    }
+    report = "The following errors occured:";
+    for (LevelRule rule : result.failed) {
+        report += kCrLf;
+        report += levelRuleLine(rule);
+    }
+    return report;
+}
+
+std::string levelCheckReport(const LevelStore& store, int level, std::string_view levelNameText) {
+    return levelCheckReport(CheckLevel(store, level), levelNameText);
+}
+
+} // namespace brakkel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/LevelStore.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brakkel {
+
+// The game's rules for a playable level, in the order the report lists them.
+enum class LevelRule {
+    NoDonut = 1,
+    NoGoal,
+    TooManyGoals,
+    NoPhoenix,
+    TooManyPhoenixes,
+    NoOpponent,
+    TooManyOpponents,
+    FewerPlacesThanRandomDonuts,
+    NotOneNubo,
+};
+
+struct LevelCheckResult {
+    int donuts = 0;
+    int goals = 0;
+    int phoenixes = 0;
+    int questionPlaces = 0; // places for random coins
+    int opponents = 0;
+    int heroes = 0;
+    int randomDonuts = 0; // value 10 of the level modulo 100
+    std::vector<LevelRule> failed;
+
+    bool passes() const { return failed.empty(); }
+};
+
+// Counts the foreground items of a level (1 .. maxLevels) and applies the rules; the store
+// is only read. Throws std::out_of_range for a level outside the store.
+LevelCheckResult CheckLevel(const LevelStore& store, int level);
+
+// The report line of one failed rule, with its leading " - ".
+std::string_view levelRuleLine(LevelRule rule);
+
+// The report shown under "Check this level": its lines joined by CR LF. levelNameText is the
+// text of the level-name edit; only whether it is empty matters.
+std::string levelCheckReport(const LevelCheckResult& result, std::string_view levelNameText);
+std::string levelCheckReport(const LevelStore& store, int level, std::string_view levelNameText);
+
+} // namespace brakkel

@@ -1,0 +1,255 @@
+#include "checksum/QXRTNoAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace brakkel;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "checksum-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// 45 bytes: longer than two passes over the weight table.
+std::string goldenBytes() {
+    std::string bytes;
+    for (int i = 0; i < 45; ++i)
+        bytes.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    return bytes;
+}
+
+enum class Mode { A, B, C };
+
+TQXRTNoAccess component(const fs::path& file, int32_t key, Mode mode, bool attached = false) {
+    TQXRTNoAccess c;
+    c.FileName = file.string();
+    c.Key = key;
+    c.DoNotRandom = mode == Mode::A;
+    c.DoPermanentRND = mode == Mode::C;
+    c.ChksmAttached = attached;
+    return c;
+}
+
+uint32_t sumOf(const fs::path& file, int32_t key, Mode mode) {
+    TQXRTNoAccess c = component(file, key, mode);
+    c.CheckFile();
+    EXPECT_TRUE(c.Status == 1 || c.Status == 99) << int(c.Status);
+    return c.CalcCheck;
+}
+
+std::string littleEndian(uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+            static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+}
+} // namespace
+
+// These sums are the file format: the game checks levelsets with the same numbers. They were
+// computed independently of this code and must never change.
+TEST(Checksum, GoldenVectors) {
+    TempDir dir;
+    const fs::path file = dir.path / "golden.bin";
+    writeFile(file, goldenBytes());
+    struct Case {
+        int32_t key;
+        uint32_t modeA, modeB;
+    } cases[] = {
+        {0, 18169u, 345339u},         {123456789, 21222u, 351029u}, {-987654321, 38037u, 421176u},
+        {INT32_MIN, 40499u, 613027u}, {INT32_MAX, 20908u, 446352u},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sumOf(file, c.key, Mode::A), c.modeA) << c.key;
+        EXPECT_EQ(sumOf(file, c.key, Mode::B), c.modeB) << c.key;
+    }
+
+    // DoNotRandom wins over DoPermanentRND.
+    TQXRTNoAccess both = component(file, 123456789, Mode::A);
+    both.DoPermanentRND = true;
+    both.CheckFile();
+    EXPECT_EQ(both.CalcCheck, 21222u);
+
+    // The expected value decides between 1 and 99.
+    TQXRTNoAccess match = component(file, 123456789, Mode::B);
+    match.Checksum = 351029u;
+    match.CheckFile();
+    EXPECT_EQ(match.Status, 1);
+    match.Checksum = 351030u;
+    match.CheckFile();
+    EXPECT_EQ(match.Status, 99);
+    EXPECT_EQ(match.CalcCheck, 351029u);
+}
+
+// A megabyte drives the running sum past the wrap threshold.
+TEST(Checksum, GoldenVectorAcrossTheWrapThreshold) {
+    TempDir dir;
+    const fs::path file = dir.path / "big.bin";
+    std::string bytes(1000000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    writeFile(file, bytes);
+    EXPECT_EQ(sumOf(file, 123456789, Mode::B), 3666176254u);
+    EXPECT_EQ(sumOf(file, 123456789, Mode::A), 461692139u);
+}
+
+TEST(Checksum, DrawnWeightsDependOnlyOnTheKey) {
+    TempDir dir;
+    const fs::path file = dir.path / "f.bin";
+    writeFile(file, goldenBytes());
+    TQXRTNoAccess c = component(file, 123456789, Mode::B);
+    c.CheckFile();
+    const uint32_t first = c.CalcCheck;
+
+    // Whatever the generator served or was seeded with in between.
+    c.generator().seed(99);
+    for (int i = 0; i < 1000; ++i)
+        c.generator().below(12345);
+    c.generator().randomize();
+    c.DoPermanentRND = true; // mode C draws from the running generator
+    c.CheckFile();
+    c.DoPermanentRND = false;
+    c.FileName = (dir.path / "missing.bin").string(); // re-randomises from the clock
+    c.CheckFile();
+    ASSERT_EQ(c.Status, 97);
+    c.FileName = file.string();
+    c.CheckFile();
+    EXPECT_EQ(c.CalcCheck, first);
+
+    TQXRTNoAccess fresh = component(file, 123456789, Mode::B);
+    fresh.generator().randomize();
+    fresh.CheckFile();
+    EXPECT_EQ(fresh.CalcCheck, first);
+
+    // Another key gives another sum.
+    EXPECT_NE(sumOf(file, 123456790, Mode::B), first);
+}
+
+TEST(Checksum, ArithmeticWeightsLeaveTheGeneratorAlone) {
+    TempDir dir;
+    const fs::path file = dir.path / "f.bin";
+    writeFile(file, goldenBytes());
+    TQXRTNoAccess c = component(file, 5, Mode::A);
+    c.generator().seed(4242);
+    const uint32_t before = c.generator().state();
+    c.CheckFile();
+    EXPECT_EQ(c.generator().state(), before);
+}
+
+TEST(Checksum, PerByteWeightsContinueFromTheGenerator) {
+    TempDir dir;
+    const fs::path file = dir.path / "f.bin";
+    writeFile(file, goldenBytes());
+    TQXRTNoAccess c = component(file, 123456789, Mode::C);
+    c.generator().seed(5);
+    c.CheckFile();
+    const uint32_t fromFive = c.CalcCheck;
+    c.generator().seed(5);
+    c.CheckFile();
+    EXPECT_EQ(c.CalcCheck, fromFive);
+    // The key plays no part; the generator's state does.
+    c.Key = -1;
+    c.generator().seed(5);
+    c.CheckFile();
+    EXPECT_EQ(c.CalcCheck, fromFive);
+    c.generator().seed(6);
+    c.CheckFile();
+    EXPECT_NE(c.CalcCheck, fromFive);
+}
+
+// With zero bytes the sum is just the weights used, so the difference between files of
+// n + 1 and n zero bytes is the weight of byte n + 1.
+TEST(Checksum, WeightPositionStartsAgainAfterTheLast) {
+    TempDir dir;
+    constexpr int table = TQXRTNoAccess::kWeightCount;
+    for (Mode mode : {Mode::A, Mode::B}) {
+        auto zeros = [&](int length) {
+            const fs::path file = dir.path / ("zeros" + std::to_string(length));
+            writeFile(file, std::string(static_cast<std::size_t>(length), '\0'));
+            return sumOf(file, 123456789, mode);
+        };
+        const uint32_t weight1 = zeros(1);
+        const uint32_t weight2 = zeros(2) - zeros(1);
+        const uint32_t lastWeight = zeros(table) - zeros(table - 1);
+        EXPECT_EQ(zeros(table + 1) - zeros(table), weight1);
+        EXPECT_EQ(zeros(table + 2) - zeros(table + 1), weight2);
+        EXPECT_EQ(zeros(2 * table) - zeros(2 * table - 1), lastWeight);
+        EXPECT_NE(weight1, weight2);
+    }
+}
+
+TEST(Checksum, NothingToSumKeepsTheLastSum) {
+    TempDir dir;
+    struct Case {
+        std::string bytes;
+        bool attached;
+        int8_t status;
+    } cases[] = {
+        {"", false, 98},    {"", true, 98},      {"\x01", true, 98},  {"abc", true, 98},
+        {"abcd", true, 98}, {"\x01", false, 99}, {"abcde", true, 99},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir.path / "small.bin";
+        writeFile(file, c.bytes);
+        TQXRTNoAccess check = component(file, 77, Mode::B, c.attached);
+        check.CalcCheck = 0x12345678u;
+        check.CheckFile();
+        EXPECT_EQ(check.Status, c.status) << c.bytes.size() << " attached " << c.attached;
+        if (c.status == 98) {
+            EXPECT_EQ(check.CalcCheck, 0x12345678u);
+        } else {
+            EXPECT_NE(check.CalcCheck, 0x12345678u);
+        }
+    }
+}
+
+TEST(Checksum, MissingFileOrFolderIsReportedNotThrown) {
+    TempDir dir;
+    for (const fs::path& path : {dir.path / "missing.bin", dir.path}) {
+        TQXRTNoAccess check = component(path, 77, Mode::B);
+        check.CalcCheck = 4711u;
+        check.CheckFile();
+        EXPECT_EQ(check.Status, 97) << path;
+        EXPECT_EQ(check.CalcCheck, 4711u);
+    }
+}
+
+TEST(Checksum, AttachedSumVerifiesAndCatchesChanges) {
+    TempDir dir;
+    const fs::path file = dir.path / "levels.bin";
+    const std::string content = goldenBytes();
+    writeFile(file, content);
+    const uint32_t sum = sumOf(file, -987654321, Mode::B);
+    writeFile(file, content + littleEndian(sum));
+
+    TQXRTNoAccess check = component(file, -987654321, Mode::B, true);
+    check.Checksum = sum + 1; // ignored when the sum is attached
+    check.CheckFile();
+    EXPECT_EQ(check.Status, 1);
+    EXPECT_EQ(check.CalcCheck, sum);
+
+    check.Key = -987654320;
+    check.CheckFile();
+    EXPECT_EQ(check.Status, 99);
+
+    std::string changed = content;
+    changed[20] = static_cast<char>(changed[20] ^ 0x01);
+    writeFile(file, changed + littleEndian(sum));
+    check.Key = -987654321;
+    check.CheckFile();
+    EXPECT_EQ(check.Status, 99);
+
+    writeFile(file, content + littleEndian(sum ^ 0x01000000u));
+    check.CheckFile();
+    EXPECT_EQ(check.Status, 99);
+}

@@ -1,0 +1,407 @@
+#include "final/FinalLevelset.h"
+#include "store/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace brakkel;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "finallevelset-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned unit16(const std::string& bytes, std::size_t offset) {
+    return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
+}
+
+uint32_t lastFour(const std::string& bytes) {
+    const std::size_t at = bytes.size() - 4;
+    return static_cast<uint32_t>(unit16(bytes, at)) | static_cast<uint32_t>(unit16(bytes, at + 2))
+                                                          << 16;
+}
+
+// The editor's default grid with levels 1..levels valid.
+LevelStore storeWithValidLevels(int levels, int maxLevels = 50) {
+    LevelStore store;
+    store.columnCount = 30;
+    store.rowCount = 24;
+    store.foregroundUnit = 100;
+    store.resizeLevelArrays(maxLevels);
+    for (int level = 1; level <= maxLevels; ++level) {
+        for (int k = 1; k <= kValueCount; ++k)
+            store.extraValue(level, k) = k;
+        store.extraValue(level, 10) = 1000;
+    }
+    for (int level = 1; level <= levels; ++level) {
+        store.cell(level, 0, 23) = 300;
+        store.cell(level, 1, 23) = 400;
+        store.cell(level, 2, 23) = 500;
+        store.cell(level, 3, 23) = 700;
+        store.cell(level, 4, 23) = 1000;
+        store.levelName(level) = "Level " + std::to_string(level);
+    }
+    return store;
+}
+
+// Offsets of the default variant (two-byte units, with level info, 20 characters a name).
+constexpr std::size_t kNames = 6;
+std::size_t valuesAt(int n) {
+    return kNames + static_cast<std::size_t>(n) * 40;
+}
+std::size_t cellsAt(int n) {
+    return valuesAt(n) + static_cast<std::size_t>(n) * 24;
+}
+std::size_t cellOffset(int n, int level, int column, int row) {
+    return cellsAt(n) + 2 * static_cast<std::size_t>((level - 1) * 720 + row * 30 + column);
+}
+} // namespace
+
+// The keys are part of the file format, computed independently of this code.
+TEST(FinalLevelset, FileKeyGoldenValues) {
+    struct Case {
+        const char* path;
+        int32_t key;
+    } cases[] = {
+        {"New_Levelset.LEV", 1507291778},
+        {"/home/designer/Levels/New_Levelset.LEV", 1507291778},
+        {"a.lev", 1507300846},
+        {"A.LEV", 1507300846},
+        {"/tmp/x/A.lev", 1507300846},
+        {"b.lev", 1507300845},
+        {"C:\\Spiele\\Levels\\Welt1.lev", 1507298769},
+        {"/home/x/\xC3\x84pfel.lev", 1507298581}, // Ä is code 196 in the file's character set
+        {"", kFileKeyBase},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileKey(c.path), c.key) << c.path;
+    // Only a..z are upper-cased: ä (228) stays, so it differs from Ä (196).
+    EXPECT_NE(FileKey("\xC3\xA4pfel.lev"), FileKey("\xC3\x84pfel.lev"));
+}
+
+TEST(FinalLevelset, DefaultExtension) {
+    struct Case {
+        const char* typed;
+        int width;
+        const char* result;
+    } cases[] = {
+        {"/l/New_Levelset", 2, "/l/New_Levelset.LEV"},
+        {"/l/New_Levelset", 1, "/l/New_Levelset.L08"},
+        {"/l/set.lev", 2, "/l/set.lev"},
+        {"/l/set.bak", 2, "/l/set.bak"},
+        {"/l.d/set", 2, "/l.d/set.LEV"},
+        {"C:\\l.d\\set", 1, "C:\\l.d\\set.L08"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withDefaultExtension(c.typed, c.width), c.result) << c.typed;
+}
+
+TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
+    TempDir dir;
+    LevelStore store = storeWithValidLevels(1);
+    const std::string path = withDefaultExtension((dir.path / "New_Levelset").string(), 2);
+    TQXRTNoAccess checksum;
+    const FinalLevelsetMessage message =
+        saveFinalLevelset(FinalLevelsetInput::fromStore(store, 1), path, checksum);
+    EXPECT_EQ(message, (FinalLevelsetMessage{"Levelset was created.\r\nDo **NOT** reaname!",
+                                             "Info!", FinalLevelsetMessage::Icon::Information}));
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"New_Levelset.LEV"});
+
+    const std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 1516u);
+    EXPECT_EQ(bytes.substr(0, 6), std::string("\x1E\0\x18\0\x01\0", 6));
+    EXPECT_EQ(bytes.substr(kNames, 16), std::string("L\0e\0v\0e\0l\0 \0"
+                                                    "1\0 \0",
+                                                    16));
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(unit16(bytes, valuesAt(1) + 2 * (k - 1)), k == 10 ? 1000u : unsigned(k));
+    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 0, 23)), 300u);
+    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 1, 23)), 400u);
+    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 29, 23)), 0u);
+    EXPECT_EQ(unit16(bytes, 1510), 102u);
+
+    // The checksum is the sum of everything before it under the key of the file's name.
+    writeFile(dir.path / "body.bin", bytes.substr(0, 1512));
+    TQXRTNoAccess independent;
+    independent.FileName = (dir.path / "body.bin").string();
+    independent.Key = FileKey("New_Levelset.LEV");
+    independent.CheckFile();
+    EXPECT_EQ(lastFour(bytes), independent.CalcCheck);
+    EXPECT_EQ(lastFour(bytes), 5496092u); // computed apart from this code; the format's pin
+    EXPECT_EQ(checksum.CalcCheck, independent.CalcCheck);
+    EXPECT_EQ(checksum.FileName, path);
+    EXPECT_EQ(verifyFinalLevelset(path), 1);
+}
+
+TEST(FinalLevelset, CellsRemappedForTheGameStoreUntouched) {
+    LevelStore store = storeWithValidLevels(2);
+    struct Case {
+        int column, row;
+        int32_t value;
+        unsigned written;
+    } cases[] = {
+        {10, 5, 704, 1704},  {11, 5, 700, 1700},  {12, 5, 799, 1799}, {13, 5, 1000, 1800},
+        {14, 5, 1099, 1899}, {15, 5, 300, 300},   {16, 5, 699, 699},  {17, 5, 800, 800},
+        {18, 5, 1100, 1100}, {19, 5, 1704, 1704}, {20, 5, 4, 4},
+    };
+    for (const Case& c : cases)
+        store.cell(2, c.column, c.row) = c.value;
+    const LevelStore before = store;
+    const std::string bytes = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 2));
+    ASSERT_EQ(bytes.size(), 1504u * 2 + 8);
+    for (const Case& c : cases)
+        EXPECT_EQ(unit16(bytes, cellOffset(2, 2, c.column, c.row)), c.written) << c.value;
+    EXPECT_EQ(unit16(bytes, cellOffset(2, 2, 4, 23)), 1800u); // level 2's own hero
+    EXPECT_EQ(unit16(bytes, cellOffset(2, 1, 3, 23)), 1700u);
+    EXPECT_EQ(store.levelField, before.levelField);
+}
+
+TEST(FinalLevelset, NamesCutPaddedAndInTheFileCharacterSet) {
+    LevelStore store = storeWithValidLevels(4);
+    store.levelName(1) = "ABCDEFGHIJKLMNOPQRSTUVWXY"; // 25 characters
+    store.levelName(2) = "abc";
+    store.levelName(3) = "";
+    store.levelName(4) = "K\xE4se"; // Windows-1252 bytes, as the store keeps them
+    const std::string bytes = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 4));
+    auto name = [&](int level) {
+        std::string text;
+        for (int i = 0; i < 20; ++i) {
+            const std::size_t at = kNames + static_cast<std::size_t>((level - 1) * 20 + i) * 2;
+            EXPECT_EQ(bytes[at + 1], '\0');
+            text.push_back(bytes[at]);
+        }
+        return text;
+    };
+    EXPECT_EQ(name(1), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(name(2), "abc" + std::string(17, ' '));
+    EXPECT_EQ(name(3), std::string(20, ' '));
+    EXPECT_EQ(name(4), "K\xE4se" + std::string(16, ' '));
+
+    FinalLevelsetInput shortNames = FinalLevelsetInput::fromStore(store, 4);
+    shortNames.nameLength = 2;
+    const std::string cut = finalLevelsetBody(shortNames);
+    EXPECT_EQ(cut.substr(kNames, 16), std::string("A\0B\0a\0b\0 \0 \0K\0\xE4\0", 16));
+}
+
+TEST(FinalLevelset, UnitWidthAndLevelInfoVariants) {
+    TempDir dir;
+    LevelStore store = storeWithValidLevels(1);
+    store.cell(1, 5, 5) = 704;
+    store.extraValue(1, 3) = 70000;
+    struct Case {
+        int width;
+        bool info;
+        std::size_t size;
+    } cases[] = {{2, true, 1516}, {1, true, 760}, {2, false, 1446}, {1, false, 725}};
+    for (const Case& c : cases) {
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 1);
+        input.unitWidth = c.width;
+        input.withLevelInfo = c.info;
+        input.versionText = "70000";
+        const std::string path =
+            withDefaultExtension((dir.path / ("set" + std::to_string(c.size))).string(), c.width);
+        writeFinalLevelset(input, path);
+        const std::string bytes = readAll(path);
+        ASSERT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(verifyFinalLevelset(path), 1) << path;
+        const std::size_t cells = c.info ? static_cast<std::size_t>(c.width) * (3 + 20 + 12) : 0;
+        const std::size_t cell = cells + static_cast<std::size_t>(c.width) * (5 * 30 + 5);
+        const std::size_t version = bytes.size() - 4 - c.width;
+        if (c.width == 2) {
+            EXPECT_EQ(unit16(bytes, cell), 1704u);
+            EXPECT_EQ(unit16(bytes, version), 70000u % 65536);
+            if (c.info) {
+                EXPECT_EQ(unit16(bytes, 6 + 40 + 4), 70000u % 65536);
+            }
+        } else {
+            EXPECT_EQ(static_cast<uint8_t>(bytes[cell]), 1704 % 256);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[version]), 70000 % 256);
+            if (c.info) {
+                EXPECT_EQ(bytes.substr(0, 3), "\x1E\x18\x01");
+            }
+        }
+    }
+    FinalLevelsetInput negative = FinalLevelsetInput::fromStore(store, 1);
+    negative.versionText = " -1";
+    const std::string body = finalLevelsetBody(negative);
+    EXPECT_EQ(body.substr(body.size() - 2), "\xFF\xFF");
+}
+
+TEST(FinalLevelset, LimitsCheckedBeforeTheFileIsChosen) {
+    const FinalLevelsetMessage tooMany8Bit{"Levelanzahl oder\rKästchenanzahl\r> 255! (8BIT)",
+                                           "Warnung", FinalLevelsetMessage::Icon::Error};
+    const FinalLevelsetMessage tooLarge16Bit{
+        "Levelset kann nicht als   \r8 Bit-Array gespeichert\rwerden, da das max.\rbenutzte "
+        "Feld > 65535\rbeträgt!",
+        "Warnung", FinalLevelsetMessage::Icon::Error};
+
+    struct Case {
+        const char* what;
+        int columns, maxLevels, n, width;
+        bool info;
+        int32_t cellInLastLevel;
+        std::optional<FinalLevelsetMessage> message;
+    } cases[] = {
+        {"defaults", 30, 50, 1, 2, true, 0, std::nullopt},
+        {"65535 in a level not written", 30, 50, 1, 2, true, 65535, std::nullopt},
+        {"65536 in a level not written", 30, 50, 1, 2, true, 65536, tooLarge16Bit},
+        {"65536 without level info", 30, 50, 1, 2, false, 65536, tooLarge16Bit},
+        {"one byte ignores large cells", 30, 50, 1, 1, true, 65536, std::nullopt},
+        {"255 columns in one byte", 255, 3, 1, 1, true, 0, std::nullopt},
+        {"256 columns in one byte", 256, 3, 1, 1, true, 0, tooMany8Bit},
+        {"256 columns, one byte, no info", 256, 3, 1, 1, false, 0, std::nullopt},
+        {"256 columns in two bytes", 256, 3, 1, 2, true, 0, std::nullopt},
+        {"256 levels in one byte", 30, 256, 256, 1, true, 0, tooMany8Bit},
+        {"255 levels in one byte", 30, 256, 255, 1, true, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LevelStore store;
+        store.columnCount = c.columns;
+        store.rowCount = 24;
+        store.resizeLevelArrays(c.maxLevels);
+        store.cell(c.maxLevels, c.columns - 1, 23) = c.cellInLastLevel;
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, c.n);
+        input.unitWidth = c.width;
+        input.withLevelInfo = c.info;
+        EXPECT_EQ(finalLevelsetLimitMessage(input), c.message) << c.what;
+    }
+}
+
+TEST(FinalLevelset, FailingLevelsAreListedAndNothingIsWritten) {
+    TempDir dir;
+    LevelStore store = storeWithValidLevels(5);
+    store.cell(3, 4, 23) = 0;   // no hero
+    store.cell(5, 1, 23) = 300; // no goal
+    EXPECT_EQ(failingLevels(store, 5), (std::vector<int>{3, 5}));
+    EXPECT_EQ(failingLevels(store, 4), (std::vector<int>{3}));
+
+    const std::string path = (dir.path / "set.LEV").string();
+    TQXRTNoAccess checksum;
+    const FinalLevelsetMessage message =
+        saveFinalLevelset(FinalLevelsetInput::fromStore(store, 5), path, checksum);
+    EXPECT_EQ(message.text,
+              "The following levels aren`t corrcet: \r\n\r\n3, 5\r\n\r\nCan`t save levelset!");
+    EXPECT_EQ(message.caption, "Error");
+    EXPECT_EQ(message.icon, FinalLevelsetMessage::Icon::Error);
+    EXPECT_TRUE(entries(dir.path).empty());
+
+    EXPECT_EQ(failingLevelsMessage({12}).text,
+              "The following levels aren`t corrcet: \r\n\r\n12\r\n\r\nCan`t save levelset!");
+}
+
+TEST(FinalLevelset, ChecksumFollowsTheNameNotTheFolderOrCase) {
+    TempDir dir;
+    fs::create_directory(dir.path / "other");
+    const LevelStore store = storeWithValidLevels(3);
+    const FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 3);
+    for (const char* name : {"a.lev", "A.LEV", "other/a.lev", "b.lev"})
+        writeFinalLevelset(input, (dir.path / name).string());
+
+    const std::string a = readAll(dir.path / "a.lev");
+    ASSERT_EQ(a.size(), 1504u * 3 + 12);
+    EXPECT_EQ(readAll(dir.path / "A.LEV"), a);
+    EXPECT_EQ(readAll(dir.path / "other/a.lev"), a);
+    const std::string b = readAll(dir.path / "b.lev");
+    ASSERT_EQ(b.size(), a.size());
+    EXPECT_EQ(b.substr(0, b.size() - 4), a.substr(0, a.size() - 4));
+    EXPECT_NE(b.substr(b.size() - 4), a.substr(a.size() - 4));
+
+    // Writing the same levelset again gives the same bytes.
+    writeFinalLevelset(input, (dir.path / "a.lev").string());
+    EXPECT_EQ(readAll(dir.path / "a.lev"), a);
+
+    // The game's check: a copy under another name is refused, one in another folder or with
+    // other letter case is not.
+    EXPECT_EQ(verifyFinalLevelset((dir.path / "a.lev").string()), 1);
+    fs::copy_file(dir.path / "a.lev", dir.path / "c.lev");
+    EXPECT_EQ(verifyFinalLevelset((dir.path / "c.lev").string()), 99);
+    fs::copy_file(dir.path / "a.lev", dir.path / "other/A.lev");
+    EXPECT_EQ(verifyFinalLevelset((dir.path / "other/A.lev").string()), 1);
+    EXPECT_EQ(verifyFinalLevelset((dir.path / "missing.lev").string()), 97);
+}
+
+TEST(FinalLevelset, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const LevelStore store = storeWithValidLevels(2);
+    const fs::path target = dir.path / "set.LEV";
+    writeFile(target, "the good levelset");
+
+    // A full disk part-way through.
+    const SafeSave::WriteFn diskFull = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    TQXRTNoAccess checksum;
+    checksum.CalcCheck = 4711u;
+    EXPECT_THROW(writeFinalLevelset(FinalLevelsetInput::fromStore(store, 2), target.string(),
+                                    checksum, diskFull),
+                 InOutError);
+    EXPECT_EQ(readAll(target), "the good levelset");
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+
+    // A version that is no integer.
+    FinalLevelsetInput badVersion = FinalLevelsetInput::fromStore(store, 2);
+    badVersion.versionText = "1.02";
+    EXPECT_THROW(writeFinalLevelset(badVersion, target.string()), ConvertError);
+    EXPECT_EQ(saveFinalLevelset(badVersion, target.string(), checksum),
+              (FinalLevelsetMessage{"Error while\r\nwriting levelset!", "Error!",
+                                    FinalLevelsetMessage::Icon::Error}));
+    EXPECT_EQ(readAll(target), "the good levelset");
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+    EXPECT_EQ(checksum.CalcCheck, 4711u);
+
+    // A folder that does not exist.
+    const std::string nowhere = (dir.path / "missing" / "set.LEV").string();
+    EXPECT_EQ(saveFinalLevelset(FinalLevelsetInput::fromStore(store, 2), nowhere, checksum).text,
+              "Error while\r\nwriting levelset!");
+    EXPECT_FALSE(fs::exists(dir.path / "missing"));
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+
+    // The same levelset written properly replaces the old file.
+    EXPECT_EQ(saveFinalLevelset(FinalLevelsetInput::fromStore(store, 2), target.string(), checksum)
+                  .caption,
+              "Info!");
+    EXPECT_EQ(readAll(target).size(), 1504u * 2 + 12);
+    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+}
+
+TEST(FinalLevelset, InputMustMatchTheStore) {
+    const LevelStore store = storeWithValidLevels(1);
+    FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 51);
+    EXPECT_THROW(finalLevelsetBody(input), std::invalid_argument);
+    input = FinalLevelsetInput::fromStore(store, 1);
+    input.columns = 31;
+    EXPECT_THROW(finalLevelsetBody(input), std::invalid_argument);
+    input = FinalLevelsetInput::fromStore(store, 1);
+    input.unitWidth = 4;
+    EXPECT_THROW(finalLevelsetLimitMessage(input), std::invalid_argument);
+}

@@ -1,0 +1,170 @@
+#include "final/LevelCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace brakkel;
+
+namespace {
+LevelStore smallStore() {
+    LevelStore store;
+    store.columnCount = 30;
+    store.rowCount = 24;
+    store.foregroundUnit = 100;
+    store.resizeLevelArrays(3);
+    for (int level = 1; level <= 3; ++level)
+        store.extraValue(level, 10) = 1000; // no random donuts
+    return store;
+}
+
+// One of every item the rules ask for, in level 2 (its neighbours stay empty).
+void makeValid(LevelStore& store, int level) {
+    store.cell(level, 0, 0) = 304; // a donut on a ladder
+    store.cell(level, 1, 0) = 400;
+    store.cell(level, 2, 0) = 500;
+    store.cell(level, 3, 0) = 701;
+    store.cell(level, 29, 23) = 1000;
+}
+
+// Puts count items of a kind into free cells of the level, from the bottom row up.
+void place(LevelStore& store, int level, int32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        store.cell(level, i % 30, 22 - i / 30) = value;
+}
+
+const std::string kHeading = "The following errors occured:";
+} // namespace
+
+TEST(LevelCheck, EmptyLevelBreaksFiveRulesInOrder) {
+    LevelStore store = smallStore();
+    const LevelCheckResult result = CheckLevel(store, 2);
+    EXPECT_EQ(result.failed,
+              (std::vector<LevelRule>{LevelRule::NoDonut, LevelRule::NoGoal, LevelRule::NoPhoenix,
+                                      LevelRule::NoOpponent, LevelRule::NotOneNubo}));
+    EXPECT_EQ(levelCheckReport(store, 2, "Name"), "The following errors occured:\r\n"
+                                                  " - You need at least one donut!\r\n"
+                                                  " - You need at least one goal!\r\n"
+                                                  " - You need at least one phoenix!\r\n"
+                                                  " - You need at least one opponent!\r\n"
+                                                  " - You need exactly one Nubo!");
+
+    // Backgrounds alone never make a level.
+    for (int column = 0; column < 30; ++column)
+        store.cell(2, column, 23) = 1 + column % 8;
+    EXPECT_EQ(CheckLevel(store, 2).failed.size(), 5u);
+}
+
+TEST(LevelCheck, ValidLevelAndTheNameWarning) {
+    LevelStore store = smallStore();
+    makeValid(store, 2);
+    const LevelCheckResult result = CheckLevel(store, 2);
+    EXPECT_TRUE(result.passes());
+    EXPECT_EQ(result.donuts, 1);
+    EXPECT_EQ(result.goals, 1);
+    EXPECT_EQ(result.phoenixes, 1);
+    EXPECT_EQ(result.opponents, 1);
+    EXPECT_EQ(result.heroes, 1);
+    EXPECT_EQ(result.questionPlaces, 0);
+
+    EXPECT_EQ(levelCheckReport(store, 2, "Castle"), "This level is ok!");
+    EXPECT_EQ(levelCheckReport(store, 2, ""),
+              "This level is ok!\r\n... but you should enter a levelname!");
+    EXPECT_EQ(levelCheckReport(store, 2, " "), "This level is ok!");
+
+    // The name warning never comes with errors.
+    store.cell(2, 29, 23) = 0;
+    EXPECT_EQ(levelCheckReport(store, 2, ""), kHeading + "\r\n - You need exactly one Nubo!");
+}
+
+// Each case starts from a valid level and changes one thing; the report must list exactly
+// the lines given.
+TEST(LevelCheck, SingleRuleLimits) {
+    struct Case {
+        const char* what;
+        std::function<void(LevelStore&)> change;
+        std::vector<std::string> lines; // empty: the level passes
+    } cases[] = {
+        {"10 goals", [](LevelStore& s) { place(s, 2, 400, 9); }, {}},
+        {"11 goals", [](LevelStore& s) { place(s, 2, 400, 10); }, {" - No more than 10 goals!"}},
+        {"10 phoenixes", [](LevelStore& s) { place(s, 2, 502, 9); }, {}},
+        {"11 phoenixes",
+         [](LevelStore& s) { place(s, 2, 500, 10); },
+         {" - No more than 10 phoenix!"}},
+        {"15 opponents", [](LevelStore& s) { place(s, 2, 700, 14); }, {}},
+        {"16 opponents",
+         [](LevelStore& s) { place(s, 2, 704, 15); },
+         {" - No more than 15 opponents!"}},
+        {"no Nubo",
+         [](LevelStore& s) { s.cell(2, 29, 23) = 0; },
+         {" - You need exactly one Nubo!"}},
+        {"two Nubos",
+         [](LevelStore& s) { s.cell(2, 28, 23) = 1004; },
+         {" - You need exactly one Nubo!"}},
+        {"3 places, 4 random donuts",
+         [](LevelStore& s) {
+             place(s, 2, 600, 3);
+             s.extraValue(2, 10) = 1004;
+         },
+         {" - More random donuts than `?`!"}},
+        {"3 places, 3 random donuts",
+         [](LevelStore& s) {
+             place(s, 2, 600, 3);
+             s.extraValue(2, 10) = 1003;
+         },
+         {}},
+        {"negative random donuts", [](LevelStore& s) { s.extraValue(2, 10) = -1035; }, {}},
+        {"only codes 8 and 9 for opponents",
+         [](LevelStore& s) {
+             s.cell(2, 3, 0) = 800;
+             s.cell(2, 4, 0) = 901;
+         },
+         {" - You need at least one opponent!"}},
+        {"bombs and unknown kinds",
+         [](LevelStore& s) {
+             s.cell(2, 5, 0) = 100;
+             s.cell(2, 6, 0) = 200;
+             s.cell(2, 7, 0) = 1100;
+             s.cell(2, 8, 0) = 1700;
+         },
+         {}},
+        {"several at once",
+         [](LevelStore& s) {
+             s.cell(2, 0, 0) = 4;
+             place(s, 2, 700, 15);
+             s.cell(2, 28, 23) = 1000;
+         },
+         {" - You need at least one donut!", " - No more than 15 opponents!",
+          " - You need exactly one Nubo!"}},
+    };
+    for (const Case& c : cases) {
+        LevelStore store = smallStore();
+        makeValid(store, 2);
+        c.change(store);
+        std::string expected = "This level is ok!";
+        if (!c.lines.empty()) {
+            expected = kHeading;
+            for (const std::string& line : c.lines)
+                expected += "\r\n" + line;
+        }
+        EXPECT_EQ(levelCheckReport(store, 2, "x"), expected) << c.what;
+    }
+}
+
+TEST(LevelCheck, CountsOnlyTheGivenLevel) {
+    LevelStore store = smallStore();
+    makeValid(store, 2);
+    place(store, 1, 400, 20);
+    place(store, 3, 1000, 2);
+    store.extraValue(2, 10) = 1035;
+    store.extraValue(1, 10) = 1000;
+    place(store, 2, 600, 35);
+    const LevelCheckResult result = CheckLevel(store, 2);
+    EXPECT_TRUE(result.passes());
+    EXPECT_EQ(result.goals, 1);
+    EXPECT_EQ(result.heroes, 1);
+    EXPECT_EQ(result.questionPlaces, 35);
+    EXPECT_EQ(result.randomDonuts, 35);
+    EXPECT_THROW(CheckLevel(store, 0), std::out_of_range);
+    EXPECT_THROW(CheckLevel(store, 4), std::out_of_range);
+}
