@@ -58,7 +58,11 @@ void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
 }
 
-void DXDraw::focusInEvent(QFocusEvent*) { emit focusEntered(); }
-void DXDraw::focusOutEvent(QFocusEvent*) { emit focusLeft(); }
+void DXDraw::focusInEvent(QFocusEvent*) {
+    emit focusEntered();
+}
+void DXDraw::focusOutEvent(QFocusEvent*) {
+    emit focusLeft();
+}
 
 } // namespace brakkel

@@ -48,7 +48,7 @@ bool QtDialogs::execute(FileDialog& dialog) {
     QFileDialog box(QApplication::activeWindow(), dialog.title, dialog.initialDir);
     box.setFileMode(QFileDialog::AnyFile);
     box.setAcceptMode(dialog.kind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
-                                                             : QFileDialog::AcceptOpen);
+                                                            : QFileDialog::AcceptOpen);
     box.setOption(QFileDialog::DontConfirmOverwrite);
     box.setNameFilter(qtNameFilters(dialog.filter));
     QString suffix = dialog.defaultExt;

@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QRadioButton>
 #include <QPalette>
+#include <QRadioButton>
 
 using namespace brakkel;
 

@@ -3,6 +3,7 @@
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
 #include "canvas/Fonts.h"
+#include "editing/Painting.h"
 #include "store/Convert.h"
 
 #include <QAction>
@@ -39,8 +40,8 @@ Widget* place(Widget* widget, const char* name, int left, int top, int width, in
 }
 
 // Labels size themselves to their text, as the design's labels do.
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top,
-              int width, int height = 13) {
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+              int height = 13) {
     QLabel* control = place(new QLabel(text, parent), name, left, top, width, height);
     control->adjustSize();
     return control;
@@ -56,7 +57,7 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max, int posit
 }
 
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, bool checked,
-                    int left, int top, int width) {
+                        int left, int top, int width) {
     auto* box = place(new QCheckBox(text, parent), name, left, top, width, 17);
     box->setChecked(checked);
     return box;
@@ -64,8 +65,8 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
 
 UpDown* upDown(QWidget* parent, const char* name, Qt::Orientation orientation, int min, int max,
                int position, int tag, int left, int top, int width = 33, int height = 12) {
-    auto* control = place(new UpDown(orientation, min, max, position, parent), name, left, top,
-                          width, height);
+    auto* control =
+        place(new UpDown(orientation, min, max, position, parent), name, left, top, width, height);
     setTag(control, tag);
     return control;
 }
@@ -110,9 +111,15 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
 
 TForm2::~TForm2() = default;
 
-int TForm2::CurrentLevel() const { return UpDown6->position(); }
-int TForm2::MaxLevels() const { return UpDown7->position(); }
-int TForm2::LevelBase() const { return (CurrentLevel() - 1) * Form1.store.rowCount; }
+int TForm2::CurrentLevel() const {
+    return UpDown6->position();
+}
+int TForm2::MaxLevels() const {
+    return UpDown7->position();
+}
+int TForm2::LevelBase() const {
+    return (CurrentLevel() - 1) * Form1.store.rowCount;
+}
 
 std::array<QMenu*, 5> TForm2::topMenus() const {
     return {Datei1, Otions1, Bearbeiten1, finaleslevelset1, Info1};
@@ -122,9 +129,13 @@ QString TForm2::ProgramFolder() const {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
 }
 
-QString TForm2::WorkFolder() const { return ProgramFolder() + "LevelsInProgress"; }
+QString TForm2::WorkFolder() const {
+    return ProgramFolder() + "LevelsInProgress";
+}
 
-void TForm2::command(const std::function<void()>& handler) { runCommand(dialogs, handler); }
+void TForm2::command(const std::function<void()>& handler) {
+    runCommand(dialogs, handler);
+}
 
 void TForm2::createMenus() {
     QMenuBar* bar = menuBar();
@@ -149,17 +160,17 @@ void TForm2::createMenus() {
 
     Bearbeiten1 = bar->addMenu("Edit");
     Bearbeiten1->setObjectName("Bearbeiten1");
-    Rckgngig1 = menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"),
-                         false);
+    Rckgngig1 =
+        menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"), false);
     EraseLevel1 = menuItem(Bearbeiten1, "EraseLevel1", "Erase Level");
-    LevelmitaktiverKachelfllen1 = menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1",
-                                           "Fill level with actual platform");
+    LevelmitaktiverKachelfllen1 =
+        menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1", "Fill level with actual platform");
     Levelkopieren1 = menuItem(Bearbeiten1, "Levelkopieren1", "Copy level", QKeySequence("Ctrl+C"));
     Bearbeiten1->addSeparator()->setObjectName("N3");
-    Leveleinfgen1 = menuItem(Bearbeiten1, "Leveleinfgen1", "Paste level", QKeySequence("Ctrl+V"),
-                             false);
-    Levelmischen1 = menuItem(Bearbeiten1, "Levelmischen1", "Merge level", QKeySequence("Ctrl+M"),
-                             false);
+    Leveleinfgen1 =
+        menuItem(Bearbeiten1, "Leveleinfgen1", "Paste level", QKeySequence("Ctrl+V"), false);
+    Levelmischen1 =
+        menuItem(Bearbeiten1, "Levelmischen1", "Merge level", QKeySequence("Ctrl+M"), false);
     Bearbeiten1->addSeparator()->setObjectName("N4");
     MitallenLevelnmischen1 =
         menuItem(Bearbeiten1, "MitallenLevelnmischen1", "Insert to all level", {}, false);
@@ -248,8 +259,8 @@ void TForm2::createOutsideControls() {
     // Twelve groups of check box, caption edit and value edit, three rows of four.
     static const char* const valueDefaults[] = {"2016", "1008", "12000", "3008", "1524", "712",
                                                 "0",    "507",  "2410",  "1000", "1301", "1001"};
-    static const char* const captionDefaults[] = {"1", "4", "7", "10", "2", "5",
-                                                  "8", "11", "3", "6", "9", "12"};
+    static const char* const captionDefaults[] = {"1", "4",  "7", "10", "2", "5",
+                                                  "8", "11", "3", "6",  "9", "12"};
     static const int groupLeft[] = {8, 232, 448, 672};
     for (int k = 1; k <= 12; ++k) {
         const int row = 208 + 24 * ((k - 1) / 4);
@@ -261,21 +272,23 @@ void TForm2::createOutsideControls() {
         setTag(checkBoxes[6 + k], k);
         captionEdits[k] = place(new QLineEdit(captionDefaults[k - 1], o), caption.constData(),
                                 left + 20, row, 120, 21);
-        valueEdits[k] =
-            place(new QLineEdit(valueDefaults[k - 1], o), value.constData(), left + 144, row, 65, 21);
+        valueEdits[k] = place(new QLineEdit(valueDefaults[k - 1], o), value.constData(), left + 144,
+                              row, 65, 21);
         setTag(valueEdits[k], k);
         disabled(checkBoxes[6 + k]);
         disabled(captionEdits[k]);
         disabled(valueEdits[k]);
     }
-    checkBoxes[20] = CheckBox20 = makeCheckBox(
-        o, "CheckBox20", "Werte für alle Level ab AKTUELL bis LETZTER übernehmen", false, 8, 280, 300);
-    checkBoxes[21] = CheckBox21 = makeCheckBox(
-        o, "CheckBox21", "Finales Levelset von Level 1 bis Level aktuell speichern", true, 320, 280,
-        300);
-    Label19 = place(new ClickableLabel(
-                        " ALLE(!) zusätzlichen Werte für das gesamte Levelset löschen (doppelklick)? ", o),
-                    "Label19", 8, 300, 420, 13);
+    checkBoxes[20] = CheckBox20 =
+        makeCheckBox(o, "CheckBox20", "Werte für alle Level ab AKTUELL bis LETZTER übernehmen",
+                     false, 8, 280, 300);
+    checkBoxes[21] = CheckBox21 =
+        makeCheckBox(o, "CheckBox21", "Finales Levelset von Level 1 bis Level aktuell speichern",
+                     true, 320, 280, 300);
+    Label19 = place(
+        new ClickableLabel(
+            " ALLE(!) zusätzlichen Werte für das gesamte Levelset löschen (doppelklick)? ", o),
+        "Label19", 8, 300, 420, 13);
     Button9 = place(new QPushButton("look for", o), "Button9", 440, 296, 60, 21);
     Label9 = label(o, "Label9", "Max. ben. Wert: 0", 510, 300, 120);
     Button9->setVisible(false);
@@ -285,10 +298,13 @@ void TForm2::createOutsideControls() {
         disabled(w);
 
     // Canvas options.
-    checkBoxes[3] = CheckBox3 = makeCheckBox(o, "CheckBox3", "show back graphics", true, 560, 8, 120);
-    checkBoxes[4] = CheckBox4 = makeCheckBox(o, "CheckBox4", "keep foreground", false, 560, 26, 120);
+    checkBoxes[3] = CheckBox3 =
+        makeCheckBox(o, "CheckBox3", "show back graphics", true, 560, 8, 120);
+    checkBoxes[4] = CheckBox4 =
+        makeCheckBox(o, "CheckBox4", "keep foreground", false, 560, 26, 120);
     checkBoxes[5] = CheckBox5 = makeCheckBox(o, "CheckBox5", "0", false, 560, 44, 40);
-    checkBoxes[6] = CheckBox6 = makeCheckBox(o, "CheckBox6", "show front graphics", true, 560, 62, 120);
+    checkBoxes[6] = CheckBox6 =
+        makeCheckBox(o, "CheckBox6", "show front graphics", true, 560, 62, 120);
     RadioButton1 = place(new QRadioButton("no Grid", o), "RadioButton1", 700, 8, 80, 17);
     RadioButton2 = place(new QRadioButton("small Grid", o), "RadioButton2", 700, 26, 80, 17);
     RadioButton3 = place(new QRadioButton("big Grid", o), "RadioButton3", 700, 44, 80, 17);
@@ -311,16 +327,17 @@ void TForm2::createOutsideControls() {
     Button5 = place(new QPushButton("x2", o), "Button5", 640, 136, 25, 17);
     Button6 = place(new QPushButton("/2", o), "Button6", 640, 152, 25, 17);
     checkBoxes[2] = CheckBox2 = makeCheckBox(o, "CheckBox2", "UpDown Hide", false, 560, 170, 100);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label4, UpDown1, UpDown2, UpDown3,
-                                                      UpDown4, Label1, Label2, Label5, Label6,
-                                                      Button5, Button6, CheckBox2}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label3, Label4, UpDown1, UpDown2, UpDown3, UpDown4, Label1,
+                                         Label2, Label5, Label6, Button5, Button6, CheckBox2}) {
         disabled(w);
         w->setVisible(false);
     }
 
     // Name length, version number and its caption for the final levelset.
     tbDustSpeed = trackBar(o, "tbDustSpeed", 1, 50, 20, 8, 330, 150);
-    Label14 = label(o, "Label14", "Anzahl der Zeichen (nur für finales Levelset): 20", 170, 333, 260);
+    Label14 =
+        label(o, "Label14", "Anzahl der Zeichen (nur für finales Levelset): 20", 170, 333, 260);
     Edit27 = place(new QLineEdit("VersionsNr (0-255, 0-65535 (8,16BIT)):", o), "Edit27", 8, 356,
                    200, 21);
     Edit27->setReadOnly(true);
@@ -348,15 +365,27 @@ void TForm2::createPalette() {
     };
     static const Slot slotTable[] = {
         // Background row (resting at Top 8), in the panel.
-        {1, 1, 192, 8, 15, true},   {2, 2, 216, 8, 15, true},   {4, 4, 240, 8, 15, true},
-        {5, 5, 264, 8, 15, true},   {6, 6, 288, 8, 15, true},   {7, 7, 312, 8, 15, true},
+        {1, 1, 192, 8, 15, true},
+        {2, 2, 216, 8, 15, true},
+        {4, 4, 240, 8, 15, true},
+        {5, 5, 264, 8, 15, true},
+        {6, 6, 288, 8, 15, true},
+        {7, 7, 312, 8, 15, true},
         {8, 8, 336, 8, 15, true},
         // Foreground row (resting at Top 34).
-        {13, 3, 192, 34, 15, true}, {14, 4, 216, 34, 15, true}, {15, 5, 240, 34, 15, true},
-        {16, 6, 264, 34, 15, true}, {17, 7, 288, 34, 15, true}, {20, 10, 312, 34, 15, true},
+        {13, 3, 192, 34, 15, true},
+        {14, 4, 216, 34, 15, true},
+        {15, 5, 240, 34, 15, true},
+        {16, 6, 264, 34, 15, true},
+        {17, 7, 288, 34, 15, true},
+        {20, 10, 312, 34, 15, true},
         // Slots that are never seen.
-        {9, 9, 600, 8, 15, false},  {10, 10, 624, 8, 15, false}, {11, 1, 560, 34, 41, false},
-        {12, 2, 610, 34, 41, false}, {3, 3, 660, 34, 41, false},  {18, 8, 710, 34, 41, false},
+        {9, 9, 600, 8, 15, false},
+        {10, 10, 624, 8, 15, false},
+        {11, 1, 560, 34, 41, false},
+        {12, 2, 610, 34, 41, false},
+        {3, 3, 660, 34, 41, false},
+        {18, 8, 710, 34, 41, false},
         {19, 9, 760, 34, 41, false},
     };
     for (const Slot& s : slotTable) {
@@ -385,9 +414,9 @@ void TForm2::createPalette() {
     SpeedButton3 = place(new QToolButton(outside), "SpeedButton3", 460, 34, 23, 22);
     SpeedButton1->setToolTip("Setup laden");
     SpeedButton3->setToolTip("Setup laden");
-    for (QWidget* w : std::initializer_list<QWidget*>{UpDown5, UpDown8, UpDown9, Label8, Label15,
-                                                      Shape1, Shape2, Shape3, SpeedButton1,
-                                                      SpeedButton3}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{UpDown5, UpDown8, UpDown9, Label8, Label15, Shape1, Shape2,
+                                         Shape3, SpeedButton1, SpeedButton3}) {
         w->setEnabled(false);
         w->setVisible(false);
     }
@@ -395,7 +424,8 @@ void TForm2::createPalette() {
 
 void TForm2::connectHandlers() {
     auto on = [this](QAction* action, void (TForm2::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { command([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { command([&] { (this->*handler)(); }); });
     };
     on(laden1, &TForm2::laden1Click);
     on(speichern2, &TForm2::speichern2Click);
@@ -506,6 +536,8 @@ void TForm2::SetDefaultExtraValues() {
 
 void TForm2::ResizeLevelArrays() {
     Form1.store.resizeLevelArrays(MaxLevels());
+    // A press before the next mouse move must not address a cell of the old, larger grid.
+    ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false); // the copy buffer is gone
 }

@@ -120,11 +120,11 @@ public:
     std::array<QLineEdit*, 13> captionEdits{}; // [1..12]
 
     // --- Canvas options (outside, disabled) ---
-    QCheckBox* CheckBox1; // "Feldwerte"
-    QCheckBox* CheckBox3; // "show back graphics"
-    QCheckBox* CheckBox4; // "keep foreground"
-    QCheckBox* CheckBox5; // "0"
-    QCheckBox* CheckBox6; // "show front graphics"
+    QCheckBox* CheckBox1;       // "Feldwerte"
+    QCheckBox* CheckBox3;       // "show back graphics"
+    QCheckBox* CheckBox4;       // "keep foreground"
+    QCheckBox* CheckBox5;       // "0"
+    QCheckBox* CheckBox6;       // "show front graphics"
     QRadioButton* RadioButton1; // "no Grid"
     QRadioButton* RadioButton2; // "small Grid"
     QRadioButton* RadioButton3; // "big Grid"
@@ -149,10 +149,10 @@ public:
     std::array<QCheckBox*, 22> checkBoxes{}; // CheckBox1 .. CheckBox21 by number
     QCheckBox* checkBox(int n) const { return checkBoxes.at(n); }
     QCheckBox* CheckBox19;
-    QCheckBox* CheckBox20; // store a value into every level from the current one on
-    QCheckBox* CheckBox21; // final levelset from level 1 to the current level
+    QCheckBox* CheckBox20;            // store a value into every level from the current one on
+    QCheckBox* CheckBox21;            // final levelset from level 1 to the current level
     brakkel::ClickableLabel* Label19; // delete all values
-    QPushButton* Button9;  // "look for"
+    QPushButton* Button9;             // "look for"
     QLabel* Label9;
 
     // --- Whole-level moves (outside) ---

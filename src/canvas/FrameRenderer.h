@@ -17,7 +17,7 @@ struct FrameOptions {
     bool showFrontGraphics = true;
     bool smallGrid = true; // both grid switches are consulted at every grid point
     bool bigGrid = false;
-    bool cellNumbers = false;  // "Feldwerte"
+    bool cellNumbers = false;    // "Feldwerte"
     bool numbersForZero = false; // "0": also cells with 0 or a negative number
 };
 

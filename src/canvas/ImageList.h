@@ -21,8 +21,7 @@ public:
     };
 
     // Loads a picture from the resources (empty resourcePath: an item without a picture).
-    void add(const QString& name, const QString& resourcePath, bool transparent,
-             QColor keyColor);
+    void add(const QString& name, const QString& resourcePath, bool transparent, QColor keyColor);
     int count() const { return static_cast<int>(items_.size()); }
     const Item& item(int index) const;
 

@@ -10,8 +10,12 @@
 
 namespace brakkel {
 
-int tagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
-void setTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+int tagOf(const QObject* control) {
+    return control ? control->property("Tag").toInt() : 0;
+}
+void setTag(QObject* control, int tag) {
+    control->setProperty("Tag", tag);
+}
 
 UpDown::UpDown(Qt::Orientation orientation, int min, int max, int position, QWidget* parent)
     : QWidget(parent), min_(min), max_(max), position_(static_cast<int16_t>(position)),
@@ -51,8 +55,7 @@ void UpDown::click(Button button) {
     emit clicked(button);
 }
 
-PaletteImage::PaletteImage(int tag, int left, int top, int size, QWidget* parent)
-    : QLabel(parent) {
+PaletteImage::PaletteImage(int tag, int left, int top, int size, QWidget* parent) : QLabel(parent) {
     setTag(this, tag);
     setGeometry(left, top, size, size);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -78,6 +81,8 @@ void Shape::paintEvent(QPaintEvent*) {
     painter.drawEllipse(rect().adjusted(0, 0, -1, -1));
 }
 
-void Shape::mousePressEvent(QMouseEvent* event) { emit mousePressed(event->button()); }
+void Shape::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button());
+}
 
 } // namespace brakkel

@@ -8,8 +8,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPalette>
-#include <QStyle>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 using namespace brakkel;
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+// Answers the editor's dialogs and records every box it shows.
+class FakeDialogs : public brakkel::UserDialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "confirm", "error"
+        QString text;
+        QString caption;
+        brakkel::MessageIcon icon = brakkel::MessageIcon::Information;
+    };
+
+    // Answers for file dialogs, in order: a path, or nullopt for Cancel.
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<bool> confirmAnswers;
+    std::vector<Shown> shown;
+    std::vector<brakkel::FileDialog> dialogsRun; // the dialogs as they were set up
+
+    bool execute(brakkel::FileDialog& dialog) override {
+        dialogsRun.push_back(dialog);
+        if (fileAnswers.empty())
+            ADD_FAILURE() << "unexpected file dialog " << dialog.title.toStdString();
+        std::optional<QString> answer;
+        if (!fileAnswers.empty()) {
+            answer = fileAnswers.front();
+            fileAnswers.pop_front();
+        }
+        if (!answer)
+            return false;
+        dialog.fileName = *answer;
+        return true;
+    }
+    void message(const QString& text, const QString& caption, brakkel::MessageIcon icon) override {
+        shown.push_back({"message", text, caption, icon});
+    }
+    bool confirm(const QString& text, const QString& caption) override {
+        shown.push_back({"confirm", text, caption, brakkel::MessageIcon::Question});
+        if (confirmAnswers.empty()) {
+            ADD_FAILURE() << "unexpected confirmation " << text.toStdString();
+            return false;
+        }
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+    void showError(const QString& message) override {
+        shown.push_back({"error", brakkel::standardErrorText(message), "LevelEditor",
+                         brakkel::MessageIcon::Error});
+    }
+
+    // The texts of the standard error boxes shown so far.
+    QStringList errors() const {
+        QStringList texts;
+        for (const Shown& s : shown)
+            if (s.kind == "error")
+                texts << s.text;
+        return texts;
+    }
+};
+
+// Both windows as the program creates them, with dialogs the test answers.
+class EditorTest : public ::testing::Test {
+protected:
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>();
+    std::unique_ptr<TForm2> form2 = std::make_unique<TForm2>(*form1, dialogs);
+
+    brakkel::LevelStore& store() { return form1->store; }
+    TForm2& f2() { return *form2; }
+
+    ~EditorTest() override {
+        form2.reset();
+        form1.reset();
+    }
+};
