@@ -78,11 +78,3 @@ void TForm2::einzelnenLevelladen1Click() {}
 void TForm2::einzelnenLevelspeichern1Click() {}
 void TForm2::SaveWorkFile(const QString&) {}
 void TForm2::LoadWorkFile(const QString&) {}
-
-// --- Level check and final levelset ---
-void TForm2::Button7Click() {}
-void TForm2::WriteFinalLevelset(int, bool) {}
-void TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click() {}
-void TForm2::finalesLevelsetspeichern8Bit1Click() {}
-void TForm2::finalesLevelsetspeichern16Bit1Click() {}
-void TForm2::Finaleslevelsetspeichern1Click() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "checksum/QXRTNoAccess.h"
 #include "editor/Controls.h"
 
 #include <QMainWindow>
@@ -253,6 +254,8 @@ public:
     void LoadWorkFile(const QString& path);
 
     // --- Level check and final levelset ---
+    // The checksum component of the window; its last sum (CalcCheck) stays between calls.
+    brakkel::TQXRTNoAccess QXRTNoAccess1;
     void Button7Click();
     void WriteFinalLevelset(int unitWidth, bool withLevelInfo);
     void finalesLevelsetmitLevelInfospeichern16Bit1Click();

@@ -1,0 +1,80 @@
+// "Check this level" and the commands that write the final levelset the game loads.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include "final/FinalLevelset.h"
+#include "final/LevelCheck.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+
+using namespace brakkel;
+
+namespace {
+
+void showMessage(UserDialogs& dialogs, const FinalLevelsetMessage& message) {
+    dialogs.message(QString::fromStdString(message.text), QString::fromStdString(message.caption),
+                    message.icon == FinalLevelsetMessage::Icon::Information
+                        ? MessageIcon::Information
+                        : MessageIcon::Error);
+}
+
+} // namespace
+
+void TForm2::Button7Click() {
+    // The name warning goes by what the edit shows, not by the stored name.
+    const std::string report =
+        levelCheckReport(Form1.store, CurrentLevel(), Edit26->text().toStdString());
+    Memo2->setPlainText(QString::fromStdString(report));
+}
+
+void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
+    FinalLevelsetInput input = FinalLevelsetInput::fromStore(
+        Form1.store, CheckBox21->isChecked() ? CurrentLevel() : MaxLevels());
+    input.nameLength = tbDustSpeed->value();
+    input.unitWidth = unitWidth;
+    input.withLevelInfo = withLevelInfo;
+    input.versionText = Edit28->text().toStdString();
+
+    // The ranges are checked before a name is asked for.
+    if (const auto warning = finalLevelsetLimitMessage(input)) {
+        showMessage(dialogs, *warning);
+        return;
+    }
+
+    SaveDialog1.initialDir = ProgramFolder() + "Levels";
+    if (unitWidth == 1) {
+        SaveDialog1.title = "Level-Set (8 Bit) speichern";
+        SaveDialog1.defaultExt = "*.L08";
+        SaveDialog1.filter = "Level-Set 8Bit (*.L08)|*.L08";
+    } else {
+        SaveDialog1.title = "save final Levelset (*.LEV)";
+        SaveDialog1.defaultExt = "*.LEV";
+        SaveDialog1.filter = "Levelset (*.LEV)|*.LEV";
+    }
+    SaveDialog1.fileName = "New_Levelset";
+    if (!dialogs.execute(SaveDialog1))
+        return;
+
+    // The key comes from the name the file will carry, extension included.
+    const std::string path = withDefaultExtension(SaveDialog1.fileName.toStdString(), unitWidth);
+    showMessage(dialogs, saveFinalLevelset(input, path, QXRTNoAccess1));
+}
+
+void TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click() {
+    WriteFinalLevelset(2, true);
+}
+
+void TForm2::finalesLevelsetspeichern8Bit1Click() {
+    WriteFinalLevelset(1, true);
+}
+
+void TForm2::finalesLevelsetspeichern16Bit1Click() {
+    WriteFinalLevelset(2, false);
+}
+
+void TForm2::Finaleslevelsetspeichern1Click() {
+    WriteFinalLevelset(1, false);
+}

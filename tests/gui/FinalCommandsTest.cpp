@@ -1,0 +1,258 @@
+#include "EditorFixture.h"
+
+#include "final/FinalLevelset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstring>
+
+using namespace brakkel;
+
+namespace {
+
+class FinalCommandsTest : public EditorTest {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // A level the game accepts: one donut, goal, phoenix, opponent and hero on the bottom row.
+    void makeValid(int level) {
+        const int row = store().rowCount - 1;
+        store().cell(level, 0, row) = 300;
+        store().cell(level, 1, row) = 400;
+        store().cell(level, 2, row) = 500;
+        store().cell(level, 3, row) = 700;
+        store().cell(level, 4, row) = 1000;
+    }
+
+    // The memo's lines as the designer sees them.
+    QStringList memoLines() { return f2().Memo2->toPlainText().split('\n'); }
+
+    void expectOneMessage(const QString& text, const QString& caption, MessageIcon icon) {
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "message");
+        EXPECT_EQ(dialogs.shown[0].text, text);
+        EXPECT_EQ(dialogs.shown[0].caption, caption);
+        EXPECT_EQ(dialogs.shown[0].icon, icon);
+    }
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+unsigned unit16(const QByteArray& bytes, int offset) {
+    return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
+}
+
+const QString kCreated = "Levelset was created.\r\nDo **NOT** reaname!";
+const QString kWriteError = "Error while\r\nwriting levelset!";
+
+} // namespace
+
+TEST_F(FinalCommandsTest, CheckOfAnEmptyLevelListsTheMissingItemsInOrder) {
+    f2().Memo2->setPlainText("an earlier report");
+    f2().Button7->click();
+    EXPECT_EQ(memoLines(),
+              QStringList({"The following errors occured:", " - You need at least one donut!",
+                           " - You need at least one goal!", " - You need at least one phoenix!",
+                           " - You need at least one opponent!", " - You need exactly one Nubo!"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(FinalCommandsTest, CheckOfAValidLevelWarnsOnlyAboutAnEmptyNameEdit) {
+    makeValid(1);
+    // The stored name differs from the edit: the warning follows what the edit shows.
+    store().levelName(1) = "Stored";
+    f2().Button7->click();
+    EXPECT_EQ(memoLines(),
+              QStringList({"This level is ok!", "... but you should enter a levelname!"}));
+
+    f2().Edit26->setText("Cave");
+    f2().Button7->click();
+    EXPECT_EQ(memoLines(), QStringList({"This level is ok!"}));
+
+    f2().Edit26->setText(" ");
+    f2().Button7->click();
+    EXPECT_EQ(memoLines(), QStringList({"This level is ok!"}));
+}
+
+TEST_F(FinalCommandsTest, CheckLooksAtTheCurrentLevel) {
+    makeValid(2);
+    f2().UpDown6->setPosition(2);
+    f2().Edit26->setText("Second");
+    f2().Button7->click();
+    EXPECT_EQ(memoLines(), QStringList({"This level is ok!"}));
+}
+
+TEST_F(FinalCommandsTest, MenuCommandWritesOneValidLevelAtTheDefaults) {
+    makeValid(1);
+    f2().Edit26->setText("First");
+    dialogs.fileAnswers.push_back(path("New_Levelset.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+
+    ASSERT_EQ(dialogs.dialogsRun.size(), 1u);
+    const FileDialog& asked = dialogs.dialogsRun[0];
+    EXPECT_EQ(asked.kind, FileDialog::Kind::Save);
+    EXPECT_EQ(asked.initialDir, f2().ProgramFolder() + "Levels");
+    EXPECT_EQ(asked.title, "save final Levelset (*.LEV)");
+    EXPECT_EQ(asked.defaultExt, "*.LEV");
+    EXPECT_EQ(asked.filter, "Levelset (*.LEV)|*.LEV");
+    EXPECT_EQ(asked.fileName, "New_Levelset");
+    expectOneMessage(kCreated, "Info!", MessageIcon::Information);
+
+    const QByteArray bytes = readFile(path("New_Levelset.LEV"));
+    ASSERT_EQ(bytes.size(), 1516);
+    EXPECT_EQ(unit16(bytes, 0), 30u);
+    EXPECT_EQ(unit16(bytes, 2), 24u);
+    EXPECT_EQ(unit16(bytes, 4), 1u);
+    EXPECT_EQ(unit16(bytes, 6), unsigned('F'));
+    EXPECT_EQ(unit16(bytes, 1516 - 6), 102u); // the version before the checksum
+    EXPECT_EQ(verifyFinalLevelset(path("New_Levelset.LEV").toStdString()),
+              TQXRTNoAccess::kStatusMatch);
+    // The window's component keeps the sum it appended.
+    uint32_t appended;
+    std::memcpy(&appended, bytes.constData() + 1512, 4);
+    EXPECT_EQ(f2().QXRTNoAccess1.CalcCheck, appended);
+    EXPECT_EQ(files(), QStringList({"New_Levelset.LEV"}));
+}
+
+TEST_F(FinalCommandsTest, EveryVariantAsksForItsOwnFileAndCompletesTheExtension) {
+    makeValid(1);
+    struct Variant {
+        void (TForm2::*handler)();
+        QString answer, written, title, defaultExt, filter;
+        int size;
+    };
+    const Variant variants[] = {
+        {&TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click, "Castle", "Castle.LEV",
+         "save final Levelset (*.LEV)", "*.LEV", "Levelset (*.LEV)|*.LEV", 1516},
+        {&TForm2::finalesLevelsetspeichern16Bit1Click, "Plain", "Plain.LEV",
+         "save final Levelset (*.LEV)", "*.LEV", "Levelset (*.LEV)|*.LEV", 2 * (720 + 1) + 4},
+        {&TForm2::finalesLevelsetspeichern8Bit1Click, "Small", "Small.L08",
+         "Level-Set (8 Bit) speichern", "*.L08", "Level-Set 8Bit (*.L08)|*.L08",
+         3 + 20 + 12 + 720 + 1 + 4},
+        {&TForm2::Finaleslevelsetspeichern1Click, "Tiny.bin", "Tiny.bin",
+         "Level-Set (8 Bit) speichern", "*.L08", "Level-Set 8Bit (*.L08)|*.L08", 720 + 1 + 4},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.written.toStdString());
+        dialogs.shown.clear();
+        dialogs.dialogsRun.clear();
+        dialogs.fileAnswers.push_back(path(v.answer));
+        (f2().*v.handler)();
+
+        ASSERT_EQ(dialogs.dialogsRun.size(), 1u);
+        EXPECT_EQ(dialogs.dialogsRun[0].title, v.title);
+        EXPECT_EQ(dialogs.dialogsRun[0].defaultExt, v.defaultExt);
+        EXPECT_EQ(dialogs.dialogsRun[0].filter, v.filter);
+        EXPECT_EQ(dialogs.dialogsRun[0].fileName, "New_Levelset");
+        expectOneMessage(kCreated, "Info!", MessageIcon::Information);
+        EXPECT_EQ(readFile(path(v.written)).size(), v.size);
+        // The key was taken from the completed name.
+        EXPECT_EQ(verifyFinalLevelset(path(v.written).toStdString()), TQXRTNoAccess::kStatusMatch);
+    }
+    EXPECT_EQ(files(), QStringList({"Castle.LEV", "Plain.LEV", "Small.L08", "Tiny.bin"}));
+}
+
+TEST_F(FinalCommandsTest, WithoutTheCurrentLevelOptionEveryLevelIsWritten) {
+    makeValid(1);
+    makeValid(2);
+    f2().CheckBox21->setChecked(false);
+    f2().UpDown7->setPosition(2);
+    dialogs.fileAnswers.push_back(path("Two.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    expectOneMessage(kCreated, "Info!", MessageIcon::Information);
+    const QByteArray bytes = readFile(path("Two.LEV"));
+    EXPECT_EQ(bytes.size(), 1504 * 2 + 12);
+    EXPECT_EQ(unit16(bytes, 4), 2u);
+}
+
+TEST_F(FinalCommandsTest, FailingLevelsAreListedAndNothingIsWritten) {
+    for (int level : {1, 2, 4})
+        makeValid(level);
+    f2().UpDown6->setPosition(5);
+    QFile existing(path("Kept.LEV"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("an older levelset");
+    existing.close();
+
+    for (const char* name : {"New.LEV", "Kept.LEV"}) {
+        SCOPED_TRACE(name);
+        dialogs.shown.clear();
+        dialogs.fileAnswers.push_back(path(name));
+        f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+        expectOneMessage("The following levels aren`t corrcet: \r\n\r\n3, 5\r\n\r\nCan`t save "
+                         "levelset!",
+                         "Error", MessageIcon::Error);
+    }
+    EXPECT_EQ(files(), QStringList({"Kept.LEV"}));
+    EXPECT_EQ(readFile(path("Kept.LEV")), QByteArray("an older levelset"));
+}
+
+TEST_F(FinalCommandsTest, CancelWritesAndShowsNothing) {
+    makeValid(1);
+    dialogs.fileAnswers.push_back(std::nullopt);
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    EXPECT_EQ(dialogs.dialogsRun.size(), 1u);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(FinalCommandsTest, CellAboveSixteenBitsAnywhereStopsBeforeTheDialog) {
+    makeValid(1);
+    store().cell(50, 0, 0) = 65536; // beyond the levels written
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    expectOneMessage("Levelset kann nicht als   \r8 Bit-Array gespeichert\rwerden, da das "
+                     "max.\rbenutzte Feld > 65535\rbeträgt!",
+                     "Warnung", MessageIcon::Error);
+    EXPECT_TRUE(dialogs.dialogsRun.empty());
+}
+
+TEST_F(FinalCommandsTest, TooManyColumnsForOneByteStopTheEightBitLevelsetWithInfo) {
+    store().columnCount = 256;
+    f2().ResizeLevelArrays();
+    makeValid(1);
+    f2().finalesLevelsetspeichern8Bit1Click();
+    expectOneMessage("Levelanzahl oder\rKästchenanzahl\r> 255! (8BIT)", "Warnung",
+                     MessageIcon::Error);
+    EXPECT_TRUE(dialogs.dialogsRun.empty());
+
+    // Without the header the column count is never written, so no limit applies.
+    dialogs.shown.clear();
+    dialogs.fileAnswers.push_back(path("Wide.L08"));
+    f2().Finaleslevelsetspeichern1Click();
+    EXPECT_EQ(dialogs.dialogsRun.size(), 1u);
+    expectOneMessage(kCreated, "Info!", MessageIcon::Information);
+    EXPECT_EQ(readFile(path("Wide.L08")).size(), 256 * 24 + 1 + 4);
+}
+
+TEST_F(FinalCommandsTest, FailedWriteShowsTheErrorAndLeavesNoFile) {
+    makeValid(1);
+    dialogs.fileAnswers.push_back(path("missing/New_Levelset.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    expectOneMessage(kWriteError, "Error!", MessageIcon::Error);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_FALSE(QDir(path("missing")).exists());
+}
+
+TEST_F(FinalCommandsTest, VersionThatIsNoNumberLeavesAnExistingFileUnchanged) {
+    makeValid(1);
+    QFile existing(path("Kept.LEV"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("an older levelset");
+    existing.close();
+
+    f2().Edit28->setText("1o2");
+    dialogs.fileAnswers.push_back(path("Kept.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    expectOneMessage(kWriteError, "Error!", MessageIcon::Error);
+    EXPECT_EQ(files(), QStringList({"Kept.LEV"}));
+    EXPECT_EQ(readFile(path("Kept.LEV")), QByteArray("an older levelset"));
+}
