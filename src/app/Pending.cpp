@@ -3,38 +3,6 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
-// --- Mouse painting (canvas window) ---
-void TForm1::DXDraw1MouseMove(int, int) {}
-void TForm1::DXDraw1MouseDown(int, int, int) {}
-void TForm1::DXDraw1MouseUp(int, int, int) {}
-void TForm1::DXDraw1Enter() {}
-void TForm1::DXDraw1Exit() {}
-void TForm1::FormKeyDown(QKeyEvent*) {}
-void TForm1::PaintCell() {}
-void TForm1::TakeUndoSnapshot() {}
-
-// --- Item palette ---
-void TForm2::UpDown5Click() {}
-void TForm2::UpDown8Click() {}
-void TForm2::Image1Click(QObject*) {}
-void TForm2::UpDown9Click() {}
-void TForm2::Shape1MouseDown(QObject*, Qt::MouseButton) {}
-
-// --- Undo, clipboard, whole-level edits ---
-void TForm2::Rckgngig1Click() {}
-void TForm2::RestoreUndo() {}
-void TForm2::EraseLevel1Click() {}
-void TForm2::LevelmitaktiverKachelfllen1Click() {}
-void TForm2::Levelkopieren1Click() {}
-void TForm2::Leveleinfgen1Click() {}
-void TForm2::Levelmischen1Click() {}
-void TForm2::MitallenLevelnmischen1Click() {}
-void TForm2::Level1Click() {}
-void TForm2::Button1Click() {}
-void TForm2::Button2Click() {}
-void TForm2::Button3Click() {}
-void TForm2::Button4Click() {}
-
 // --- Level navigation and settings ---
 void TForm2::ShowLevelSettings() {}
 void TForm2::UpDown6Click() {}

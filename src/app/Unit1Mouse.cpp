@@ -1,0 +1,77 @@
+// Painting on the canvas with the mouse, and the key that leaves the manual.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include "editing/Painting.h"
+#include "editing/Undo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+using namespace brakkel;
+
+// The cursor cell follows the mouse with or without a button held; while a stroke runs,
+// every move processes the cell under the mouse again, also when it has not changed, so
+// that erasing peels one layer per event.
+void TForm1::DXDraw1MouseMove(int x, int y) {
+    if (!Form2)
+        return;
+    runCommand(Form2->dialogs, [&] {
+        SetCursorCell(store, x, y);
+        PaintCell();
+    });
+}
+
+// A press starts a stroke on the cell of the last move; the cursor cell is deliberately not
+// taken from the press position. Every press, also one that paints nothing, replaces the
+// undo snapshot.
+void TForm1::DXDraw1MouseDown(int button, int, int) {
+    if (!Form2)
+        return;
+    runCommand(Form2->dialogs, [&] {
+        if (!Form2->Rckgngig1->isEnabled())
+            Form2->Rckgngig1->setEnabled(true);
+        TakeUndoSnapshot();
+        store.paintMode = static_cast<uint8_t>(button);
+        PaintCell();
+    });
+}
+
+// Releasing any button ends the stroke, also while another button is still held.
+void TForm1::DXDraw1MouseUp(int, int, int) {
+    store.paintMode = kPaintModeStopped;
+}
+
+void TForm1::DXDraw1Enter() {
+    store.paintMode = kPaintModeStopped;
+}
+
+void TForm1::DXDraw1Exit() {
+    store.paintMode = kPaintModeStopped;
+}
+
+// Any key in the canvas window returns from the manual to the panel; the key itself goes on
+// to wherever it was headed.
+void TForm1::FormKeyDown(QKeyEvent*) {
+    if (!Form2 || !Form2->Memo1->isVisibleTo(Form2))
+        return;
+    Form2->Memo1->hide();
+    Form2->Panel1->show();
+    for (QMenu* menu : Form2->topMenus())
+        menu->menuAction()->setEnabled(true);
+}
+
+void TForm1::PaintCell() {
+    PaintOptions options;
+    options.showBackGraphics = Form2->CheckBox3->isChecked();
+    options.showFrontGraphics = Form2->CheckBox6->isChecked();
+    options.keepForeground = Form2->CheckBox4->isChecked();
+    brakkel::PaintCell(store, Form2->CurrentLevel(), options);
+}
+
+void TForm1::TakeUndoSnapshot() {
+    brakkel::TakeUndoSnapshot(store, Form2->CurrentLevel());
+}

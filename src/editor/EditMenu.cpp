@@ -1,0 +1,92 @@
+// The Edit menu: one-step undo, the level clipboard and the edits of a whole level.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include "editing/Clipboard.h"
+#include "editing/LevelEdits.h"
+#include "editing/Undo.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+using namespace brakkel;
+
+// There is no redo: the buffer keeps the old cells, but the item stays off until the next
+// snapshot.
+void TForm2::Rckgngig1Click() {
+    RestoreUndo();
+    Rckgngig1->setEnabled(false);
+}
+
+void TForm2::RestoreUndo() {
+    brakkel::RestoreUndo(Form1.store, CurrentLevel());
+}
+
+void TForm2::EraseLevel1Click() {
+    EraseLevel(Form1.store, CurrentLevel());
+    Rckgngig1->setEnabled(true);
+}
+
+void TForm2::LevelmitaktiverKachelfllen1Click() {
+    FillLevel(Form1.store, CurrentLevel());
+    Rckgngig1->setEnabled(true);
+}
+
+// The values are copied as the texts their edits show, not as the stored numbers.
+void TForm2::Levelkopieren1Click() {
+    std::array<std::string, kValueCount> texts;
+    for (int k = 1; k <= kValueCount; ++k)
+        texts[k - 1] = valueEdit(k)->text().toStdString();
+    CopyLevel(Form1.store, CurrentLevel(), texts);
+    for (QAction* item : {Leveleinfgen1, Levelmischen1, MitallenLevelnmischen1, Level1})
+        item->setEnabled(true);
+}
+
+// The values go in through the value edits, so each edit whose text changes stores its value
+// by the edits' own rule (this level, or every level from here on). A text that is no number
+// is reported by that edit's change handler, and the paste goes on with the next edit.
+void TForm2::Leveleinfgen1Click() {
+    PasteLevelCells(Form1.store, CurrentLevel());
+    for (int k = 1; k <= kValueCount; ++k)
+        valueEdit(k)->setText(QString::fromStdString(Form1.store.copiedValues[k - 1]));
+    ShowLevelValues();
+}
+
+void TForm2::Levelmischen1Click() {
+    MergeLevel(Form1.store, CurrentLevel());
+}
+
+// A copied text that is no number stops the command after the cells of every level and the
+// values before it were written. The edits are refreshed from the store all the same, so that
+// they never show values the level no longer holds, and the failure is then reported.
+void TForm2::MitallenLevelnmischen1Click() {
+    Rckgngig1->setEnabled(false);
+    try {
+        InsertToAllLevels(Form1.store);
+    } catch (...) {
+        ShowLevelValues();
+        throw;
+    }
+    ShowLevelValues();
+}
+
+void TForm2::Level1Click() {
+    Rckgngig1->setEnabled(false);
+    MergeWithAllLevels(Form1.store);
+}
+
+void TForm2::Button1Click() {
+    MoveLevelLeft(Form1.store, CurrentLevel());
+}
+
+void TForm2::Button2Click() {
+    MoveLevelUp(Form1.store, CurrentLevel());
+}
+
+void TForm2::Button3Click() {
+    MoveLevelDown(Form1.store, CurrentLevel());
+}
+
+void TForm2::Button4Click() {
+    MoveLevelRight(Form1.store, CurrentLevel());
+}
