@@ -50,17 +50,17 @@ TextFile TextFile::read(const std::string& path) {
     // One read of the whole file; the buffer grows only for files that are not what
     // fstat said (pipes, files still being written).
     std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16;
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    LargeBuffer data(capacity);
     std::size_t size = 0;
     for (;;) {
         if (size == capacity) {
             const std::size_t larger = capacity * 2;
-            auto grown = std::make_unique_for_overwrite<char[]>(larger);
-            std::memcpy(grown.get(), data.get(), size);
+            LargeBuffer grown(larger);
+            std::memcpy(grown.data(), data.data(), size);
             data = std::move(grown);
             capacity = larger;
         }
-        const ssize_t got = ::read(fd, data.get() + size, capacity - size);
+        const ssize_t got = ::read(fd, data.data() + size, capacity - size);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -77,18 +77,18 @@ TextFile TextFile::read(const std::string& path) {
 }
 
 TextFile TextFile::fromBytes(std::string_view bytes) {
-    auto data = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
-    std::memcpy(data.get(), bytes.data(), bytes.size());
+    LargeBuffer data(bytes.size() + 1);
+    std::memcpy(data.data(), bytes.data(), bytes.size());
     TextFile file;
     file.adopt(std::move(data), bytes.size());
     return file;
 }
 
-void TextFile::adopt(std::unique_ptr<char[]> data, std::size_t size) {
+void TextFile::adopt(LargeBuffer data, std::size_t size) {
     data_ = std::move(data);
     size_ = size;
-    const auto* stop = static_cast<const char*>(std::memchr(data_.get(), kEndOfFile, size));
-    textSize_ = stop == nullptr ? size : static_cast<std::size_t>(stop - data_.get());
+    const auto* stop = static_cast<const char*>(std::memchr(data_.data(), kEndOfFile, size));
+    textSize_ = stop == nullptr ? size : static_cast<std::size_t>(stop - data_.data());
 }
 
 LineWriter::LineWriter(SafeSave& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/LargeBuffer.h"
 #include "files/SafeSave.h"
 #include "store/Convert.h"
 #include "store/Errors.h"
@@ -13,8 +14,8 @@
 
 namespace brakkel {
 
-// The editor's text files hold one value per line. Their reading rules come from the
-// runtime that wrote the first of them, and files in the wild depend on every one:
+// The editor's text files hold one value per line. The reading rules are those of the
+// runtime the first files were written with, and files in the wild depend on every one:
 //  - a line ends at CR, and an LF right after the CR belongs to the line end;
 //  - a lone LF is an ordinary byte of the line (a file with LF-only ends is one line);
 //  - byte 26 (Ctrl-Z) ends the file, whatever follows it;
@@ -43,14 +44,14 @@ public:
     static TextFile fromBytes(std::string_view bytes);
 
     // Everything the file holds.
-    std::string_view bytes() const { return {data_.get(), size_}; }
+    std::string_view bytes() const { return {data_.data(), size_}; }
     // What the reader sees: the bytes before the first byte 26.
-    std::string_view text() const { return {data_.get(), textSize_}; }
+    std::string_view text() const { return {data_.data(), textSize_}; }
 
 private:
-    void adopt(std::unique_ptr<char[]> data, std::size_t size);
+    void adopt(LargeBuffer data, std::size_t size);
 
-    std::unique_ptr<char[]> data_;
+    LargeBuffer data_;
     std::size_t size_ = 0;
     std::size_t textSize_ = 0;
 };
@@ -139,6 +140,15 @@ public:
     void integer(int32_t value) {
         if (capacity_ - used_ < kIntRoom)
             drain();
+        // Most cells are empty or a lone background item: one digit.
+        if (static_cast<uint32_t>(value) < 10) {
+            char* at = buffer_.get() + used_;
+            at[0] = static_cast<char>('0' + value);
+            at[1] = '\r';
+            at[2] = '\n';
+            used_ += 3;
+            return;
+        }
         used_ = static_cast<std::size_t>(
             std::to_chars(buffer_.get() + used_, buffer_.get() + capacity_, value).ptr -
             buffer_.get());

@@ -1,5 +1,6 @@
 #include "files/WorkFile.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace brakkel {
@@ -11,6 +12,25 @@ void checkGeometry(int columns, int rows, int maxLevels) {
         throw std::invalid_argument("work file geometry out of range");
 }
 } // namespace
+
+LevelCells::LevelCells(int columns, int height)
+    : columns_(columns), height_(height),
+      memory_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height) *
+              sizeof(int32_t)) {}
+
+void LevelCells::copyTo(CellArray& field) const {
+    if (field.columns() != columns_ || field.height() != height_) {
+        field = CellArray();
+        field = CellArray(columns_, height_);
+    }
+    // Both lie column by column: one block.
+    std::memcpy(field.raw().data(), data(), field.raw().size() * sizeof(int32_t));
+}
+
+bool operator==(const LevelCells& cells, const CellArray& field) {
+    return cells.columns() == field.columns() && cells.height() == field.height() &&
+           std::memcmp(cells.data(), field.raw().data(), field.raw().size() * sizeof(int32_t)) == 0;
+}
 
 int64_t workFileLineCount(int columns, int rows, int maxLevels) {
     const int64_t m = maxLevels;
@@ -86,8 +106,8 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
     for (int level = 0; level < maxLevels; ++level)
         content.levelNames.emplace_back(in.next());
 
-    content.levelField = CellArray(columns, maxLevels * rows);
-    CellArray& field = content.levelField;
+    content.levelField = LevelCells(columns, maxLevels * rows);
+    LevelCells& field = content.levelField;
     for (int index = 0; index < maxLevels * rows; ++index)
         for (int column = 0; column < columns; ++column)
             field(column, index) = in.nextInt();
@@ -110,11 +130,10 @@ void ApplyWorkFile(LevelStore& store, WorkFileContent&& content) {
         content.levelNames.size() != static_cast<std::size_t>(content.maxLevels))
         throw std::logic_error("work file content does not match its geometry");
 
-    // The level arrays are re-created, as a re-size would; the file's cells take the
-    // place of the empty level field.
+    // As a re-size would, this leaves no cell of before: the file gives every one.
     store.columnCount = columns;
     store.rowCount = rows;
-    store.levelField = std::move(content.levelField);
+    content.levelField.copyTo(store.levelField);
     store.copyBuffer = CellArray(columns, rows);
     store.undoBuffer = CellArray(columns, rows);
     for (int level = 0; level < content.maxLevels; ++level) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/LargeBuffer.h"
 #include "files/SafeSave.h"
 #include "files/TextLines.h"
 #include "store/LevelStore.h"
@@ -68,6 +69,36 @@ int64_t workFileLineCount(int columns, int rows, int maxLevels);
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
                   int maxLevels, std::string_view versionText, SafeSave::WriteFn writeFn = {});
 
+// The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
+// kept apart from the store until a load has parsed the whole file.
+class LevelCells {
+public:
+    LevelCells() = default;
+    // The cells are unset until written.
+    LevelCells(int columns, int height);
+
+    int columns() const { return columns_; }
+    int height() const { return height_; }
+    int32_t& operator()(int column, int index) { return data()[offset(column, index)]; }
+    int32_t operator()(int column, int index) const { return data()[offset(column, index)]; }
+    const int32_t* data() const { return reinterpret_cast<const int32_t*>(memory_.data()); }
+    int32_t* data() { return reinterpret_cast<int32_t*>(memory_.data()); }
+
+    // Copies the cells into a level field, re-creating it only when its size differs.
+    void copyTo(CellArray& field) const;
+    friend bool operator==(const LevelCells& cells, const CellArray& field);
+
+private:
+    std::size_t offset(int column, int index) const {
+        return static_cast<std::size_t>(column) * static_cast<std::size_t>(height_) +
+               static_cast<std::size_t>(index);
+    }
+
+    int columns_ = 0;
+    int height_ = 0;
+    LargeBuffer memory_;
+};
+
 // What a load takes from a work file, parsed in full before the editor is touched.
 struct WorkFileContent {
     int32_t columnCount = 0;
@@ -75,7 +106,7 @@ struct WorkFileContent {
     int32_t maxLevels = 0;
     std::vector<std::array<int32_t, kValueCount>> extraValues; // levels 1..M
     std::vector<std::string> levelNames;                       // levels 1..M, Windows-1252
-    CellArray levelField; // [column][(level - 1) * rowCount + row]
+    LevelCells levelField;
     // The line after the cells, which the editor reads and discards.
     std::string versionText;
 };
@@ -87,8 +118,9 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
 // Reads the file at path in one go and parses it; InOutError when it cannot be read.
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels);
 
-// Puts a parsed work file into the store: the level field re-created from the file's
-// cells, empty copy and undo buffers, the values and names of levels 1..M (later levels
+// Puts a parsed work file into the store: the level field holding the file's cells and
+// nothing else (written over in place when it has the size already), empty copy and
+// undo buffers, the values and names of levels 1..M (later levels
 // keep theirs) and the weak platform (item 1) as the active item. The editor's own part
 // of a load (palette selection, labels, menu items, windows) stays with the editor.
 void ApplyWorkFile(LevelStore& store, WorkFileContent&& content);

@@ -169,6 +169,14 @@ TEST(WorkFile, RoundTripAtTheDefaults) {
     EXPECT_TRUE(loaded.undoBuffer == CellArray(kColumns, kRows));
     EXPECT_EQ(loaded.activeItem, 1);
     EXPECT_EQ(loaded.copiedValues[0], "42");
+
+    // A store whose level field has another size gets one of the file's.
+    LevelStore other = patternedStore(7, 3, 2, 3);
+    ApplyWorkFile(other, ReadWorkFile(folder / "set.LED", kColumns, kRows, kLevels));
+    EXPECT_EQ(other.columnCount, kColumns);
+    EXPECT_EQ(other.rowCount, kRows);
+    EXPECT_TRUE(other.levelField == saved.levelField);
+    EXPECT_TRUE(other.undoBuffer == CellArray(kColumns, kRows));
 }
 
 TEST(WorkFile, MalformedFilesFailAndChangeNothing) {
