@@ -1,0 +1,111 @@
+#include "files/TextLines.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brakkel {
+
+namespace {
+constexpr char kEndOfFile = 26;
+constexpr std::size_t kWriteBlock = 4 << 20;
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name whose folder does not exist is an invalid file name to the designer, not a
+// missing file.
+[[noreturn]] void throwOpenError(const std::string& path, int err) {
+    if (err == ENOENT && !path.empty()) {
+        struct stat folder {};
+        if (::stat(folderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+            throw InOutError(3);
+    }
+    throw InOutError::fromErrno(err);
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+} // namespace
+
+TextFile TextFile::read(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwOpenError(path, errno);
+    Descriptor guard{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw InOutError::fromErrno(errno);
+    if (S_ISDIR(info.st_mode))
+        throw InOutError(5);
+
+    // One read of the whole file; the buffer grows only for files that are not what
+    // fstat said (pipes, files still being written).
+    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16;
+    LargeBuffer data(capacity);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            const std::size_t larger = capacity * 2;
+            LargeBuffer grown(larger);
+            std::memcpy(grown.data(), data.data(), size);
+            data = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t got = ::read(fd, data.data() + size, capacity - size);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw InOutError::fromErrno(errno);
+        }
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+
+    TextFile file;
+    file.adopt(std::move(data), size);
+    return file;
+}
+
+TextFile TextFile::fromBytes(std::string_view bytes) {
+    LargeBuffer data(bytes.size() + 1);
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    TextFile file;
+    file.adopt(std::move(data), bytes.size());
+    return file;
+}
+
+void TextFile::adopt(LargeBuffer data, std::size_t size) {
+    data_ = std::move(data);
+    size_ = size;
+    const auto* stop = static_cast<const char*>(std::memchr(data_.data(), kEndOfFile, size));
+    textSize_ = stop == nullptr ? size : static_cast<std::size_t>(stop - data_.data());
+}
+
+LineWriter::LineWriter(SafeSave& out)
+    : out_(out), capacity_(kWriteBlock),
+      buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
+
+void LineWriter::writeLong(std::string_view bytes) {
+    drain();
+    out_.write(bytes);
+    endLine();
+}
+
+void LineWriter::drain() {
+    if (used_ > 0) {
+        out_.write(buffer_.get(), used_);
+        used_ = 0;
+    }
+}
+
+} // namespace brakkel

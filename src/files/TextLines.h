@@ -1,0 +1,177 @@
+#pragma once
+
+#include "files/LargeBuffer.h"
+#include "files/SafeSave.h"
+#include "store/Convert.h"
+#include "store/Errors.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace brakkel {
+
+// The editor's text files hold one value per line. The reading rules are those of the
+// runtime the first files were written with, and files in the wild depend on every one:
+//  - a line ends at CR, and an LF right after the CR belongs to the line end;
+//  - a lone LF is an ordinary byte of the line (a file with LF-only ends is one line);
+//  - byte 26 (Ctrl-Z) ends the file, whatever follows it;
+//  - lines may be of any length;
+//  - reading past the end is no error: every further line is empty.
+
+// A conversion error of one line of a file. The message is the plain conversion message;
+// the line number (1-based) lets a caller that names the file say where it went wrong.
+class LineConvertError : public ConvertError {
+public:
+    // ansiText is the line's raw Windows-1252 bytes.
+    LineConvertError(std::string_view ansiText, int64_t line)
+        : ConvertError(ConvertError::fromAnsi(ansiText)), line_(line) {}
+    int64_t line() const { return line_; }
+
+private:
+    int64_t line_;
+};
+
+// The bytes of a file, read in one go.
+class TextFile {
+public:
+    // Failures throw InOutError: a missing file 2, a missing folder 3, too many open
+    // files 4, refused access or a folder in place of the file 5.
+    static TextFile read(const std::string& path);
+    static TextFile fromBytes(std::string_view bytes);
+
+    // Everything the file holds.
+    std::string_view bytes() const { return {data_.data(), size_}; }
+    // What the reader sees: the bytes before the first byte 26.
+    std::string_view text() const { return {data_.data(), textSize_}; }
+
+private:
+    void adopt(LargeBuffer data, std::size_t size);
+
+    LargeBuffer data_;
+    std::size_t size_ = 0;
+    std::size_t textSize_ = 0;
+};
+
+// Hands out the lines of a text as views into it, without copying.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : pos_(text.data()), end_(pos_ + text.size()) {}
+    explicit LineReader(const TextFile& file) : LineReader(file.text()) {}
+
+    bool atEnd() const { return pos_ == end_; }
+    // Number of the line last handed out (or skipped), 1-based; 0 before the first.
+    int64_t lineNumber() const { return line_; }
+
+    std::string_view next() {
+        ++line_;
+        const char* start = pos_;
+        const auto* cr = static_cast<const char*>(
+            std::memchr(start, '\r', static_cast<std::size_t>(end_ - start)));
+        if (cr == nullptr) {
+            pos_ = end_;
+            return {start, static_cast<std::size_t>(end_ - start)};
+        }
+        pos_ = cr + 1;
+        if (pos_ != end_ && *pos_ == '\n')
+            ++pos_;
+        return {start, static_cast<std::size_t>(cr - start)};
+    }
+
+    void skip(int64_t count) {
+        for (; count > 0 && !atEnd(); --count)
+            next();
+        if (count > 0)
+            line_ += count; // past the end every line is empty
+    }
+
+    // The next line as an integer in the syntax of parseInt, or LineConvertError.
+    int32_t nextInt() {
+        // Nearly every line of a levelset is a plain cell value: up to nine digits, then
+        // CR. Those cannot overflow and need no second look; anything else takes the
+        // full syntax.
+        const char* p = pos_;
+        const char* limit = end_ - p > 9 ? p + 9 : end_;
+        uint32_t value = 0;
+        while (p != limit && static_cast<unsigned char>(*p - '0') <= 9) {
+            value = value * 10 + static_cast<uint32_t>(*p - '0');
+            ++p;
+        }
+        if (p != pos_ && (p == end_ || *p == '\r')) {
+            ++line_;
+            pos_ = p;
+            if (p != end_) {
+                ++pos_;
+                if (pos_ != end_ && *pos_ == '\n')
+                    ++pos_;
+            }
+            return static_cast<int32_t>(value);
+        }
+        const std::string_view text = next();
+        if (auto parsed = parseInt(text))
+            return *parsed;
+        throw LineConvertError(text, line_);
+    }
+
+private:
+    const char* pos_;
+    const char* end_;
+    int64_t line_ = 0;
+};
+
+// Writes lines, each followed by CR LF, into a large buffer that goes to a SafeSave in
+// big blocks.
+class LineWriter {
+public:
+    explicit LineWriter(SafeSave& out);
+
+    void text(std::string_view bytes) {
+        if (bytes.size() + 2 > capacity_ - used_) {
+            writeLong(bytes);
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        endLine();
+    }
+    void integer(int32_t value) {
+        if (capacity_ - used_ < kIntRoom)
+            drain();
+        // Most cells are empty or a lone background item: one digit.
+        if (static_cast<uint32_t>(value) < 10) {
+            char* at = buffer_.get() + used_;
+            at[0] = static_cast<char>('0' + value);
+            at[1] = '\r';
+            at[2] = '\n';
+            used_ += 3;
+            return;
+        }
+        used_ = static_cast<std::size_t>(
+            std::to_chars(buffer_.get() + used_, buffer_.get() + capacity_, value).ptr -
+            buffer_.get());
+        endLine();
+    }
+    void boolean(bool value) { text(value ? "TRUE" : "FALSE"); }
+
+    // Hands everything to the SafeSave; call before committing it.
+    void finish() { drain(); }
+
+private:
+    static constexpr std::size_t kIntRoom = 16; // "-2147483648" and CR LF
+    void endLine() {
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
+    }
+    void writeLong(std::string_view bytes);
+    void drain();
+
+    SafeSave& out_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+} // namespace brakkel

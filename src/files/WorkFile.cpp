@@ -1,0 +1,182 @@
+#include "files/WorkFile.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace brakkel {
+
+namespace {
+void checkGeometry(int columns, int rows, int maxLevels) {
+    if (columns < 1 || columns > 100 || rows < 1 || rows > 100 || maxLevels < 1 ||
+        maxLevels > kLevelLimit)
+        throw std::invalid_argument("work file geometry out of range");
+}
+} // namespace
+
+LevelCells::LevelCells(int columns, int height)
+    : columns_(columns), height_(height),
+      memory_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height) *
+              sizeof(int32_t)) {}
+
+void LevelCells::copyTo(CellArray& field) const {
+    if (field.columns() != columns_ || field.height() != height_) {
+        field = CellArray();
+        field = CellArray(columns_, height_);
+    }
+    // Both lie column by column: one block.
+    std::memcpy(field.raw().data(), data(), field.raw().size() * sizeof(int32_t));
+}
+
+bool operator==(const LevelCells& cells, const CellArray& field) {
+    return cells.columns() == field.columns() && cells.height() == field.height() &&
+           std::memcmp(cells.data(), field.raw().data(), field.raw().size() * sizeof(int32_t)) == 0;
+}
+
+int64_t workFileLineCount(int columns, int rows, int maxLevels) {
+    const int64_t m = maxLevels;
+    return 53 + 13 * m + m * rows * columns;
+}
+
+void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
+                  int maxLevels, std::string_view versionText, SafeSave::WriteFn writeFn) {
+    const int columns = store.columnCount;
+    const int rows = store.rowCount;
+    checkGeometry(columns, rows, maxLevels);
+    if (store.levelField.columns() != columns || store.levelField.height() < maxLevels * rows)
+        throw std::logic_error("level field smaller than the levels to save");
+
+    SafeSave save(path, std::move(writeFn));
+    LineWriter out(save);
+
+    out.text(header.backgroundSetupName);
+    out.text(header.foregroundSetupName);
+    out.integer(header.canvasWidth);
+    out.integer(header.canvasHeight);
+    out.integer(header.canvasTop);
+    out.integer(header.canvasLeft);
+    out.integer(header.editorTop);
+    out.integer(header.editorLeft);
+    out.integer(header.editorHeight);
+    out.integer(header.cellWidth);
+    out.integer(header.cellHeight);
+    out.integer(header.columnCount);
+    out.integer(header.rowCount);
+    out.text("1");
+    out.integer(header.currentLevel);
+    out.integer(header.maxLevels);
+    out.text("1");
+    out.integer(header.transparency);
+    for (bool checked : header.checkBoxes)
+        out.boolean(checked);
+    out.integer(header.nameLength);
+    for (const std::string& caption : header.valueCaptions)
+        out.text(caption);
+
+    for (int level = 0; level < maxLevels; ++level)
+        for (int32_t value : store.extraValues[level])
+            out.integer(value);
+    for (int level = 0; level < maxLevels; ++level)
+        out.text(store.levelNames[level]);
+    const CellArray& field = store.levelField;
+    for (int index = 0; index < maxLevels * rows; ++index)
+        for (int column = 0; column < columns; ++column)
+            out.integer(field(column, index));
+    out.text(versionText);
+
+    out.finish();
+    save.commit();
+}
+
+WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels) {
+    checkGeometry(columns, rows, maxLevels);
+    WorkFileContent content;
+    content.columnCount = columns;
+    content.rowCount = rows;
+    content.maxLevels = maxLevels;
+
+    LineReader in(file);
+    in.skip(kWorkFileHeaderLines);
+
+    content.extraValues.resize(static_cast<std::size_t>(maxLevels));
+    for (auto& values : content.extraValues)
+        for (int32_t& value : values)
+            value = in.nextInt();
+
+    content.levelNames.reserve(static_cast<std::size_t>(maxLevels));
+    for (int level = 0; level < maxLevels; ++level)
+        content.levelNames.emplace_back(in.next());
+
+    content.levelField = LevelCells(columns, maxLevels * rows);
+    LevelCells& field = content.levelField;
+    for (int index = 0; index < maxLevels * rows; ++index)
+        for (int column = 0; column < columns; ++column)
+            field(column, index) = in.nextInt();
+
+    content.versionText = in.next();
+    return content;
+}
+
+WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {
+    return ParseWorkFile(TextFile::read(path), columns, rows, maxLevels);
+}
+
+void ApplyWorkFile(LevelStore& store, WorkFileContent&& content) {
+    const int columns = content.columnCount;
+    const int rows = content.rowCount;
+    checkGeometry(columns, rows, content.maxLevels);
+    if (content.levelField.columns() != columns ||
+        content.levelField.height() != content.maxLevels * rows ||
+        content.extraValues.size() != static_cast<std::size_t>(content.maxLevels) ||
+        content.levelNames.size() != static_cast<std::size_t>(content.maxLevels))
+        throw std::logic_error("work file content does not match its geometry");
+
+    // As a re-size would, this leaves no cell of before: the file gives every one.
+    store.columnCount = columns;
+    store.rowCount = rows;
+    content.levelField.copyTo(store.levelField);
+    store.copyBuffer = CellArray(columns, rows);
+    store.undoBuffer = CellArray(columns, rows);
+    for (int level = 0; level < content.maxLevels; ++level) {
+        store.extraValues[level] = content.extraValues[level];
+        store.levelNames[level] = std::move(content.levelNames[level]);
+    }
+    store.activeItem = 1;
+}
+
+WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
+    WorkFileHeaderFields fields;
+    struct Wanted {
+        int line;
+        WorkFileHeaderLine WorkFileHeaderFields::*field;
+    };
+    static constexpr Wanted wanted[] = {
+        {10, &WorkFileHeaderFields::cellWidth},    {11, &WorkFileHeaderFields::cellHeight},
+        {12, &WorkFileHeaderFields::columnCount},  {13, &WorkFileHeaderFields::rowCount},
+        {15, &WorkFileHeaderFields::currentLevel}, {16, &WorkFileHeaderFields::maxLevels},
+        {40, &WorkFileHeaderFields::nameLength},
+    };
+
+    auto fill = [](WorkFileHeaderLine& field, int64_t line, std::string_view text) {
+        field.line = line;
+        field.text = text;
+        field.value = parseInt(text);
+    };
+    // Lines past the end read as empty, as they do for the editor.
+    for (const Wanted& w : wanted)
+        fill(fields.*w.field, w.line, {});
+
+    LineReader in(file);
+    std::string_view text;
+    while (!in.atEnd()) {
+        text = in.next();
+        if (in.lineNumber() <= kWorkFileHeaderLines)
+            for (const Wanted& w : wanted)
+                if (w.line == in.lineNumber())
+                    fill(fields.*w.field, w.line, text);
+    }
+    fields.lineCount = in.lineNumber();
+    fill(fields.version, in.lineNumber(), text);
+    return fields;
+}
+
+} // namespace brakkel

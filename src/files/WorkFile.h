@@ -1,0 +1,149 @@
+#pragma once
+
+#include "files/LargeBuffer.h"
+#include "files/SafeSave.h"
+#include "files/TextLines.h"
+#include "store/LevelStore.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brakkel {
+
+// The levelset work file (.LED): the whole levelset plus a snapshot of the editor's
+// settings, one value per line, CR LF after every line. Layout:
+//   1–2    background and foreground setup names
+//   3–9    window bounds: canvas width, height, top, left; editor top, left, height
+//   10–13  cell width, cell height, column count, row count
+//   14     "1"
+//   15–16  current level, number of levels (M)
+//   17     "1"
+//   18     transparency factor (the foreground unit is ten times it)
+//   19–39  the states of check boxes 1 to 21, "TRUE" or "FALSE"
+//   40     name length of the final levelset
+//   41–52  the captions of the twelve extra values
+//   then   12·M extra values (level by level), M level names, M·R·C cells (level by
+//          level, row by row, column by column), and the version text of the final
+//          levelset.
+// The file carries no geometry of its own that a load believes: the editor reads it
+// with its current column count, row count and number of levels, so the snapshot is
+// written but never looked at when loading.
+
+inline constexpr int kWorkFileHeaderLines = 52;
+inline constexpr int kWorkFileCheckBoxes = 21;
+
+// Lines 1–52, filled by the editor window from its windows and controls. Texts are
+// Windows-1252 bytes.
+struct WorkFileHeader {
+    std::string backgroundSetupName;
+    std::string foregroundSetupName;
+    int32_t canvasWidth = 0;
+    int32_t canvasHeight = 0;
+    int32_t canvasTop = 0;
+    int32_t canvasLeft = 0;
+    int32_t editorTop = 0;
+    int32_t editorLeft = 0;
+    int32_t editorHeight = 0;
+    int32_t cellWidth = 0;
+    int32_t cellHeight = 0;
+    int32_t columnCount = 0;
+    int32_t rowCount = 0;
+    int32_t currentLevel = 0;
+    int32_t maxLevels = 0;
+    int32_t transparency = 0;
+    std::array<bool, kWorkFileCheckBoxes> checkBoxes{}; // CheckBox1 … CheckBox21
+    int32_t nameLength = 0;
+    std::array<std::string, kValueCount> valueCaptions; // value 1 … 12
+};
+
+// Number of lines of a work file of maxLevels levels of columns × rows cells.
+int64_t workFileLineCount(int columns, int rows, int maxLevels);
+
+// Writes the header, then levels 1..maxLevels of the store at its column and row count,
+// then versionText (Windows-1252). Goes through SafeSave: a failure throws InOutError
+// and leaves any earlier file at path as it was. writeFn is SafeSave's test seam.
+void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
+                  int maxLevels, std::string_view versionText, SafeSave::WriteFn writeFn = {});
+
+// The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
+// kept apart from the store until a load has parsed the whole file.
+class LevelCells {
+public:
+    LevelCells() = default;
+    // The cells are unset until written.
+    LevelCells(int columns, int height);
+
+    int columns() const { return columns_; }
+    int height() const { return height_; }
+    int32_t& operator()(int column, int index) { return data()[offset(column, index)]; }
+    int32_t operator()(int column, int index) const { return data()[offset(column, index)]; }
+    const int32_t* data() const { return reinterpret_cast<const int32_t*>(memory_.data()); }
+    int32_t* data() { return reinterpret_cast<int32_t*>(memory_.data()); }
+
+    // Copies the cells into a level field, re-creating it only when its size differs.
+    void copyTo(CellArray& field) const;
+    friend bool operator==(const LevelCells& cells, const CellArray& field);
+
+private:
+    std::size_t offset(int column, int index) const {
+        return static_cast<std::size_t>(column) * static_cast<std::size_t>(height_) +
+               static_cast<std::size_t>(index);
+    }
+
+    int columns_ = 0;
+    int height_ = 0;
+    LargeBuffer memory_;
+};
+
+// What a load takes from a work file, parsed in full before the editor is touched.
+struct WorkFileContent {
+    int32_t columnCount = 0;
+    int32_t rowCount = 0;
+    int32_t maxLevels = 0;
+    std::vector<std::array<int32_t, kValueCount>> extraValues; // levels 1..M
+    std::vector<std::string> levelNames;                       // levels 1..M, Windows-1252
+    LevelCells levelField;
+    // The line after the cells, which the editor reads and discards.
+    std::string versionText;
+};
+
+// Parses a work file for an editor of the given columns, rows and number of levels.
+// Throws LineConvertError at the first integer line that holds no integer; nothing else
+// in the file can fail.
+WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels);
+// Reads the file at path in one go and parses it; InOutError when it cannot be read.
+WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels);
+
+// Puts a parsed work file into the store: the level field holding the file's cells and
+// nothing else (written over in place when it has the size already), empty copy and
+// undo buffers, the values and names of levels 1..M (later levels
+// keep theirs) and the weak platform (item 1) as the active item. The editor's own part
+// of a load (palette selection, labels, menu items, windows) stays with the editor.
+void ApplyWorkFile(LevelStore& store, WorkFileContent&& content);
+
+// A header line as the file holds it, for tools that trust the snapshot.
+struct WorkFileHeaderLine {
+    int64_t line = 0;             // 1-based
+    std::string text;             // the raw bytes (Windows-1252)
+    std::optional<int32_t> value; // text as an integer, when it is one
+};
+
+struct WorkFileHeaderFields {
+    WorkFileHeaderLine cellWidth;    // line 10
+    WorkFileHeaderLine cellHeight;   // line 11
+    WorkFileHeaderLine columnCount;  // line 12
+    WorkFileHeaderLine rowCount;     // line 13
+    WorkFileHeaderLine currentLevel; // line 15
+    WorkFileHeaderLine maxLevels;    // line 16
+    WorkFileHeaderLine nameLength;   // line 40
+    WorkFileHeaderLine version;      // the file's last line (line 0 and empty for an empty file)
+    int64_t lineCount = 0;           // lines before the end of the file
+};
+
+WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);
+
+} // namespace brakkel

@@ -1,0 +1,201 @@
+#include "files/TextLines.h"
+#include "FileTestSupport.h"
+#include "store/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace brakkel;
+using namespace brakkel::filetest;
+
+namespace {
+// The lines a reader hands out until the text ends, then two more past the end.
+std::vector<std::string> linesOf(std::string_view bytes) {
+    const TextFile file = TextFile::fromBytes(bytes);
+    LineReader in(file);
+    std::vector<std::string> lines;
+    while (!in.atEnd())
+        lines.emplace_back(in.next());
+    lines.emplace_back("|");
+    lines.emplace_back(in.next());
+    lines.emplace_back(in.next());
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+} // namespace
+
+TEST(LineReader, FollowsTheReadingRules) {
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b", "|", "", ""}},
+        {"a\rb\r", {"a", "b", "|", "", ""}},       // CR alone ends a line
+        {"a\r\r\nb", {"a", "", "b", "|", "", ""}}, // the LF belongs to the second CR only
+        {"a\nb\r\nc", {"a\nb", "c", "|", "", ""}}, // a lone LF is part of the line
+        {"a\nb\nc\n", {"a\nb\nc\n", "|", "", ""}}, // LF-only file: one line
+        {"\n\r\n", {"\n", "|", "", ""}},           // LF before CR is text
+        {"a\r\n\r\n", {"a", "", "|", "", ""}},     // an empty last line
+        {"a\r\n\x1A"
+         "b\r\n",
+         {"a", "|", "", ""}},                     // byte 26 ends the file
+        {"ab\x1A\r\nc\r\n", {"ab", "|", "", ""}}, // also inside a line
+        {"\x1A"
+         "a\r\n",
+         {"|", "", ""}},
+        {"", {"|", "", ""}},
+        {std::string("a\0b\r\n", 5), {std::string("a\0b", 3), "|", "", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineReader, ReadsLongLinesWholeAndCountsLines) {
+    const std::string longLine(3'000'000, 'x');
+    const TextFile file = TextFile::fromBytes("1\r\n" + longLine + "\r\n2");
+    LineReader in(file);
+    EXPECT_EQ(in.lineNumber(), 0);
+    EXPECT_EQ(in.next(), "1");
+    EXPECT_EQ(in.next(), longLine);
+    EXPECT_EQ(in.lineNumber(), 2);
+    EXPECT_EQ(in.next(), "2");
+    EXPECT_TRUE(in.atEnd());
+    in.skip(1'000'000'000); // past the end every line is empty: counted, not read
+    EXPECT_EQ(in.lineNumber(), 1'000'000'003);
+}
+
+// nextInt takes a short cut for plain digits; it must agree with parseInt everywhere.
+TEST(LineReader, NextIntAcceptsExactlyTheIntegerSyntax) {
+    const std::string lines[] = {"0",
+                                 "7",
+                                 "007",
+                                 "123456789",
+                                 "999999999",
+                                 "1000000000",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483648",
+                                 "-2147483649",
+                                 "99999999999",
+                                 "+7",
+                                 "-7",
+                                 " 7",
+                                 "  -12",
+                                 "7 ",
+                                 "7a",
+                                 "a7",
+                                 "",
+                                 " ",
+                                 "-",
+                                 "+",
+                                 "1 2",
+                                 "12\n",
+                                 "\t5",
+                                 "0x10",
+                                 "1e3",
+                                 "0000000000012"};
+    for (const std::string& line : lines) {
+        for (const char* ending : {"\r\n", "\r", ""}) {
+            // Without a line end the line runs to the end of the file.
+            const bool ended = *ending != '\0';
+            const TextFile file = TextFile::fromBytes(line + ending + (ended ? "5\r\n" : ""));
+            LineReader in(file);
+            const auto expected = parseInt(line);
+            if (expected) {
+                EXPECT_EQ(in.nextInt(), *expected) << line;
+            } else {
+                try {
+                    in.nextInt();
+                    ADD_FAILURE() << "accepted " << testing::PrintToString(line);
+                } catch (const LineConvertError& e) {
+                    EXPECT_EQ(e.line(), 1);
+                    EXPECT_EQ(e.text(), line);
+                    EXPECT_EQ(std::string(e.what()),
+                              "'" + line + "' ist kein gültiger Integerwert");
+                }
+            }
+            EXPECT_EQ(in.lineNumber(), 1) << line;
+            // The line end is consumed either way.
+            if (ended) {
+                EXPECT_EQ(in.nextInt(), 5) << line;
+            } else {
+                EXPECT_TRUE(in.atEnd()) << line;
+            }
+        }
+    }
+}
+
+TEST(LineReader, ConversionErrorShowsWindows1252LineAsUtf8) {
+    const TextFile file = TextFile::fromBytes("1\r\nM\xFCller\r\n");
+    LineReader in(file);
+    in.nextInt();
+    try {
+        in.nextInt();
+        FAIL();
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'Müller' ist kein gültiger Integerwert");
+        EXPECT_EQ(dynamic_cast<const LineConvertError&>(e).line(), 2);
+    }
+}
+
+TEST(TextFile, ReadsTheWholeFileAndMapsOpenErrors) {
+    TempFolder folder;
+    const std::string bytes = "a\r\n\x1A"
+                              "after";
+    writeBytes(folder / "x.LED", bytes);
+    const TextFile file = TextFile::read(folder / "x.LED");
+    EXPECT_EQ(file.bytes(), bytes);
+    EXPECT_EQ(file.text(), "a\r\n");
+
+    writeBytes(folder / "empty.LED", "");
+    EXPECT_EQ(TextFile::read(folder / "empty.LED").bytes(), "");
+
+    struct Case {
+        std::string path;
+        int code;
+        std::string message;
+    } cases[] = {
+        {folder / "missing.LED", 2, "Datei nicht gefunden"},
+        {folder / "nofolder/x.LED", 3, "Ungültiger Dateiname"},
+        {folder / "x.LED/inner", 3, "Ungültiger Dateiname"}, // a file in place of a folder
+        {folder.path.string(), 5, "Dateizugriff verweigert"},
+        {"", 2, "Datei nicht gefunden"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TextFile::read(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.path;
+            EXPECT_EQ(std::string(e.what()), c.message) << c.path;
+        }
+    }
+}
+
+TEST(LineWriter, WritesCrLfLinesThroughLargeBlocks) {
+    TempFolder folder;
+    const std::string huge(5'000'000, 'y'); // larger than the writer's block
+    {
+        SafeSave save(folder / "out.txt");
+        LineWriter out(save);
+        out.integer(0);
+        out.integer(-2147483647 - 1);
+        out.integer(2147483647);
+        out.boolean(true);
+        out.boolean(false);
+        out.text("");
+        out.text(huge);
+        out.text("M\xFCller");
+        for (int i = 0; i < 500'000; ++i)
+            out.integer(i % 1000);
+        out.finish();
+        save.commit();
+    }
+    std::string expected =
+        crlfLines({"0", "-2147483648", "2147483647", "TRUE", "FALSE", "", huge, "M\xFCller"});
+    for (int i = 0; i < 500'000; ++i)
+        expected += std::to_string(i % 1000) + "\r\n";
+    EXPECT_TRUE(readBytes(folder / "out.txt") == expected);
+}
