@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
+#include "editor/LevelNameValidator.h"
 #include "store/Convert.h"
 
 #include <QAction>
@@ -229,6 +230,7 @@ void TForm2::createPanel() {
     Edit26 = place(new QLineEdit(p), "Edit26", 192, 133, 161, 21);
     Edit26->setFont(fonts::serifFont());
     setTag(Edit26, 13);
+    Edit26->setValidator(new LevelNameValidator(Edit26));
 
     Button7 = place(new QPushButton("Check this level", p), "Button7", 368, 4, 161, 23);
     Memo2 = place(new QPlainTextEdit(p), "Memo2", 368, 30, 161, 105);

@@ -1,22 +1,69 @@
-// The current level's name and twelve values, as the editor window shows and stores them.
+// The current level, the level count, and the current level's name and twelve values as the
+// editor window shows and stores them. A settings control never stores a value itself: it
+// writes the value's code into a value edit, and the value edit stores its number.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
+#include "editor/Caption.h"
+#include "editor/FramePause.h"
+#include "editor/LevelNameValidator.h"
 #include "store/Ansi.h"
 #include "store/Convert.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QSlider>
 #include <QStyle>
 
 using namespace brakkel;
 
 namespace {
 
-// Names longer than the game shows turn the edit red.
+// Names longer than the game shows turn the edit red, whatever the final levelset's
+// name length is.
 constexpr int kNameWarningLength = 20;
+
+// The codes the settings controls write, as the game reads them.
+// Values 5 and 6: the opponent speed pair of TrackBar1's positions 1..4. The leading zeros
+// are the design's; the numbers stored are 612 and 712.
+struct SpeedCode {
+    const char* value5;
+    const char* value6;
+};
+constexpr SpeedCode kSpeedCodes[] = {
+    {"1224", "0612"}, {"1524", "0712"}, {"2024", "1012"}, {"2424", "1212"}};
+// Value 3: steals donuts / shows '?' ("1" yes, "2" no), then the field of view: positions
+// 1..7 repeat their digit three times, the widest view 8 is "000".
+constexpr char kYes = '1';
+constexpr char kNo = '2';
+constexpr int kWidestView = 8;
+// Value 11: the level preview.
+const char* const kPreviewOn = "1301";
+const char* const kPreviewOff = "1302";
+// Value 12: the stone set followed by this.
+const char* const kStoneSetSuffix = "001";
+
+QString fieldOfViewCode(bool steals, bool showQuestion, int view) {
+    QString code;
+    code += QLatin1Char(steals ? kYes : kNo);
+    code += QLatin1Char(showQuestion ? kYes : kNo);
+    code += view == kWidestView ? QStringLiteral("000") : QString(3, QChar('0' + view));
+    return code;
+}
+
+// Value 10: 1000 + the number of random donuts; the level check reads it modulo 100.
+QString randomDonutsCode(int count) {
+    return (count < 10 ? QStringLiteral("100") : QStringLiteral("10")) + QString::number(count);
+}
+
+int readInt(const QString& text) {
+    return strToInt(text.toStdString());
+}
 
 void colourLevelName(QLineEdit* edit, std::size_t length) {
     QPalette palette = edit->palette();
@@ -27,6 +74,24 @@ void colourLevelName(QLineEdit* edit, std::size_t length) {
 }
 
 } // namespace
+
+QValidator::State LevelNameValidator::validate(QString& input, int& pos) const {
+    QString kept;
+    kept.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+        const QChar ch = input.at(i);
+        if (ch == QChar('\r') || ch == QChar('\n') || ch == QChar(26)) {
+            if (i < pos)
+                --newPos;
+            continue;
+        }
+        kept += ch;
+    }
+    input = kept;
+    pos = newPos;
+    return Acceptable;
+}
 
 void TForm2::Edit2Change(QObject* sender) {
     auto* edit = qobject_cast<QLineEdit*>(sender);
@@ -57,4 +122,119 @@ void TForm2::ShowLevelValues() {
     const std::string& name = Form1.store.levelName(CurrentLevel());
     Edit26->setText(QString::fromStdString(ansiToUtf8(name)));
     colourLevelName(Edit26, name.size());
+}
+
+void TForm2::ShowLevelSettings() {
+    // The controls follow the value edits; their handlers must not write the codes back,
+    // which would turn a value without a code (1000 as value 5) into one.
+    const QScopedValueRollback<bool> guard(showingLevelSettings_, true);
+    Form1.repaint();
+
+    CheckBox25->setChecked(valueEdit(11)->text() == kPreviewOn);
+
+    const QString speed = valueEdit(5)->text();
+    for (int position = 1; position <= 4; ++position)
+        if (speed == kSpeedCodes[position - 1].value5)
+            TrackBar1->setValue(position);
+
+    const QString view = valueEdit(3)->text();
+    CheckBox22->setChecked(view.size() > 0 && view.at(0) == QLatin1Char(kYes));
+    CheckBox23->setChecked(view.size() > 1 && view.at(1) == QLatin1Char(kYes));
+    if (view.size() > 2) {
+        const QChar digit = view.at(2);
+        if (digit >= QLatin1Char('1') && digit <= QLatin1Char('7'))
+            TrackBar2->setValue(digit.digitValue());
+        else if (digit == QLatin1Char('0'))
+            TrackBar2->setValue(kWidestView);
+    }
+
+    // A text without a number here fails the whole show; the steps above stay done. The
+    // track bars clamp what they get, so music 0 shows as 1.
+    TrackBar3->setValue(readInt(valueEdit(7)->text()));
+    const QString stoneSet = valueEdit(12)->text();
+    TrackBar4->setValue(readInt(stoneSet.left(stoneSet.size() == 5 ? 2 : 1)));
+    TrackBar5->setValue(readInt(valueEdit(10)->text().mid(2, 2)));
+}
+
+void TForm2::UpDown6Click() {
+    {
+        const FramePause pause(*Form1.DXTimer1);
+        setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
+        ShowLevelValues();
+        Rckgngig1->setEnabled(false); // the snapshot belongs to the level left behind
+    }
+    Memo2->clear();
+    ShowLevelSettings();
+}
+
+void TForm2::UpDown7Click() {
+    const FramePause pause(*Form1.DXTimer1);
+    Rckgngig1->setEnabled(false);
+    const int maxLevels = MaxLevels();
+    UpDown6->setMaximum(maxLevels);
+    // The level field is about to hold only maxLevels levels: a current level beyond them
+    // becomes the last one, before anything addresses the field.
+    if (CurrentLevel() > maxLevels)
+        UpDown6->setPosition(maxLevels);
+    setCaption(Label18, QStringLiteral("Max: %1").arg(maxLevels));
+    setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
+    ResizeLevelArrays();
+    ShowLevelValues();
+    UpDown6->setEnabled(maxLevels != 1);
+}
+
+void TForm2::TrackBar1Change() {
+    if (showingLevelSettings_)
+        return;
+    const int position = TrackBar1->value();
+    if (position < 1 || position > 4)
+        return;
+    valueEdit(5)->setText(kSpeedCodes[position - 1].value5);
+    valueEdit(6)->setText(kSpeedCodes[position - 1].value6);
+}
+
+void TForm2::CheckBox22Click() {
+    if (showingLevelSettings_)
+        return;
+    valueEdit(3)->setText(
+        fieldOfViewCode(CheckBox22->isChecked(), CheckBox23->isChecked(), TrackBar2->value()));
+}
+
+void TForm2::TrackBar3Change() {
+    if (showingLevelSettings_)
+        return;
+    valueEdit(7)->setText(QString::number(TrackBar3->value()));
+}
+
+void TForm2::TrackBar4Change() {
+    if (showingLevelSettings_)
+        return;
+    valueEdit(12)->setText(QString::number(TrackBar4->value()) + kStoneSetSuffix);
+}
+
+void TForm2::TrackBar5Change() {
+    const int count = TrackBar5->value();
+    setCaption(Label26, QStringLiteral("Random donuts: %1").arg(count));
+    if (showingLevelSettings_)
+        return;
+    valueEdit(10)->setText(randomDonutsCode(count));
+}
+
+void TForm2::CheckBox25Click() {
+    if (showingLevelSettings_)
+        return;
+    valueEdit(11)->setText(CheckBox25->isChecked() ? kPreviewOn : kPreviewOff);
+}
+
+void TForm2::CheckBox24Click() {
+    // The frame draws the grid of the checked radio button; the big grid is never chosen here.
+    if (CheckBox24->isChecked())
+        RadioButton2->setChecked(true);
+    else
+        RadioButton1->setChecked(true);
+}
+
+void TForm2::tbDustSpeedChange() {
+    setCaption(Label14, QStringLiteral("Anzahl der Zeichen (nur für finales Levelset): %1")
+                            .arg(tbDustSpeed->value()));
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/DXTimer.h"
+
+namespace brakkel {
+
+// Stops the canvas frame while a command re-creates the store or switches the level, so
+// that no frame is drawn from a half-updated store; starts it again when the work is done,
+// also when the work failed.
+class FramePause {
+public:
+    explicit FramePause(DXTimer& timer) : timer_(timer) { timer_.setEnabled(false); }
+    ~FramePause() { timer_.setEnabled(true); }
+    FramePause(const FramePause&) = delete;
+    FramePause& operator=(const FramePause&) = delete;
+
+private:
+    DXTimer& timer_;
+};
+
+} // namespace brakkel
