@@ -7,9 +7,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFrame>
-#include <QMenu>
-#include <QPlainTextEdit>
 
 using namespace brakkel;
 
@@ -53,15 +50,10 @@ void TForm1::DXDraw1Exit() {
     store.paintMode = kPaintModeStopped;
 }
 
-// Any key in the canvas window returns from the manual to the panel; the key itself goes on
-// to wherever it was headed.
-void TForm1::FormKeyDown(QKeyEvent*) {
-    if (!Form2 || !Form2->Memo1->isVisibleTo(Form2))
-        return;
-    Form2->Memo1->hide();
-    Form2->Panel1->show();
-    for (QMenu* menu : Form2->topMenus())
-        menu->menuAction()->setEnabled(true);
+// Any key in the canvas window returns from the manual, as one in the editor window does.
+void TForm1::FormKeyDown(QKeyEvent* event) {
+    if (Form2)
+        Form2->FormKeyDown(event);
 }
 
 void TForm1::PaintCell() {
