@@ -35,14 +35,3 @@ void TForm2::howtouse1Click() {}
 void TForm2::about1Click() {}
 void TForm2::showstatus1Click() {}
 void TForm2::FormKeyDown(QKeyEvent*) {}
-
-// --- Work files ---
-void TForm2::laden1Click() {}
-void TForm2::speichern2Click() {}
-void TForm2::speichern1Click() {}
-void TForm2::Beenden1Click() {}
-void TForm2::SaveLastWorkAndQuit() {}
-void TForm2::einzelnenLevelladen1Click() {}
-void TForm2::einzelnenLevelspeichern1Click() {}
-void TForm2::SaveWorkFile(const QString&) {}
-void TForm2::LoadWorkFile(const QString&) {}
