@@ -1,0 +1,219 @@
+// The "File" menu: the levelset work file, the last-work file written when the editor is
+// left, and single level files.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include "files/SingleLevelFile.h"
+#include "files/WorkFile.h"
+#include "store/Ansi.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSlider>
+#include <QThread>
+
+using namespace brakkel;
+
+namespace {
+
+const QString kLevelsetFilter = QStringLiteral("Levelset (*.LED)|*.LED");
+const QString kLevelsetExt = QStringLiteral("*.LED");
+const QString kSingleLevelFilter = QStringLiteral("Single level (*.SLV)|*.SLV");
+const QString kSingleLevelExt = QStringLiteral("*.SLV");
+
+// Paths reach the file functions in the file system's own encoding.
+std::string filePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string ansiText(const QString& text) {
+    return utf8ToAnsi(text.toStdString());
+}
+
+QString fromAnsi(const std::string& text) {
+    return QString::fromStdString(ansiToUtf8(text));
+}
+
+// Keeps the canvas frame from drawing while the store is re-created under it.
+class FrameTimerPause {
+public:
+    explicit FrameTimerPause(DXTimer& timer) : timer_(timer), wasEnabled_(timer.isEnabled()) {
+        timer_.setEnabled(false);
+    }
+    ~FrameTimerPause() { timer_.setEnabled(wasEnabled_); }
+    FrameTimerPause(const FrameTimerPause&) = delete;
+    FrameTimerPause& operator=(const FrameTimerPause&) = delete;
+
+private:
+    DXTimer& timer_;
+    bool wasEnabled_;
+};
+
+} // namespace
+
+void TForm2::SaveWorkFile(const QString& path) {
+    const LevelStore& store = Form1.store;
+    WorkFileHeader header;
+    header.backgroundSetupName = utf8ToAnsi(store.backgroundSetupName);
+    header.foregroundSetupName = utf8ToAnsi(store.foregroundSetupName);
+    header.canvasWidth = Form1.width();
+    header.canvasHeight = Form1.height();
+    header.canvasTop = Form1.y();
+    header.canvasLeft = Form1.x();
+    header.editorTop = y();
+    header.editorLeft = x();
+    header.editorHeight = height();
+    header.cellWidth = UpDown1->position();
+    header.cellHeight = UpDown2->position();
+    header.columnCount = UpDown3->position();
+    header.rowCount = UpDown4->position();
+    header.currentLevel = CurrentLevel();
+    header.maxLevels = MaxLevels();
+    header.transparency = UpDown9->position();
+    for (int n = 1; n <= kWorkFileCheckBoxes; ++n)
+        header.checkBoxes[static_cast<std::size_t>(n - 1)] = checkBox(n)->isChecked();
+    header.nameLength = tbDustSpeed->value();
+    for (int k = 1; k <= kValueCount; ++k)
+        header.valueCaptions[static_cast<std::size_t>(k - 1)] = ansiText(captionEdits[k]->text());
+    brakkel::SaveWorkFile(filePath(path), header, store, MaxLevels(), ansiText(Edit28->text()));
+}
+
+void TForm2::LoadWorkFile(const QString& path) {
+    // The file is read with the editor's grid and level count, whatever its header says,
+    // and read whole before anything changes: a file that fails leaves the editor as it was.
+    WorkFileContent content =
+        ReadWorkFile(filePath(path), UpDown3->position(), UpDown4->position(), MaxLevels());
+
+    const FrameTimerPause pause(*Form1.DXTimer1);
+    LevelStore& store = Form1.store;
+    ResetPaletteSelection();
+    store.foregroundUnit = 10 * UpDown9->position();
+    Label8->setText(QStringLiteral("Transparent: *%1").arg(store.foregroundUnit));
+    tbDustSpeed->setValue(20);
+
+    store.cellWidth = UpDown1->position();
+    store.cellHeight = UpDown2->position();
+    store.columnCount = UpDown3->position();
+    store.rowCount = UpDown4->position();
+    Label1->setText(QStringLiteral("X: %1").arg(UpDown1->position()));
+    Label2->setText(QStringLiteral("Y: %1").arg(UpDown2->position()));
+    Label5->setText(QStringLiteral("X: %1").arg(UpDown3->position()));
+    Label6->setText(QStringLiteral("Y: %1").arg(UpDown4->position()));
+    Label17->setText(QStringLiteral("Level No: %1").arg(CurrentLevel()));
+    Label18->setText(QStringLiteral("Max: %1").arg(MaxLevels()));
+    UpDown6->setMaximum(MaxLevels());
+
+    ResizeLevelArrays();
+    ArrangeWindows();
+    ApplyWorkFile(store, std::move(content));
+    SelectWeakPlatform();
+}
+
+void TForm2::laden1Click() {
+    OpenDialog1.initialDir = WorkFolder();
+    OpenDialog1.title = QStringLiteral("Load levelset (*.LED)");
+    OpenDialog1.defaultExt = kLevelsetExt;
+    OpenDialog1.filter = kLevelsetFilter;
+    if (!dialogs.execute(OpenDialog1))
+        return;
+    const QString path = OpenDialog1.fileName;
+
+    // A load shows level 1, and its labels are set during the load; a file that cannot be
+    // loaded must not move the designer away from the level being edited.
+    const int previousLevel = CurrentLevel();
+    UpDown6->setPosition(1);
+    try {
+        LoadWorkFile(path);
+    } catch (...) {
+        UpDown6->setPosition(previousLevel);
+        throw;
+    }
+    Rckgngig1->setEnabled(false);
+    ShowLevelValues();
+    speichern2->setEnabled(true);
+    Form1.store.workFileName = path.toStdString();
+    ShowLevelSettings();
+}
+
+void TForm2::speichern1Click() {
+    SaveDialog1.initialDir = WorkFolder();
+    SaveDialog1.title = QStringLiteral("save Levelset (*.LED)");
+    SaveDialog1.fileName = QStringLiteral("New_Levelset");
+    SaveDialog1.defaultExt = kLevelsetExt;
+    SaveDialog1.filter = kLevelsetFilter;
+    if (!dialogs.execute(SaveDialog1))
+        return;
+    const QString path = completeExtension(SaveDialog1.fileName, SaveDialog1.defaultExt);
+    SaveWorkFile(path);
+    Form1.store.workFileName = path.toStdString();
+    speichern2->setEnabled(true);
+}
+
+void TForm2::speichern2Click() {
+    SaveWorkFile(QString::fromStdString(Form1.store.workFileName));
+}
+
+void TForm2::Beenden1Click() {
+    SaveLastWorkAndQuit();
+}
+
+void TForm2::SaveLastWorkAndQuit() {
+    Form1.DXTimer1->setEnabled(false);
+    QThread::msleep(80); // lets a frame that is being drawn finish
+    Form1.hide();
+    hide();
+    try {
+        SaveWorkFile(WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED"));
+    } catch (const std::exception&) {
+        // Leaving the editor is never refused and asks nothing: the last-work file is a
+        // courtesy copy, and a missing work folder or a full disk must not keep the
+        // designer from quitting or bring up a box while the windows are already gone.
+    }
+    QCoreApplication::quit();
+}
+
+void TForm2::einzelnenLevelspeichern1Click() {
+    SaveDialog1.initialDir = WorkFolder();
+    SaveDialog1.title = QStringLiteral("Save single level (*.SLV)");
+    SaveDialog1.defaultExt = kSingleLevelExt;
+    SaveDialog1.fileName = QStringLiteral("LEVEL_%1").arg(CurrentLevel());
+    SaveDialog1.filter = kSingleLevelFilter;
+    if (!dialogs.execute(SaveDialog1))
+        return;
+    const QString path = completeExtension(SaveDialog1.fileName, SaveDialog1.defaultExt);
+
+    // The values and the name are written as the edits show them.
+    std::array<std::string, kValueCount> valueTexts;
+    for (int k = 1; k <= kValueCount; ++k)
+        valueTexts[static_cast<std::size_t>(k - 1)] = ansiText(valueEdit(k)->text());
+    SaveSingleLevelFile(filePath(path), Form1.store, CurrentLevel(), valueTexts,
+                        ansiText(Edit26->text()));
+}
+
+void TForm2::einzelnenLevelladen1Click() {
+    OpenDialog1.initialDir = WorkFolder();
+    OpenDialog1.title = QStringLiteral("Load single level (*.SLV)");
+    OpenDialog1.defaultExt = kSingleLevelExt;
+    OpenDialog1.filter = kSingleLevelFilter;
+    if (!dialogs.execute(OpenDialog1))
+        return;
+
+    // Read whole first: a file that fails leaves the level as it was.
+    LevelStore& store = Form1.store;
+    const SingleLevelContent content =
+        ReadSingleLevelFile(filePath(OpenDialog1.fileName), store.columnCount, store.rowCount);
+
+    // The edits' change handlers store the values and the name, into later levels too
+    // when the designer asked for that.
+    for (int k = 1; k <= kValueCount; ++k)
+        valueEdit(k)->setText(fromAnsi(content.valueTexts[static_cast<std::size_t>(k - 1)]));
+    Edit26->setText(fromAnsi(content.name));
+    ApplySingleLevelCells(store, CurrentLevel(), content.cells);
+    ShowLevelSettings();
+    ResetPaletteSelection();
+    SelectWeakPlatform();
+}
