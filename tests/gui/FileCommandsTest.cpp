@@ -99,7 +99,7 @@ protected:
                     store().cell(level, c, r) =
                         (level * 7 + r * 3 + c) % 11 == 0 ? 304 : (c + r) % 9;
             for (int k = 1; k <= kValueCount; ++k)
-                store().extraValue(level, k) = level * 100 - k * 37;
+                store().extraValue(level, k) = 1000 + level * 10 + k; // readable as settings
             store().levelName(level) = "Level " + std::to_string(level);
         }
         store().levelName(2) = utf8ToAnsi("  Müller ");
@@ -276,7 +276,11 @@ TEST_F(FileCommandsTest, LevelsetRoundTripThroughTheCommands) {
     EXPECT_EQ(f2().Label18->text(), "Max: 50");
     EXPECT_EQ(f2().Edit26->text(), "Level 1");
     for (int k = 1; k <= kValueCount; ++k)
-        EXPECT_EQ(f2().valueEdit(k)->text(), QString::number(100 - k * 37));
+        EXPECT_EQ(f2().valueEdit(k)->text(), QString::number(1000 + 10 + k));
+    // ...and its settings: value 10 = 1020 is 20 random donuts, value 7 = 1017 clamps to 10.
+    EXPECT_EQ(f2().TrackBar5->value(), 20);
+    EXPECT_EQ(f2().Label26->text(), "Random donuts: 20");
+    EXPECT_EQ(f2().TrackBar3->value(), 10);
     EXPECT_EQ(store().activeItem, 1);
     EXPECT_EQ(f2().Label27->text(), "Item: Weak platform");
     EXPECT_EQ(raisedImages(), QStringList({"Image1"}));
