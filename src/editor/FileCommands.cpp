@@ -2,6 +2,7 @@
 // left, and single level files.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "editor/FramePause.h"
 
 #include "files/SingleLevelFile.h"
 #include "files/WorkFile.h"
@@ -38,21 +39,6 @@ QString fromAnsi(const std::string& text) {
     return QString::fromStdString(ansiToUtf8(text));
 }
 
-// Keeps the canvas frame from drawing while the store is re-created under it.
-class FrameTimerPause {
-public:
-    explicit FrameTimerPause(DXTimer& timer) : timer_(timer), wasEnabled_(timer.isEnabled()) {
-        timer_.setEnabled(false);
-    }
-    ~FrameTimerPause() { timer_.setEnabled(wasEnabled_); }
-    FrameTimerPause(const FrameTimerPause&) = delete;
-    FrameTimerPause& operator=(const FrameTimerPause&) = delete;
-
-private:
-    DXTimer& timer_;
-    bool wasEnabled_;
-};
-
 } // namespace
 
 void TForm2::SaveWorkFile(const QString& path) {
@@ -88,7 +74,7 @@ void TForm2::LoadWorkFile(const QString& path) {
     WorkFileContent content =
         ReadWorkFile(filePath(path), UpDown3->position(), UpDown4->position(), MaxLevels());
 
-    const FrameTimerPause pause(*Form1.DXTimer1);
+    const FramePause pause(*Form1.DXTimer1);
     LevelStore& store = Form1.store;
     ResetPaletteSelection();
     store.foregroundUnit = 10 * UpDown9->position();
