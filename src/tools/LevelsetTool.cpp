@@ -481,6 +481,21 @@ int runProgram(const QStringList& args) {
     return command->run(parser);
 }
 
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Where no login session set one up (a build server, a container), Qt notes on start-up that
+// it picked a runtime folder of its own. The drawing uses none, and pipelines read standard
+// error as the tool's own messages, so that one note is left out; every other goes through.
+void withoutRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (qtMessageHandler)
+        qtMessageHandler(type, context, message);
+    else
+        std::cerr << utf8(qFormatLogMessage(type, context, message)) << '\n';
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -491,6 +506,7 @@ int main(int argc, char* argv[]) {
     if (drawing) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtMessageHandler = qInstallMessageHandler(withoutRuntimeFolderNote);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
