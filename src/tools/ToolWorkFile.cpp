@@ -1,0 +1,86 @@
+#include "tools/ToolWorkFile.h"
+
+#include "files/TextLines.h"
+#include "store/Ansi.h"
+#include "store/Errors.h"
+
+#include <algorithm>
+
+namespace brakkel::tool {
+
+std::string LoadedWorkFile::at(int64_t line) const {
+    return displayName + ":" + std::to_string(line) + ": ";
+}
+
+int LoadedWorkFile::headerValue(const WorkFileHeaderLine& line, const char* what, int lo, int hi,
+                                const char* overrideOption) const {
+    std::string message;
+    if (!line.value)
+        message = at(line.line) + ConvertError::fromAnsi(line.text).what();
+    else if (*line.value < lo || *line.value > hi)
+        message = at(line.line) + what + " " + std::to_string(*line.value) + " is outside " +
+                  std::to_string(lo) + ".." + std::to_string(hi);
+    else
+        return *line.value;
+    if (overrideOption)
+        message += std::string(" (") + overrideOption + " overrides it)";
+    throw ToolError(message);
+}
+
+std::string LoadedWorkFile::versionText() const {
+    const std::string text = ansiToUtf8(header.version.text);
+    if (!parseInt(text))
+        throw ToolError(at(header.version.line) + ConvertError(text).what());
+    return text;
+}
+
+LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
+                            const GeometryOverrides& overrides) {
+    LoadedWorkFile loaded;
+    loaded.displayName = displayName;
+
+    TextFile file;
+    try {
+        file = TextFile::read(path);
+    } catch (const InOutError& error) {
+        throw ToolError(displayName + ": " + error.what());
+    }
+    loaded.header = ReadWorkFileHeaderFields(file);
+    const WorkFileHeaderFields& header = loaded.header;
+
+    const int columns = overrides.columns ? *overrides.columns
+                                          : loaded.headerValue(header.columnCount, "column count",
+                                                               1, 100, "--columns");
+    const int rows = overrides.rows
+                         ? *overrides.rows
+                         : loaded.headerValue(header.rowCount, "row count", 1, 100, "--rows");
+    // The file holds as many levels as line 16 says. --levels picks the levels to work on;
+    // it replaces line 16 when that line is unusable or smaller, so a file whose header
+    // undercounts can still be read in full.
+    const std::optional<int32_t> recorded = header.maxLevels.value;
+    const bool recordedUsable = recorded && *recorded >= 1 && *recorded <= kLevelLimit;
+    if (overrides.levels) {
+        loaded.levelsChosen = *overrides.levels;
+        loaded.levelsRead =
+            recordedUsable ? std::max(*recorded, *overrides.levels) : *overrides.levels;
+    } else {
+        loaded.levelsRead =
+            loaded.headerValue(header.maxLevels, "number of levels", 1, kLevelLimit, "--levels");
+        loaded.levelsChosen = loaded.levelsRead;
+    }
+
+    WorkFileContent content;
+    try {
+        content = ParseWorkFile(file, columns, rows, loaded.levelsRead);
+    } catch (const LineConvertError& error) {
+        throw ToolError(loaded.at(error.line()) + error.what());
+    }
+    loaded.store = std::make_unique<LevelStore>();
+    ApplyWorkFile(*loaded.store, std::move(content));
+    // The editor's unit control is hidden and fixed at 10, so it always paints and draws
+    // foreground items in units of 100.
+    loaded.store->foregroundUnit = 100;
+    return loaded;
+}
+
+} // namespace brakkel::tool

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "files/WorkFile.h"
+#include "store/LevelStore.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace brakkel::tool {
+
+// Ends the program with its message on standard error and exit status 2: a usage error, or
+// a file that cannot be read or written. The message already names the file (and the line).
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Values given on the command line in place of the work file's header lines.
+struct GeometryOverrides {
+    std::optional<int> columns; // line 12
+    std::optional<int> rows;    // line 13
+    std::optional<int> levels;  // line 16; also the levels a command works on
+};
+
+// A work file read with the geometry its own header records. The editor loads with its
+// current settings and never looks at the header; a tool has no settings of its own, so it
+// trusts the snapshot the editor wrote, value by value, and says which line is wrong.
+struct LoadedWorkFile {
+    std::string displayName; // the path as given, UTF-8, for messages
+    WorkFileHeaderFields header;
+    std::unique_ptr<LevelStore> store; // levels 1..levelsRead, unit 100 as the editor has it
+    int levelsRead = 0;
+    // The levels a command works on by default: --levels, or every level read.
+    int levelsChosen = 0;
+
+    // "name:line: " for messages about a line of this file.
+    std::string at(int64_t line) const;
+    // A header value that must be an integer within lo..hi; ToolError naming the line
+    // otherwise. what names the value in the message ("column count").
+    int headerValue(const WorkFileHeaderLine& line, const char* what, int lo, int hi,
+                    const char* overrideOption = nullptr) const;
+    // The file's last line, the version of the final levelset, in UTF-8; ToolError naming
+    // the line when it holds no integer.
+    std::string versionText() const;
+};
+
+// Reads the work file at path (bytes for the file system) with the header's geometry and
+// the overrides. Every failure is a ToolError naming displayName and, for a line of the
+// file, the line number.
+LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
+                            const GeometryOverrides& overrides);
+
+} // namespace brakkel::tool

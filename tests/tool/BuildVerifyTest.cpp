@@ -1,0 +1,183 @@
+#include "ToolFixture.h"
+
+#include "checksum/QXRTNoAccess.h"
+#include "final/FinalLevelset.h"
+
+using namespace brakkel;
+
+namespace tooltest {
+namespace {
+
+struct BuildCase {
+    const char* label;
+    std::vector<std::string> options;
+    const char* outName;  // as given to -o
+    const char* fileName; // the file that must appear
+    int levelCount;
+    int unitWidth;
+    bool withLevelInfo;
+    int nameLength;
+    const char* version;
+};
+
+class BuildTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        for (int level = 1; level <= kLevels; ++level)
+            makeValid(level);
+        store->cell(2, 7, 2) = kOpponent + 4; // the levels differ
+        store->cell(3, 6, 2) = kDonut;
+        store->levelName(1) = "Gr\xFC\xDF"
+                              "e"; // Windows-1252, passed through untouched
+        store->levelName(2) = "A name longer than twenty characters";
+        store->levelName(3) = "";
+    }
+
+    // The file the editor's writer makes for the same levelset and settings, under the same
+    // file name in a folder of its own (the checksum depends on the name).
+    std::string editorBytes(const BuildCase& c) {
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(*store, c.levelCount);
+        input.nameLength = c.nameLength;
+        input.unitWidth = c.unitWidth;
+        input.withLevelInfo = c.withLevelInfo;
+        input.versionText = c.version;
+        const fs::path path = folder("editor") / c.fileName;
+        TQXRTNoAccess checksum; // the component the editor window owns
+        EXPECT_EQ(saveFinalLevelset(input, path.string(), checksum).text, kCreatedText);
+        return readBytes(path);
+    }
+};
+
+TEST_F(BuildTest, WritesTheSameBytesAsTheEditorsWriter) {
+    const fs::path work = saveWork("levels.LED", /*currentLevel=*/2, /*version=*/"117");
+    const BuildCase cases[] = {
+        // By default: levels 1 to the header's current level, the version of the last line.
+        {"defaults", {}, "set.LEV", "set.LEV", 2, 2, true, 20, "117"},
+        {"all levels, own version and name length",
+         {"--levels", "3", "--version", "9", "--name-length", "5"},
+         "set.LEV",
+         "set.LEV",
+         3,
+         2,
+         true,
+         5,
+         "9"},
+        {"8-bit gets the .L08 extension", {"--8bit"}, "Eight", "Eight.L08", 2, 1, true, 20, "117"},
+        {"16-bit gets .LEV", {"--no-level-info"}, "plain", "plain.LEV", 2, 2, false, 20, "117"},
+        {"8-bit without level info",
+         {"--8bit", "--no-level-info", "--levels", "1"},
+         "tiny.l08",
+         "tiny.l08",
+         1,
+         1,
+         false,
+         20,
+         "117"},
+    };
+    for (const BuildCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path out = folder(std::string("tool-") + c.label);
+        std::vector<std::string> args{"build", work.string(), "-o", (out / c.outName).string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_TRUE(fs::exists(out / c.fileName)) << r.out;
+        EXPECT_EQ(readBytes(out / c.fileName), editorBytes(c));
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(BuildTest, FailingLevelsAreListedAndNothingIsWritten) {
+    store->cell(2, 0, 0) = 0; // level 2: no donut
+    store->cell(3, 4, 4) = 0; // level 3: no Nubo
+    store->cell(3, 1, 0) = 0; // and no goal
+    const fs::path work = saveWork("levels.LED", /*currentLevel=*/3);
+    const fs::path out = folder("out");
+    writeBytes(out / "old.LEV", "the levelset of before");
+
+    for (const std::string name : {"old.LEV", "new.LEV"}) {
+        SCOPED_TRACE(name);
+        const ToolRun r = run({"build", work.string(), "-o", (out / name).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "The following levels aren`t corrcet: \n\n2, 3\n\nCan`t save levelset!\n");
+    }
+    EXPECT_EQ(readBytes(out / "old.LEV"), "the levelset of before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+
+    // Only the levels written are checked.
+    const ToolRun first =
+        run({"build", work.string(), "-o", (out / "one.LEV").string(), "--levels", "1"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(fs::exists(out / "one.LEV"));
+}
+
+TEST_F(BuildTest, EightBitLimitsRefuseBeforeWriting) {
+    store->cell(1, 0, 1) = 70000; // one cell beyond what 16 bits hold
+    const fs::path work = saveWork();
+    const ToolRun r = run({"build", work.string(), "-o", (dir / "big.LEV").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("65535"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "big.LEV"));
+}
+
+TEST_F(BuildTest, VerifyFollowsTheFileName) {
+    const fs::path work = saveWork();
+    const fs::path a = folder("a");
+    ASSERT_EQ(run({"build", work.string(), "-o", (a / "set.LEV").string()}).status, 0);
+    ASSERT_EQ(run({"build", work.string(), "-o", (a / "small").string(), "--8bit"}).status, 0);
+
+    fs::copy_file(a / "set.LEV", a / "renamed.LEV");
+    std::string bytes = readBytes(a / "set.LEV");
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] + 1);
+    writeBytes(folder("changed") / "set.LEV", bytes);
+    fs::copy_file(a / "set.LEV", folder("case") / "SET.lev"); // the key ignores letter case
+
+    struct Case {
+        fs::path file;
+        const char* verdict;
+        int status;
+    };
+    const Case cases[] = {
+        {a / "set.LEV", "ok", 0},
+        {a / "small.L08", "ok", 0},
+        {dir / "case" / "SET.lev", "ok", 0},
+        {a / "renamed.LEV", "checksum mismatch", 1},
+        {dir / "changed" / "set.LEV", "checksum mismatch", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const ToolRun r = run({"verify", c.file.string()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.file.string() + ": " + c.verdict + "\n");
+    }
+
+    // Moved to another folder, it keeps its name and so its key.
+    fs::rename(a / "set.LEV", folder("b") / "set.LEV");
+    const ToolRun moved = run({"verify", (dir / "b" / "set.LEV").string()});
+    EXPECT_EQ(moved.status, 0);
+    EXPECT_EQ(moved.out, (dir / "b" / "set.LEV").string() + ": ok\n");
+
+    // Several files: every one reported, the worst verdict decides.
+    const ToolRun several =
+        run({"verify", (dir / "b" / "set.LEV").string(), (a / "renamed.LEV").string()});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(linesOf(several.out).size(), 2u);
+
+    const ToolRun missing = run({"verify", (a / "set.LEV").string(), (a / "small.L08").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, (a / "small.L08").string() + ": ok\n");
+    EXPECT_EQ(missing.err, (a / "set.LEV").string() + ": cannot be read (status 97)\n");
+}
+
+TEST_F(BuildTest, AFolderThatIsMissingIsAWriteError) {
+    const fs::path work = saveWork();
+    const fs::path target = dir / "no-such-folder" / "set.LEV";
+    const ToolRun r = run({"build", work.string(), "-o", target.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, target.string() + ": Ungültiger Dateiname\n");
+}
+
+} // namespace
+} // namespace tooltest
