@@ -49,19 +49,28 @@ void DXDraw::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DXDraw::mousePressEvent(QMouseEvent* event) {
+    heldButtons_ = event->buttons();
     const QPoint p = event->position().toPoint();
     emit mousePressed(buttonNumber(event->button()), p.x(), p.y());
 }
 
 void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
+    heldButtons_ = event->buttons();
     const QPoint p = event->position().toPoint();
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
 }
 
 void DXDraw::focusInEvent(QFocusEvent*) {
+    // Clicking the canvas while the editor window is active both activates the canvas window
+    // and starts a stroke. Some window systems deliver that focus after the press; it belongs
+    // before it, so it must not end the stroke the press has just begun.
+    if (heldButtons_ != Qt::NoButton)
+        return;
     emit focusEntered();
 }
+
 void DXDraw::focusOutEvent(QFocusEvent*) {
+    heldButtons_ = Qt::NoButton; // the release may now go elsewhere
     emit focusLeft();
 }
 

@@ -39,6 +39,7 @@ protected:
 private:
     QImage surface_;
     QImage presented_;
+    Qt::MouseButtons heldButtons_ = Qt::NoButton; // pressed on the surface
 };
 
 } // namespace brakkel

@@ -123,18 +123,35 @@ TEST_F(CanvasTest, ReleasingAnyButtonEndsTheStroke) {
     EXPECT_EQ(cell(2, 1), 0);
 }
 
-TEST_F(CanvasTest, FocusInOrOutOfTheSurfaceEndsTheStroke) {
-    for (QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
-        move(centre(1, 1));
-        press(Qt::LeftButton, centre(1, 1));
-        QFocusEvent focus(type);
-        QApplication::sendEvent(surface(), &focus);
-        EXPECT_EQ(store().paintMode, kPaintModeStopped);
-        move(centre(3, 1));
-        release(Qt::LeftButton, centre(3, 1));
-        EXPECT_EQ(cell(3, 1), 0);
-        cell(1, 1) = 0;
-    }
+TEST_F(CanvasTest, LosingTheFocusEndsTheStroke) {
+    move(centre(1, 1));
+    press(Qt::LeftButton, centre(1, 1));
+    QFocusEvent focus(QEvent::FocusOut);
+    QApplication::sendEvent(surface(), &focus);
+    EXPECT_EQ(store().paintMode, kPaintModeStopped);
+    move(centre(3, 1));
+    release(Qt::LeftButton, centre(3, 1));
+    EXPECT_EQ(cell(1, 1), 1);
+    EXPECT_EQ(cell(3, 1), 0);
+}
+
+TEST_F(CanvasTest, GainingTheFocusStopsPaintingButNotThePressThatBroughtIt) {
+    // Without a button held, gaining the focus stops whatever stroke state was left.
+    store().paintMode = kPaintModePaint;
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(surface(), &focusIn);
+    EXPECT_EQ(store().paintMode, kPaintModeStopped);
+
+    // A click into the inactive canvas window: the window system may deliver its focus after
+    // the press, which must not end the stroke the press began.
+    move(centre(1, 1));
+    press(Qt::LeftButton, centre(1, 1));
+    QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(surface(), &activation);
+    EXPECT_EQ(store().paintMode, kPaintModePaint);
+    move(centre(3, 1));
+    release(Qt::LeftButton, centre(3, 1));
+    EXPECT_EQ(cell(3, 1), 1);
 }
 
 TEST_F(CanvasTest, MiddlePressOnlyTakesTheSnapshotAndEnablesUndo) {
