@@ -1,28 +1,14 @@
+#include "FileTestSupport.h"
 #include "checksum/QXRTNoAccess.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace brakkel;
-namespace fs = std::filesystem;
+using namespace brakkel::filetest;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "checksum-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // 45 bytes: longer than two passes over the weight table.
 std::string goldenBytes() {
     std::string bytes;
@@ -59,9 +45,9 @@ std::string littleEndian(uint32_t v) {
 // These sums are the file format: the game checks levelsets with the same numbers. They were
 // computed independently of this code and must never change.
 TEST(Checksum, GoldenVectors) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "golden.bin";
-    writeFile(file, goldenBytes());
+    writeBytes(file, goldenBytes());
     struct Case {
         int32_t key;
         uint32_t modeA, modeB;
@@ -93,20 +79,20 @@ TEST(Checksum, GoldenVectors) {
 
 // A megabyte drives the running sum past the wrap threshold.
 TEST(Checksum, GoldenVectorAcrossTheWrapThreshold) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "big.bin";
     std::string bytes(1000000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
-    writeFile(file, bytes);
+    writeBytes(file, bytes);
     EXPECT_EQ(sumOf(file, 123456789, Mode::B), 3666176254u);
     EXPECT_EQ(sumOf(file, 123456789, Mode::A), 461692139u);
 }
 
 TEST(Checksum, DrawnWeightsDependOnlyOnTheKey) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "f.bin";
-    writeFile(file, goldenBytes());
+    writeBytes(file, goldenBytes());
     TQXRTNoAccess c = component(file, 123456789, Mode::B);
     c.CheckFile();
     const uint32_t first = c.CalcCheck;
@@ -136,9 +122,9 @@ TEST(Checksum, DrawnWeightsDependOnlyOnTheKey) {
 }
 
 TEST(Checksum, ArithmeticWeightsLeaveTheGeneratorAlone) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "f.bin";
-    writeFile(file, goldenBytes());
+    writeBytes(file, goldenBytes());
     TQXRTNoAccess c = component(file, 5, Mode::A);
     c.generator().seed(4242);
     const uint32_t before = c.generator().state();
@@ -147,9 +133,9 @@ TEST(Checksum, ArithmeticWeightsLeaveTheGeneratorAlone) {
 }
 
 TEST(Checksum, PerByteWeightsContinueFromTheGenerator) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "f.bin";
-    writeFile(file, goldenBytes());
+    writeBytes(file, goldenBytes());
     TQXRTNoAccess c = component(file, 123456789, Mode::C);
     c.generator().seed(5);
     c.CheckFile();
@@ -170,12 +156,12 @@ TEST(Checksum, PerByteWeightsContinueFromTheGenerator) {
 // With zero bytes the sum is just the weights used, so the difference between files of
 // n + 1 and n zero bytes is the weight of byte n + 1.
 TEST(Checksum, WeightPositionStartsAgainAfterTheLast) {
-    TempDir dir;
+    TempFolder dir;
     constexpr int table = TQXRTNoAccess::kWeightCount;
     for (Mode mode : {Mode::A, Mode::B}) {
         auto zeros = [&](int length) {
             const fs::path file = dir.path / ("zeros" + std::to_string(length));
-            writeFile(file, std::string(static_cast<std::size_t>(length), '\0'));
+            writeBytes(file, std::string(static_cast<std::size_t>(length), '\0'));
             return sumOf(file, 123456789, mode);
         };
         const uint32_t weight1 = zeros(1);
@@ -189,7 +175,7 @@ TEST(Checksum, WeightPositionStartsAgainAfterTheLast) {
 }
 
 TEST(Checksum, NothingToSumKeepsTheLastSum) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         std::string bytes;
         bool attached;
@@ -200,7 +186,7 @@ TEST(Checksum, NothingToSumKeepsTheLastSum) {
     };
     for (const Case& c : cases) {
         const fs::path file = dir.path / "small.bin";
-        writeFile(file, c.bytes);
+        writeBytes(file, c.bytes);
         TQXRTNoAccess check = component(file, 77, Mode::B, c.attached);
         check.CalcCheck = 0x12345678u;
         check.CheckFile();
@@ -214,7 +200,7 @@ TEST(Checksum, NothingToSumKeepsTheLastSum) {
 }
 
 TEST(Checksum, MissingFileOrFolderIsReportedNotThrown) {
-    TempDir dir;
+    TempFolder dir;
     for (const fs::path& path : {dir.path / "missing.bin", dir.path}) {
         TQXRTNoAccess check = component(path, 77, Mode::B);
         check.CalcCheck = 4711u;
@@ -225,12 +211,12 @@ TEST(Checksum, MissingFileOrFolderIsReportedNotThrown) {
 }
 
 TEST(Checksum, AttachedSumVerifiesAndCatchesChanges) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir.path / "levels.bin";
     const std::string content = goldenBytes();
-    writeFile(file, content);
+    writeBytes(file, content);
     const uint32_t sum = sumOf(file, -987654321, Mode::B);
-    writeFile(file, content + littleEndian(sum));
+    writeBytes(file, content + littleEndian(sum));
 
     TQXRTNoAccess check = component(file, -987654321, Mode::B, true);
     check.Checksum = sum + 1; // ignored when the sum is attached
@@ -244,12 +230,12 @@ TEST(Checksum, AttachedSumVerifiesAndCatchesChanges) {
 
     std::string changed = content;
     changed[20] = static_cast<char>(changed[20] ^ 0x01);
-    writeFile(file, changed + littleEndian(sum));
+    writeBytes(file, changed + littleEndian(sum));
     check.Key = -987654321;
     check.CheckFile();
     EXPECT_EQ(check.Status, 99);
 
-    writeFile(file, content + littleEndian(sum ^ 0x01000000u));
+    writeBytes(file, content + littleEndian(sum ^ 0x01000000u));
     check.CheckFile();
     EXPECT_EQ(check.Status, 99);
 }

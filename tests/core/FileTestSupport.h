@@ -1,15 +1,19 @@
 #pragma once
 
+#include "files/SafeSave.h"
 #include "store/LevelStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace brakkel::filetest {
 
@@ -30,6 +34,14 @@ struct TempFolder {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(path), fs::directory_iterator()));
     }
+    // The names in the folder, sorted, so a test can say which files a save left behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> result;
+        for (const auto& entry : fs::directory_iterator(path))
+            result.push_back(entry.path().filename().string());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
 };
 
 inline std::string readBytes(const std::string& path) {
@@ -45,6 +57,29 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
 
 inline std::string fixture(const std::string& name) {
     return readBytes(std::string(BRAKKEL_FIXTURES) + "/" + name);
+}
+
+// How a disk that has filled up answers a write.
+enum class WhenFull {
+    NoSpace,   // fails with ENOSPC
+    WritesNone // accepts no more bytes without saying why
+};
+
+// A write function for SafeSave that passes writes on until `budget` bytes have gone
+// through, then answers as a full disk does. The budget is shared with the caller, who may
+// refill it or check that it was used up.
+inline SafeSave::WriteFn fillingDisk(std::size_t& budget, WhenFull whenFull = WhenFull::NoSpace) {
+    return [&budget, whenFull](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (budget == 0) {
+            if (whenFull == WhenFull::WritesNone)
+                return 0;
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t n = std::min(size, budget);
+        budget -= n;
+        return ::write(fd, data, n);
+    };
 }
 
 // Joins lines with CR LF after each, as the editor writes them.

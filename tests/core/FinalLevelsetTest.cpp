@@ -1,45 +1,15 @@
 #include "final/FinalLevelset.h"
+#include "FileTestSupport.h"
 #include "store/Errors.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace brakkel;
-namespace fs = std::filesystem;
+using namespace brakkel::filetest;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "finallevelset-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned unit16(const std::string& bytes, std::size_t offset) {
     return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
 }
@@ -126,7 +96,7 @@ TEST(FinalLevelset, DefaultExtension) {
 }
 
 TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
-    TempDir dir;
+    TempFolder dir;
     LevelStore store = storeWithValidLevels(1);
     const std::string path = withDefaultExtension((dir.path / "New_Levelset").string(), 2);
     TQXRTNoAccess checksum;
@@ -134,9 +104,9 @@ TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
         saveFinalLevelset(FinalLevelsetInput::fromStore(store, 1), path, checksum);
     EXPECT_EQ(message, (FinalLevelsetMessage{"Levelset was created.\r\nDo **NOT** reaname!",
                                              "Info!", FinalLevelsetMessage::Icon::Information}));
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"New_Levelset.LEV"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"New_Levelset.LEV"});
 
-    const std::string bytes = readAll(path);
+    const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 1516u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("\x1E\0\x18\0\x01\0", 6));
     EXPECT_EQ(bytes.substr(kNames, 16), std::string("L\0e\0v\0e\0l\0 \0"
@@ -150,7 +120,7 @@ TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
     EXPECT_EQ(unit16(bytes, 1510), 102u);
 
     // The checksum is the sum of everything before it under the key of the file's name.
-    writeFile(dir.path / "body.bin", bytes.substr(0, 1512));
+    writeBytes(dir.path / "body.bin", bytes.substr(0, 1512));
     TQXRTNoAccess independent;
     independent.FileName = (dir.path / "body.bin").string();
     independent.Key = FileKey("New_Levelset.LEV");
@@ -213,7 +183,7 @@ TEST(FinalLevelset, NamesCutPaddedAndInTheFileCharacterSet) {
 }
 
 TEST(FinalLevelset, UnitWidthAndLevelInfoVariants) {
-    TempDir dir;
+    TempFolder dir;
     LevelStore store = storeWithValidLevels(1);
     store.cell(1, 5, 5) = 704;
     store.extraValue(1, 3) = 70000;
@@ -230,7 +200,7 @@ TEST(FinalLevelset, UnitWidthAndLevelInfoVariants) {
         const std::string path =
             withDefaultExtension((dir.path / ("set" + std::to_string(c.size))).string(), c.width);
         writeFinalLevelset(input, path);
-        const std::string bytes = readAll(path);
+        const std::string bytes = readBytes(path);
         ASSERT_EQ(bytes.size(), c.size);
         EXPECT_EQ(verifyFinalLevelset(path), 1) << path;
         const std::size_t cells = c.info ? static_cast<std::size_t>(c.width) * (3 + 20 + 12) : 0;
@@ -297,7 +267,7 @@ TEST(FinalLevelset, LimitsCheckedBeforeTheFileIsChosen) {
 }
 
 TEST(FinalLevelset, FailingLevelsAreListedAndNothingIsWritten) {
-    TempDir dir;
+    TempFolder dir;
     LevelStore store = storeWithValidLevels(5);
     store.cell(3, 4, 23) = 0;   // no hero
     store.cell(5, 1, 23) = 300; // no goal
@@ -312,32 +282,32 @@ TEST(FinalLevelset, FailingLevelsAreListedAndNothingIsWritten) {
               "The following levels aren`t corrcet: \r\n\r\n3, 5\r\n\r\nCan`t save levelset!");
     EXPECT_EQ(message.caption, "Error");
     EXPECT_EQ(message.icon, FinalLevelsetMessage::Icon::Error);
-    EXPECT_TRUE(entries(dir.path).empty());
+    EXPECT_TRUE(dir.names().empty());
 
     EXPECT_EQ(failingLevelsMessage({12}).text,
               "The following levels aren`t corrcet: \r\n\r\n12\r\n\r\nCan`t save levelset!");
 }
 
 TEST(FinalLevelset, ChecksumFollowsTheNameNotTheFolderOrCase) {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directory(dir.path / "other");
     const LevelStore store = storeWithValidLevels(3);
     const FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 3);
     for (const char* name : {"a.lev", "A.LEV", "other/a.lev", "b.lev"})
         writeFinalLevelset(input, (dir.path / name).string());
 
-    const std::string a = readAll(dir.path / "a.lev");
+    const std::string a = readBytes(dir.path / "a.lev");
     ASSERT_EQ(a.size(), 1504u * 3 + 12);
-    EXPECT_EQ(readAll(dir.path / "A.LEV"), a);
-    EXPECT_EQ(readAll(dir.path / "other/a.lev"), a);
-    const std::string b = readAll(dir.path / "b.lev");
+    EXPECT_EQ(readBytes(dir.path / "A.LEV"), a);
+    EXPECT_EQ(readBytes(dir.path / "other/a.lev"), a);
+    const std::string b = readBytes(dir.path / "b.lev");
     ASSERT_EQ(b.size(), a.size());
     EXPECT_EQ(b.substr(0, b.size() - 4), a.substr(0, a.size() - 4));
     EXPECT_NE(b.substr(b.size() - 4), a.substr(a.size() - 4));
 
     // Writing the same levelset again gives the same bytes.
     writeFinalLevelset(input, (dir.path / "a.lev").string());
-    EXPECT_EQ(readAll(dir.path / "a.lev"), a);
+    EXPECT_EQ(readBytes(dir.path / "a.lev"), a);
 
     // The game's check: a copy under another name is refused, one in another folder or with
     // other letter case is not.
@@ -350,10 +320,10 @@ TEST(FinalLevelset, ChecksumFollowsTheNameNotTheFolderOrCase) {
 }
 
 TEST(FinalLevelset, FailedWriteLeavesTheOldFileAndNoTemporary) {
-    TempDir dir;
+    TempFolder dir;
     const LevelStore store = storeWithValidLevels(2);
     const fs::path target = dir.path / "set.LEV";
-    writeFile(target, "the good levelset");
+    writeBytes(target, "the good levelset");
 
     // A full disk part-way through.
     const SafeSave::WriteFn diskFull = [](int, const void*, std::size_t) -> ssize_t {
@@ -365,8 +335,8 @@ TEST(FinalLevelset, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_THROW(writeFinalLevelset(FinalLevelsetInput::fromStore(store, 2), target.string(),
                                     checksum, diskFull),
                  InOutError);
-    EXPECT_EQ(readAll(target), "the good levelset");
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+    EXPECT_EQ(readBytes(target), "the good levelset");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
 
     // A version that is no integer.
     FinalLevelsetInput badVersion = FinalLevelsetInput::fromStore(store, 2);
@@ -375,8 +345,8 @@ TEST(FinalLevelset, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(saveFinalLevelset(badVersion, target.string(), checksum),
               (FinalLevelsetMessage{"Error while\r\nwriting levelset!", "Error!",
                                     FinalLevelsetMessage::Icon::Error}));
-    EXPECT_EQ(readAll(target), "the good levelset");
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+    EXPECT_EQ(readBytes(target), "the good levelset");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
     EXPECT_EQ(checksum.CalcCheck, 4711u);
 
     // A folder that does not exist.
@@ -384,14 +354,14 @@ TEST(FinalLevelset, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(saveFinalLevelset(FinalLevelsetInput::fromStore(store, 2), nowhere, checksum).text,
               "Error while\r\nwriting levelset!");
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
 
     // The same levelset written properly replaces the old file.
     EXPECT_EQ(saveFinalLevelset(FinalLevelsetInput::fromStore(store, 2), target.string(), checksum)
                   .caption,
               "Info!");
-    EXPECT_EQ(readAll(target).size(), 1504u * 2 + 12);
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"set.LEV"});
+    EXPECT_EQ(readBytes(target).size(), 1504u * 2 + 12);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
 }
 
 TEST(FinalLevelset, InputMustMatchTheStore) {

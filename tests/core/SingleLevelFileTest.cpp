@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 using namespace brakkel;
 using namespace brakkel::filetest;
 
@@ -216,17 +214,9 @@ TEST(SingleLevelFile, FailedSavesKeepTheEarlierFile) {
                   [&] { SaveSingleLevelFile(folder / "no/x.SLV", store, 2, texts, "x"); }),
               "Ungültiger Dateiname");
     std::size_t budget = 1000;
-    auto fillingDisk = [&](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (budget == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t n = std::min(size, budget);
-        budget -= n;
-        return ::write(fd, data, n);
-    };
     EXPECT_EQ(messageOf<InOutError>([&] {
-                  SaveSingleLevelFile(folder / "keep.SLV", store, 2, texts, "x", fillingDisk);
+                  SaveSingleLevelFile(folder / "keep.SLV", store, 2, texts, "x",
+                                      fillingDisk(budget));
               }),
               "Zu wenig Speicherplatz");
     EXPECT_EQ(readBytes(folder / "keep.SLV"), earlier);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 using namespace brakkel;
@@ -319,24 +318,8 @@ TEST(WorkFile, FailedSavesKeepTheEarlierFile) {
 
     // A disk that fills after 100 kB, and one that accepts no more bytes without saying why.
     std::size_t budget = 0;
-    auto fillingDisk = [&](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (budget == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t n = std::min(size, budget);
-        budget -= n;
-        return ::write(fd, data, n);
-    };
-    auto shortWrites = [&](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (budget == 0)
-            return 0;
-        const std::size_t n = std::min(size, budget);
-        budget -= n;
-        return ::write(fd, data, n);
-    };
     for (const SafeSave::WriteFn& seam :
-         {SafeSave::WriteFn(fillingDisk), SafeSave::WriteFn(shortWrites)}) {
+         {fillingDisk(budget, WhenFull::NoSpace), fillingDisk(budget, WhenFull::WritesNone)}) {
         budget = 100'000;
         EXPECT_EQ(messageOf<InOutError>([&] {
                       SaveWorkFile(folder / "keep.LED", header, store, kLevels, "102", seam);
