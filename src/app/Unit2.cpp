@@ -61,6 +61,8 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& text, 
                         int left, int top, int width) {
     auto* box = place(new QCheckBox(text, parent), name, left, top, width, 17);
     box->setChecked(checked);
+    // The stand-in font runs a little wider than the design's: never cut a caption off.
+    box->resize(std::max(width, box->sizeHint().width()), 17);
     return box;
 }
 

@@ -1,6 +1,7 @@
 // The item palette: two rows of pictures that choose the item the left button paints.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "editor/Caption.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -102,7 +103,7 @@ void TForm2::Image1Click(QObject* sender) {
     if (slot->top() == 2 || slot->top() == 28) {
         slot->setTop(slot->top() + 6);
         store.activeItem = 0;
-        Label27->setText("Item: Erase items");
+        setCaption(Label27, "Item: Erase items");
         return;
     }
     ResetPaletteSelection();
@@ -114,7 +115,7 @@ void TForm2::Image1Click(QObject* sender) {
         slot->setTop(28);
     }
     if (const char* text = itemLabel(slot->objectName()))
-        Label27->setText(text);
+        setCaption(Label27, text);
 }
 
 // Cell values already in the store keep their numbers; only new paint uses the new unit.
@@ -164,5 +165,5 @@ void TForm2::ResetPaletteSelection() {
 void TForm2::SelectWeakPlatform() {
     Form1.store.activeItem = 1;
     image(1)->setTop(2);
-    Label27->setText("Item: Weak platform");
+    setCaption(Label27, "Item: Weak platform");
 }
