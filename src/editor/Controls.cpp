@@ -51,8 +51,12 @@ void UpDown::setPosition(int position) {
 
 void UpDown::click(Button button) {
     const int step = button == Button::Next ? 1 : -1;
+    const int16_t before = position_;
     setPosition(position_ + step);
-    emit clicked(button);
+    // An arrow at the end of the range moves nothing and so runs no handler: clicking past
+    // the last level must not re-show it and throw away its undo step.
+    if (position_ != before)
+        emit clicked(button);
 }
 
 PaletteImage::PaletteImage(int tag, int left, int top, int size, QWidget* parent) : QLabel(parent) {

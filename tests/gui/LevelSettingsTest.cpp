@@ -409,3 +409,17 @@ TEST_F(LevelSettingsTest, VersionEditReStoresTheShownName) {
     f2().Edit28->setText("103");
     EXPECT_EQ(store().levelName(1), "Mine");
 }
+
+TEST_F(LevelSettingsTest, ArrowPastTheLastLevelChangesNothing) {
+    goToLevel(50);
+    f2().Rckgngig1->setEnabled(true); // an undo step of level 50
+    f2().Memo2->setPlainText("report");
+    f2().UpDown6->click(UpDown::Button::Next);
+    EXPECT_EQ(f2().CurrentLevel(), 50);
+    EXPECT_TRUE(f2().Rckgngig1->isEnabled());
+    EXPECT_EQ(f2().Memo2->toPlainText(), "report");
+    // One step back is a real switch again.
+    f2().UpDown6->click(UpDown::Button::Prev);
+    EXPECT_EQ(f2().Label17->text(), "Level No: 49");
+    EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+}
