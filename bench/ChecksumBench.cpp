@@ -42,11 +42,7 @@ void BM_CheckFileDrawnWeights(benchmark::State& state) {
 BENCHMARK(BM_CheckFileDrawnWeights)->Arg(1516)->Arg(752012)->Arg(16 << 20);
 
 void BM_FinalLevelsetBody500Levels(benchmark::State& state) {
-    LevelStore store;
-    store.columnCount = 30;
-    store.rowCount = 24;
-    store.foregroundUnit = 100;
-    store.resizeLevelArrays(500);
+    const LevelStore store = LevelStore::withGrid(30, 24, 500);
     for (auto _ : state) {
         std::string body = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 500));
         benchmark::DoNotOptimize(body.data());

@@ -16,11 +16,7 @@ inline constexpr int kLevels = 500;
 // designers draw (mostly empty cells, platforms and ladders, here and there an item in
 // front of one).
 inline std::unique_ptr<LevelStore> largestLevelset() {
-    auto store = std::make_unique<LevelStore>();
-    store->columnCount = kColumns;
-    store->rowCount = kRows;
-    store->foregroundUnit = 100;
-    store->resizeLevelArrays(kLevels);
+    auto store = std::make_unique<LevelStore>(LevelStore::withGrid(kColumns, kRows, kLevels));
     uint32_t state = 12345;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;

@@ -10,13 +10,7 @@ using namespace brakkel;
 namespace {
 
 LevelStore filledStore(int columns, int rows) {
-    LevelStore store;
-    store.cellWidth = 15;
-    store.cellHeight = 15;
-    store.columnCount = columns;
-    store.rowCount = rows;
-    store.foregroundUnit = 100;
-    store.resizeLevelArrays(1);
+    LevelStore store = LevelStore::withGrid(columns, rows, 1);
     // A busy level: every cell has a background, every other one a foreground as well.
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)

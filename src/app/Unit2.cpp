@@ -518,7 +518,7 @@ void TForm2::FormCreate() {
     store.cellHeight = UpDown2->position();
     store.columnCount = UpDown3->position();
     store.rowCount = UpDown4->position();
-    store.foregroundUnit = 100;
+    store.foregroundUnit = kDefaultForegroundUnit;
     store.resizeLevelArrays(MaxLevels());
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false);

@@ -44,6 +44,17 @@ const std::string& LevelStore::levelName(int level) const {
     return levelNames[level - 1];
 }
 
+LevelStore LevelStore::withGrid(int columns, int rows, int maxLevels) {
+    LevelStore store;
+    store.cellWidth = kDefaultCellSize;
+    store.cellHeight = kDefaultCellSize;
+    store.columnCount = columns;
+    store.rowCount = rows;
+    store.foregroundUnit = kDefaultForegroundUnit;
+    store.resizeLevelArrays(maxLevels);
+    return store;
+}
+
 void LevelStore::resizeLevelArrays(int maxLevels) {
     // Re-created, never grown in place: nothing of the old cells survives.
     levelField = CellArray();

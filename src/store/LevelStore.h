@@ -10,6 +10,8 @@ namespace brakkel {
 inline constexpr int kLevelLimit = 500; // ExtraValues and LevelNames always hold this many levels
 inline constexpr int kValueCount = 12;  // additional values per level
 inline constexpr int kDefaultLevelCount = 50;
+inline constexpr int32_t kDefaultForegroundUnit = 100; // cell value = background + kind * unit
+inline constexpr int32_t kDefaultCellSize = 15;        // pixels, both ways
 
 // Cells addressed [column][index], stored column by column so that one column of
 // every level lies contiguous in memory.
@@ -90,6 +92,9 @@ struct LevelStore {
         return levelField.at(column, levelBase(level) + row);
     }
     int maxLevels() const { return rowCount > 0 ? levelField.height() / rowCount : 0; }
+
+    // An empty levelset on the given grid, with the editor's cell size and foreground unit.
+    static LevelStore withGrid(int columns, int rows, int maxLevels);
 
     // Re-creates the level field for maxLevels levels and the copy and undo buffers at the
     // current column and row counts, all cells 0. Names, values and copied texts stay.

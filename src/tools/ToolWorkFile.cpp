@@ -79,7 +79,7 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     ApplyWorkFile(*loaded.store, std::move(content));
     // The editor's unit control is hidden and fixed at 10, so it always paints and draws
     // foreground items in units of 100.
-    loaded.store->foregroundUnit = 100;
+    loaded.store->foregroundUnit = kDefaultForegroundUnit;
     return loaded;
 }
 

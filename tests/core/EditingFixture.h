@@ -6,15 +6,9 @@ namespace brakkel::testing {
 
 // A small levelset with the default cell size and foreground unit.
 inline LevelStore smallStore(int columns, int rows, int levels) {
-    LevelStore store;
-    store.cellWidth = 15;
-    store.cellHeight = 15;
-    store.columnCount = columns;
-    store.rowCount = rows;
-    store.foregroundUnit = 100;
+    LevelStore store = LevelStore::withGrid(columns, rows, levels);
     store.activeItem = 1;
     store.paintMode = 2;
-    store.resizeLevelArrays(levels);
     return store;
 }
 

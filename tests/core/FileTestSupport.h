@@ -93,12 +93,8 @@ inline std::string crlfLines(std::initializer_list<std::string> lines) {
 // A store at the given grid whose every level, value and name differs, with non-empty
 // copy and undo buffers, so that any change a load makes shows.
 inline LevelStore patternedStore(int columns, int rows, int maxLevels, int seed) {
-    LevelStore store;
-    store.columnCount = columns;
-    store.rowCount = rows;
-    store.foregroundUnit = 100;
+    LevelStore store = LevelStore::withGrid(columns, rows, maxLevels);
     store.activeItem = 5;
-    store.resizeLevelArrays(maxLevels);
     for (int level = 1; level <= kLevelLimit; ++level) {
         for (int k = 1; k <= kValueCount; ++k)
             store.extraValue(level, k) = seed * 1000 + level * 13 - k * 7;

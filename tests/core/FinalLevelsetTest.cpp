@@ -22,11 +22,7 @@ uint32_t lastFour(const std::string& bytes) {
 
 // The editor's default grid with levels 1..levels valid.
 LevelStore storeWithValidLevels(int levels, int maxLevels = 50) {
-    LevelStore store;
-    store.columnCount = 30;
-    store.rowCount = 24;
-    store.foregroundUnit = 100;
-    store.resizeLevelArrays(maxLevels);
+    LevelStore store = LevelStore::withGrid(30, 24, maxLevels);
     for (int level = 1; level <= maxLevels; ++level) {
         for (int k = 1; k <= kValueCount; ++k)
             store.extraValue(level, k) = k;

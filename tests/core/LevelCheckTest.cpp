@@ -8,11 +8,7 @@ using namespace brakkel;
 
 namespace {
 LevelStore smallStore() {
-    LevelStore store;
-    store.columnCount = 30;
-    store.rowCount = 24;
-    store.foregroundUnit = 100;
-    store.resizeLevelArrays(3);
+    LevelStore store = LevelStore::withGrid(30, 24, 3);
     for (int level = 1; level <= 3; ++level)
         store.extraValue(level, 10) = 1000; // no random donuts
     return store;

@@ -9,12 +9,7 @@ using namespace brakkel;
 
 namespace {
 LevelStore defaultStore() {
-    LevelStore store;
-    store.columnCount = 30;
-    store.rowCount = 24;
-    store.foregroundUnit = 100;
-    store.resizeLevelArrays(50);
-    return store;
+    return LevelStore::withGrid(30, 24, 50);
 }
 } // namespace
 
@@ -133,4 +128,15 @@ TEST(Ansi, RoundTripsEveryByteAndReplacesWhatItCannotEncode) {
                          "c"),
               "a?b?c");
     EXPECT_EQ(utf8ToAnsi("x\xFFy"), "x?y");
+}
+
+TEST(LevelStore, WithGridGivesAnEmptyLevelsetAtTheEditorsCellSizeAndUnit) {
+    const LevelStore store = LevelStore::withGrid(7, 3, 4);
+    EXPECT_EQ(store.levelField.columns(), 7);
+    EXPECT_EQ(store.levelField.height(), 12);
+    EXPECT_EQ(store.copyBuffer.height(), 3);
+    EXPECT_EQ(store.cellWidth, 15);
+    EXPECT_EQ(store.cellHeight, 15);
+    EXPECT_EQ(store.foregroundUnit, 100);
+    EXPECT_EQ(store.maxLevels(), 4);
 }
