@@ -5,6 +5,7 @@
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
 #include "store/LevelStore.h"
+#include "store/LevelsetChanges.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -21,6 +22,8 @@ public:
     ~TForm1() override;
 
     brakkel::LevelStore store;
+    // Every change of the store's cells, names or values is reported here.
+    brakkel::LevelsetChanges changes;
     brakkel::Artwork art; // DXImageList1 (backgrounds), DXImageList2 (foregrounds), DXImageList3
 
     brakkel::DXDraw* DXDraw1;

@@ -61,7 +61,9 @@ void TForm1::PaintCell() {
     options.showBackGraphics = Form2->CheckBox3->isChecked();
     options.showFrontGraphics = Form2->CheckBox6->isChecked();
     options.keepForeground = Form2->CheckBox4->isChecked();
-    brakkel::PaintCell(store, Form2->CurrentLevel(), options);
+    const int level = Form2->CurrentLevel();
+    if (brakkel::PaintCell(store, level, options))
+        changes.levelChanged(level);
 }
 
 void TForm1::TakeUndoSnapshot() {

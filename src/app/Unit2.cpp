@@ -540,6 +540,7 @@ void TForm2::SetDefaultExtraValues() {
 
 void TForm2::ResizeLevelArrays() {
     Form1.store.resizeLevelArrays(MaxLevels());
+    Form1.changes.allLevelsChanged();
     // A press before the next mouse move must not address a cell of the old, larger grid.
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})

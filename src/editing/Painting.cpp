@@ -59,20 +59,24 @@ void SetCursorCell(LevelStore& store, int x, int y) {
     ClampCursorCell(store);
 }
 
-void PaintCell(LevelStore& store, int level, const PaintOptions& options) {
+bool PaintCell(LevelStore& store, int level, const PaintOptions& options) {
     const int column = store.cursorColumn;
     const int row = store.cursorRow;
     if (store.paintMode == kPaintModeStopped || column < 0 || row < 0)
-        return;
+        return false;
     if (column >= store.columnCount || row >= store.rowCount)
-        return;
+        return false;
     try {
         int32_t& cell = store.cell(level, column, row);
-        if (auto value = paintedValue(cell, store.activeItem, store.foregroundUnit, store.paintMode,
-                                      options))
-            cell = *value;
+        const auto value =
+            paintedValue(cell, store.activeItem, store.foregroundUnit, store.paintMode, options);
+        if (!value || *value == cell)
+            return false;
+        cell = *value;
+        return true;
     } catch (const std::exception&) {
         store.paintMode = kPaintModeStopped;
+        return false;
     }
 }
 

@@ -29,7 +29,8 @@ void ClampCursorCell(LevelStore& store);
 
 // Applies the stroke (paintMode) to the cursor cell of the given level. A negative cursor
 // cell, or one beyond the grid, is left alone. A failure while changing the cell ends the
-// stroke (paintMode becomes stopped) and is not reported.
-void PaintCell(LevelStore& store, int level, const PaintOptions& options);
+// stroke (paintMode becomes stopped) and is not reported. Returns whether the cell's value
+// changed.
+bool PaintCell(LevelStore& store, int level, const PaintOptions& options);
 
 } // namespace brakkel

@@ -20,15 +20,18 @@ void TForm2::Rckgngig1Click() {
 
 void TForm2::RestoreUndo() {
     brakkel::RestoreUndo(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::EraseLevel1Click() {
     EraseLevel(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
     Rckgngig1->setEnabled(true);
 }
 
 void TForm2::LevelmitaktiverKachelfllen1Click() {
     FillLevel(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
     Rckgngig1->setEnabled(true);
 }
 
@@ -47,6 +50,7 @@ void TForm2::Levelkopieren1Click() {
 // is reported by that edit's change handler, and the paste goes on with the next edit.
 void TForm2::Leveleinfgen1Click() {
     PasteLevelCells(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
     for (int k = 1; k <= kValueCount; ++k)
         valueEdit(k)->setText(QString::fromStdString(Form1.store.copiedValues[k - 1]));
     ShowLevelValues();
@@ -54,6 +58,7 @@ void TForm2::Leveleinfgen1Click() {
 
 void TForm2::Levelmischen1Click() {
     MergeLevel(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }
 
 // A copied text that is no number stops the command after the cells of every level and the
@@ -64,29 +69,36 @@ void TForm2::MitallenLevelnmischen1Click() {
     try {
         InsertToAllLevels(Form1.store);
     } catch (...) {
+        Form1.changes.allLevelsChanged();
         ShowLevelValues();
         throw;
     }
+    Form1.changes.allLevelsChanged();
     ShowLevelValues();
 }
 
 void TForm2::Level1Click() {
     Rckgngig1->setEnabled(false);
     MergeWithAllLevels(Form1.store);
+    Form1.changes.allLevelsChanged();
 }
 
 void TForm2::Button1Click() {
     MoveLevelLeft(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button2Click() {
     MoveLevelUp(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button3Click() {
     MoveLevelDown(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button4Click() {
     MoveLevelRight(Form1.store, CurrentLevel());
+    Form1.changes.levelChanged(CurrentLevel());
 }

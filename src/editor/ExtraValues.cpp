@@ -23,6 +23,7 @@ void TForm2::Label19Click() {
     // All 500 levels, also those above the level count: the values outlive it.
     for (auto& values : Form1.store.extraValues)
         values.fill(0);
+    Form1.changes.allLevelsChanged();
     ShowLevelValues();
 }
 

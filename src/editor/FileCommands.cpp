@@ -96,6 +96,7 @@ void TForm2::LoadWorkFile(const QString& path) {
     ResizeLevelArrays();
     ArrangeWindows();
     ApplyWorkFile(store, std::move(content));
+    Form1.changes.allLevelsChanged();
     SelectWeakPlatform();
 }
 
@@ -199,6 +200,7 @@ void TForm2::einzelnenLevelladen1Click() {
         valueEdit(k)->setText(fromAnsi(content.valueTexts[static_cast<std::size_t>(k - 1)]));
     Edit26->setText(fromAnsi(content.name));
     ApplySingleLevelCells(store, CurrentLevel(), content.cells);
+    Form1.changes.levelChanged(CurrentLevel());
     ShowLevelSettings();
     ResetPaletteSelection();
     SelectWeakPlatform();

@@ -101,17 +101,24 @@ void TForm2::Edit2Change(QObject* sender) {
     const int32_t value = strToInt(edit->text().toStdString());
     if (!CheckBox20->isChecked()) {
         Form1.store.extraValue(CurrentLevel(), k) = value;
+        Form1.changes.levelChanged(CurrentLevel());
         return;
     }
     // From the current level through the last possible one, not just MaxLevels.
     for (int level = CurrentLevel(); level <= UpDown7->maximum(); ++level)
         Form1.store.extraValue(level, k) = value;
+    Form1.changes.allLevelsChanged();
 }
 
 void TForm2::Edit26Change() {
     std::string& name = Form1.store.levelName(CurrentLevel());
-    if (!showingLevelValues_)
-        name = utf8ToAnsi(Edit26->text().toStdString());
+    if (!showingLevelValues_) {
+        std::string typed = utf8ToAnsi(Edit26->text().toStdString());
+        if (typed != name) {
+            name = std::move(typed);
+            Form1.changes.levelChanged(CurrentLevel());
+        }
+    }
     colourLevelName(Edit26, name.size());
 }
 
