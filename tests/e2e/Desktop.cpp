@@ -372,16 +372,18 @@ void DesktopTest::start(bool withManager) {
     editor.emplace(desktop, scratch / "program");
     editor->start();
 
-    const std::string editorTitle = "Level-Editor for: Brakkel Oskel edition.  V1.02";
-    ASSERT_TRUE(waitFor([&] {
+    // Told apart by how their titles begin; the titles themselves are for the tests to check.
+    const bool found = waitFor([&] {
         for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
-            if (desktop.title(w) == editorTitle)
+            const std::string title = desktop.title(w);
+            if (title.rfind("Level-Editor for:", 0) == 0)
                 editorWindow = w;
-            else if (desktop.title(w).rfind("X: ", 0) == 0)
+            else if (title.rfind("X: ", 0) == 0)
                 canvasWindow = w;
         }
         return editorWindow != 0 && canvasWindow != 0;
-    })) << "the two windows did not appear";
+    });
+    ASSERT_TRUE(found) << "the two windows did not appear";
     if (withManager) {
         ASSERT_TRUE(waitFor([&] {
             return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
