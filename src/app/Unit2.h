@@ -19,6 +19,9 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class TForm1;
+namespace brakkel {
+class LevelOverview;
+}
 
 // The editor window: menus, item palette, level settings and level check. Many of its
 // controls lie outside the visible area (hidden here) and still carry state the commands
@@ -57,6 +60,7 @@ public:
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
+    QAction* LevelOverview1; // "Level overview", F2
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
     QAction* EraseLevel1;
@@ -225,6 +229,10 @@ public:
     void howtouse1Click();
     void about1Click();
     void showstatus1Click();
+
+    // --- Level overview (created when first opened) ---
+    brakkel::LevelOverview* levelOverview = nullptr;
+    void LevelOverview1Click();
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---
