@@ -331,6 +331,23 @@ TEST_F(LevelOverviewTest, InsertAndDeleteFromTheContextMenu) {
     EXPECT_EQ(f2().Edit26->text(), "L3");
 }
 
+TEST_F(LevelOverviewTest, FollowsNamesLevelCountAndGrid) {
+    QTest::keyClicks(f2().Edit26, "Cave");
+    settle();
+    EXPECT_EQ(index(1).data(Qt::DisplayRole).toString(), "1 Cave");
+
+    f2().UpDown7->setPosition(12);
+    f2().UpDown7Click();
+    settle();
+    EXPECT_EQ(model().rowCount(), 12);
+
+    f2().UpDown3->setPosition(60); // twice the columns: the thumbnails halve their cells
+    f2().UpDown3Click();
+    settle();
+    EXPECT_EQ(thumbnail(12).size(), QSize(120, 48));
+    EXPECT_EQ(model().rowCount(), 12);
+}
+
 // The menu item, its shortcut and the window it opens, from either editor window.
 class LevelOverviewMenuTest : public EditorTest {};
 
