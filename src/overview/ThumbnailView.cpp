@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace brakkel {
 
@@ -101,6 +102,12 @@ void ThumbnailView::mouseMoveEvent(QMouseEvent* event) {
             dragging_ = true;
             viewport()->setCursor(Qt::ClosedHandCursor);
         }
+        // Near the top or bottom edge the list scrolls, so that a level can travel far.
+        const int edge = 24;
+        if (pos.y() < edge)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - edge);
+        else if (pos.y() > viewport()->height() - edge)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + edge);
         dropTarget_ = indexAt(pos);
         viewport()->update();
         return;
