@@ -165,6 +165,9 @@ void TForm2::createMenus() {
     showstatus1 = menuItem(Otions1, "showstatus1", "Show status");
     showstatus1->setCheckable(true);
     showstatus1->setChecked(true);
+    Otions1->addSeparator()->setObjectName("NLevelOverview");
+    LevelOverview1 =
+        menuItem(Otions1, "LevelOverview1", "Level overview", QKeySequence(Qt::Key_F2));
 
     Bearbeiten1 = bar->addMenu("Edit");
     Bearbeiten1->setObjectName("Bearbeiten1");
@@ -196,7 +199,8 @@ void TForm2::createMenus() {
     howtouse1 = menuItem(Info1, "howtouse1", "Manual");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action : {Beenden1, Rckgngig1, Levelkopieren1, Leveleinfgen1, Levelmischen1})
+    for (QAction* action :
+         {Beenden1, Rckgngig1, Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1})
         Form1.addAction(action);
 }
 
@@ -445,6 +449,7 @@ void TForm2::connectHandlers() {
     on(einzelnenLevelspeichern1, &TForm2::einzelnenLevelspeichern1Click);
     on(Beenden1, &TForm2::Beenden1Click);
     on(showstatus1, &TForm2::showstatus1Click);
+    on(LevelOverview1, &TForm2::LevelOverview1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);
     on(LevelmitaktiverKachelfllen1, &TForm2::LevelmitaktiverKachelfllen1Click);

@@ -21,6 +21,7 @@ class QToolButton;
 class TForm1;
 namespace brakkel {
 class FrameWatch;
+class LevelOverview;
 }
 
 // The editor window: menus, item palette, level settings and level check. Many of its
@@ -60,6 +61,7 @@ public:
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
+    QAction* LevelOverview1; // "Level overview", F2
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
     QAction* EraseLevel1;
@@ -230,6 +232,10 @@ public:
     void howtouse1Click();
     void about1Click();
     void showstatus1Click();
+
+    // --- Level overview (created when first opened) ---
+    brakkel::LevelOverview* levelOverview = nullptr;
+    void LevelOverview1Click();
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---
