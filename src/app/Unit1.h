@@ -4,6 +4,7 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "editing/Painting.h"
 #include "store/LevelStore.h"
 
 #include <QLabel>
@@ -46,4 +47,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    brakkel::PaintOptions paintOptions() const;
+    brakkel::Cell strokeCell_; // the cell the running stroke processed last
 };
