@@ -235,17 +235,15 @@ TEST_F(CanvasTest, MovesOutsideTheSurfaceWhileHeldTruncateTowardZero) {
     EXPECT_EQ(store().cursorColumn, -1);
     move({4 * 15 + 7, -15}); // above the top edge likewise
     EXPECT_EQ(store().cursorRow, -1);
-    release(Qt::LeftButton, {4 * 15 + 7, -15});
     move({1000, 5 * 15 + 7}); // beyond the right edge: the last column
     EXPECT_EQ(store().cursorColumn, 29);
-    press(Qt::LeftButton, {1000, 5 * 15 + 7});
     release(Qt::LeftButton, {1000, 5 * 15 + 7});
 
     EXPECT_EQ(cell(1, 2), 1);
     EXPECT_EQ(cell(0, 2), 1);
-    for (int c = 0; c < 30; ++c)
-        EXPECT_EQ(cell(c, 3), 0) << c;
-    EXPECT_EQ(cell(4, 0), 0);
+    EXPECT_EQ(cell(0, 3), 0); // column -1 is not column 0
+    EXPECT_EQ(cell(4, 0), 0); // nor row -1 row 0
+    EXPECT_EQ(cell(3, 0), 1); // the line from (-1, 3) up to (4, -1) crossed the surface
     EXPECT_EQ(cell(29, 5), 1);
 }
 
