@@ -20,5 +20,9 @@ int main(int argc, char* argv[]) {
     // The canvas window's activation shows the editor window; where the window system never
     // activates it, show the editor window anyway once the loop runs.
     QTimer::singleShot(0, &form1, [&form1] { form1.FormActivate(); });
+    // A levelset named on the command line opens once both windows are up, so that an error
+    // box about it has a window to stand over.
+    QTimer::singleShot(0, &form2,
+                       [&form2] { form2.OpenStartFile(QApplication::arguments().mid(1)); });
     return app.exec();
 }

@@ -13,6 +13,7 @@ class QFrame;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +57,7 @@ public:
     QAction* laden1;
     QAction* speichern2;
     QAction* speichern1;
+    QAction* saveAsStandIn; // Ctrl+S while "Save levelset" is disabled: "Save Levelset as ..."
     QAction* einzelnenLevelladen1;
     QAction* einzelnenLevelspeichern1;
     QAction* Beenden1;
@@ -263,6 +265,14 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void LoadWorkFile(const QString& path);
+    // The two load commands after their dialog, for a path from elsewhere as well.
+    void OpenLevelset(const QString& path);
+    void OpenSingleLevel(const QString& path);
+
+    // --- Files from the desktop: named on the command line, or dropped on either window ---
+    void OpenStartFile(const QStringList& arguments);
+    bool AcceptsDrop(const QMimeData* data) const;
+    void DropFiles(const QMimeData* data);
 
     // --- Level check and final levelset ---
     // The checksum component of the window; its last sum (CalcCheck) stays between calls.
@@ -276,6 +286,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createMenus();

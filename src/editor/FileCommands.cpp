@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "editor/FramePause.h"
 
+#include "files/LastWorkCopies.h"
 #include "files/SingleLevelFile.h"
 #include "files/WorkFile.h"
 #include "store/Ansi.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QThread>
+#include <ctime>
 
 using namespace brakkel;
 
@@ -107,8 +109,10 @@ void TForm2::laden1Click() {
     OpenDialog1.filter = kLevelsetFilter;
     if (!dialogs.execute(OpenDialog1))
         return;
-    const QString path = OpenDialog1.fileName;
+    OpenLevelset(OpenDialog1.fileName);
+}
 
+void TForm2::OpenLevelset(const QString& path) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -154,7 +158,14 @@ void TForm2::SaveLastWorkAndQuit() {
     Form1.hide();
     hide();
     try {
-        SaveWorkFile(WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED"));
+        // The previous session's last work is kept under a dated name when this one differs.
+        const QString lastWork = WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED");
+        const std::time_t now = std::time(nullptr);
+        std::tm when{};
+        localtime_r(&now, &when);
+        saveLastWork(filePath(lastWork), when, [this](const std::string& path) {
+            SaveWorkFile(QFile::decodeName(path.c_str()));
+        });
     } catch (const std::exception&) {
         // Leaving the editor is never refused and asks nothing: the last-work file is a
         // courtesy copy, and a missing work folder or a full disk must not keep the
@@ -188,11 +199,14 @@ void TForm2::einzelnenLevelladen1Click() {
     OpenDialog1.filter = kSingleLevelFilter;
     if (!dialogs.execute(OpenDialog1))
         return;
+    OpenSingleLevel(OpenDialog1.fileName);
+}
 
+void TForm2::OpenSingleLevel(const QString& path) {
     // Read whole first: a file that fails leaves the level as it was.
     LevelStore& store = Form1.store;
     const SingleLevelContent content =
-        ReadSingleLevelFile(filePath(OpenDialog1.fileName), store.columnCount, store.rowCount);
+        ReadSingleLevelFile(filePath(path), store.columnCount, store.rowCount);
 
     // The edits' change handlers store the values and the name, into later levels too
     // when the designer asked for that.
