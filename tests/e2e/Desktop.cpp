@@ -91,7 +91,7 @@ bool Process::running() {
     if (done == 0)
         return true;
     if (done == pid_)
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     pid_ = -1;
     return false;
 }
@@ -328,6 +328,9 @@ void Editor::start() {
 }
 
 namespace {
+// A start shares two cores with whatever else runs; a missing window is still found out.
+constexpr auto kStartTimeout = 60s;
+
 std::string testName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
@@ -354,6 +357,10 @@ void DesktopTest::TearDown() {
         if (desktop.screenshot(shot))
             std::cerr << "screen at failure: " << shot << '\n';
         if (editor) {
+            if (editor->running())
+                std::cerr << "the editor is running, process " << editor->pid() << '\n';
+            else
+                std::cerr << "the editor has ended, exit status " << editor->exitStatus() << '\n';
             std::ifstream log(editor->programFolder() / "editor.log");
             std::cerr << "editor output:\n" << log.rdbuf() << '\n';
         }
@@ -373,16 +380,18 @@ void DesktopTest::start(bool withManager) {
     editor->start();
 
     // Told apart by how their titles begin; the titles themselves are for the tests to check.
-    const bool found = waitFor([&] {
-        for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
-            const std::string title = desktop.title(w);
-            if (title.rfind("Level-Editor for:", 0) == 0)
-                editorWindow = w;
-            else if (title.rfind("X: ", 0) == 0)
-                canvasWindow = w;
-        }
-        return editorWindow != 0 && canvasWindow != 0;
-    });
+    const bool found = waitFor(
+        [&] {
+            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
+                const std::string title = desktop.title(w);
+                if (title.rfind("Level-Editor for:", 0) == 0)
+                    editorWindow = w;
+                else if (title.rfind("X: ", 0) == 0)
+                    canvasWindow = w;
+            }
+            return editorWindow != 0 && canvasWindow != 0;
+        },
+        kStartTimeout);
     ASSERT_TRUE(found) << "the two windows did not appear";
     if (withManager) {
         ASSERT_TRUE(waitFor([&] {
