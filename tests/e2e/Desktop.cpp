@@ -125,6 +125,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
+namespace {
+std::vector<unsigned long> windowIds(const std::string& text);
+} // namespace
+
 Desktop::Desktop(fs::path scratch) : scratch_(std::move(scratch)) {}
 
 Desktop::~Desktop() {
@@ -170,6 +174,27 @@ void Desktop::startWindowManager() {
                std::string::npos;
     })) << "openbox did not start; see "
         << (scratch_ / "openbox.log");
+    // openbox announces itself before it is ready to frame windows; on a busy machine the
+    // rest (its theme, the fonts of its title bars) can take a long while. A small window of
+    // another program shows when it frames windows.
+    Process probe;
+    probe.start({"xmessage", "-name", "e2e-probe", "ready"}, {"DISPLAY=" + display_},
+                scratch_ / "probe.log");
+    const bool framed = waitFor(
+        [this] {
+            nudgeWindowManager();
+            for (const unsigned long w :
+                 windowIds(xdotool({"search", "--onlyvisible", "--classname", "^e2e-probe$"}).text))
+                if (frameExtents(w))
+                    return true;
+            return false;
+        },
+        60s);
+    ASSERT_TRUE(framed) << "openbox frames no window; see " << (scratch_ / "openbox.log");
+}
+
+void Desktop::nudgeWindowManager() const {
+    run({"xprop", "-root", "-f", "_E2E_NUDGE", "32c", "-set", "_E2E_NUDGE", "1"});
 }
 
 Output Desktop::run(const std::vector<std::string>& argv) const {
@@ -347,11 +372,16 @@ DesktopTest::DesktopTest() : scratch(makeScratch()), desktop(scratch) {}
 
 DesktopTest::~DesktopTest() {
     editor.reset(); // before the display goes
+    if (keepScratch_) {
+        std::cerr << "logs kept in " << scratch << '\n';
+        return;
+    }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }
 
 void DesktopTest::TearDown() {
+    keepScratch_ = HasFailure();
     if (HasFailure() && !desktop.display().empty()) {
         const fs::path shot = fs::current_path() / (testName() + ".png");
         if (desktop.screenshot(shot))
@@ -382,6 +412,7 @@ void DesktopTest::start(bool withManager) {
     // Told apart by how their titles begin; the titles themselves are for the tests to check.
     const bool found = waitFor(
         [&] {
+            desktop.nudgeWindowManager();
             for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
                 const std::string title = desktop.title(w);
                 if (title.rfind("Level-Editor for:", 0) == 0)
@@ -392,11 +423,17 @@ void DesktopTest::start(bool withManager) {
             return editorWindow != 0 && canvasWindow != 0;
         },
         kStartTimeout);
-    ASSERT_TRUE(found) << "the two windows did not appear";
+    ASSERT_TRUE(found) << "the two windows did not appear on " << desktop.display()
+                       << "; its windows:\n"
+                       << desktop.run({"xwininfo", "-root", "-children"}).text;
     if (withManager) {
-        ASSERT_TRUE(waitFor([&] {
-            return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
-        })) << "the windows were not framed";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                desktop.nudgeWindowManager();
+                return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
+            },
+            kStartTimeout))
+            << "the windows were not framed";
     }
 }
 
