@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
+#include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "store/Convert.h"
 
@@ -160,11 +161,16 @@ void TForm2::createMenus() {
     showstatus1 = menuItem(Otions1, "showstatus1", "Show status");
     showstatus1->setCheckable(true);
     showstatus1->setChecked(true);
+    undohistory1 = menuItem(Otions1, "undohistory1", "Undo history");
+    undohistory1->setCheckable(true);
+    undohistory1->setChecked(undoHistorySetting());
 
     Bearbeiten1 = bar->addMenu("Edit");
     Bearbeiten1->setObjectName("Bearbeiten1");
     Rckgngig1 =
         menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"), false);
+    Redo1 = menuItem(Bearbeiten1, "Redo1", "Redo", QKeySequence("Ctrl+Y"), false);
+    Redo1->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     EraseLevel1 = menuItem(Bearbeiten1, "EraseLevel1", "Erase Level");
     LevelmitaktiverKachelfllen1 =
         menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1", "Fill level with actual platform");
@@ -191,7 +197,8 @@ void TForm2::createMenus() {
     howtouse1 = menuItem(Info1, "howtouse1", "Manual");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action : {Beenden1, Rckgngig1, Levelkopieren1, Leveleinfgen1, Levelmischen1})
+    for (QAction* action :
+         {Beenden1, Rckgngig1, Redo1, Levelkopieren1, Leveleinfgen1, Levelmischen1})
         Form1.addAction(action);
 }
 
@@ -438,7 +445,9 @@ void TForm2::connectHandlers() {
     on(einzelnenLevelspeichern1, &TForm2::einzelnenLevelspeichern1Click);
     on(Beenden1, &TForm2::Beenden1Click);
     on(showstatus1, &TForm2::showstatus1Click);
+    on(undohistory1, &TForm2::undohistory1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
+    on(Redo1, &TForm2::Redo1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);
     on(LevelmitaktiverKachelfllen1, &TForm2::LevelmitaktiverKachelfllen1Click);
     on(Levelkopieren1, &TForm2::Levelkopieren1Click);
@@ -541,6 +550,7 @@ void TForm2::SetDefaultExtraValues() {
 void TForm2::ResizeLevelArrays() {
     Form1.store.resizeLevelArrays(MaxLevels());
     Form1.changes.allLevelsChanged();
+    ClearUndoHistory();
     // A press before the next mouse move must not address a cell of the old, larger grid.
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
