@@ -73,6 +73,12 @@ int main(int argc, char* argv[]) {
     const QString path = folder.filePath("largest.LED");
     {
         const auto store = bench::largestLevelset();
+        // Settings the panel can show (the editor's defaults), as a designer's levels have.
+        const int32_t settings[kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
+                                               0,    507,  2410,  1000, 1301, 1001};
+        for (int level = 1; level <= bench::kLevels; ++level)
+            for (int k = 1; k <= kValueCount; ++k)
+                store->extraValue(level, k) = settings[k - 1];
         SaveWorkFile(QFile::encodeName(path).toStdString(), bench::largestHeader(), *store,
                      bench::kLevels, "102");
     }
