@@ -209,9 +209,11 @@ TEST_F(UndoHistoryTest, EveryCommandOnTheLevelIsOneStep) {
     switchHistory(true);
     store().cell(1, 0, 0) = 4;
     store().cell(1, 1, 0) = 2;
+    f2().valueEdit(1)->setText("77");
     f2().Levelkopieren1->trigger();
     dialogs.fileAnswers.push_back(dir.filePath("one.SLV"));
     f2().einzelnenLevelspeichern1->trigger();
+    f2().valueEdit(1)->setText("88"); // the paste and the load bring back 77
     f2().EraseLevel1->trigger();
     store().activeItem = 6;
     f2().LevelmitaktiverKachelfllen1->trigger();
@@ -235,6 +237,9 @@ TEST_F(UndoHistoryTest, EveryCommandOnTheLevelIsOneStep) {
     EXPECT_EQ(topRow(), "420000");
     EXPECT_FALSE(f2().Rckgngig1->isEnabled());
     EXPECT_TRUE(f2().Redo1->isEnabled());
+    // Values stay outside the history.
+    EXPECT_EQ(store().extraValue(1, 1), 77);
+    EXPECT_EQ(f2().valueEdit(1)->text(), "77");
 }
 
 TEST_F(UndoHistoryTest, WholesaleChangesClearEveryLevelsSteps) {
