@@ -25,6 +25,9 @@ namespace brakkel {
 // clears it.
 class UndoHistory {
 public:
+    // With the largest levelset (500 levels of 100 x 100 cells) a full history of 32 MiB
+    // keeps the editor's peak, while a levelset is loaded over it, at about 118 MB; twice
+    // as much would come close to the 150 MB the editor may use.
     struct Limits {
         std::size_t stepsPerLevel = 100;
         std::size_t totalBytes = std::size_t{32} << 20;
