@@ -71,7 +71,10 @@ FinalLevelsetInput FinalLevelsetInput::fromStore(const LevelStore& store, int le
 }
 
 int32_t FileKey(std::string_view path) {
-    const std::string name = utf8ToAnsi(nameOf(path));
+    // A name that is no UTF-8 was made where names are in an 8-bit code page, and its
+    // bytes are the codes the editor there would sum.
+    const std::string_view bytes = nameOf(path);
+    const std::string name = isUtf8(bytes) ? utf8ToAnsi(bytes) : std::string(bytes);
     uint32_t sum = 0;
     uint32_t position = 1;
     for (const char ch : name) {
