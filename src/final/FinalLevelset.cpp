@@ -43,19 +43,21 @@ int32_t remappedCell(int32_t value) {
     return value;
 }
 
+// Writes units into memory that was sized for all of them beforehand.
 class UnitWriter {
 public:
-    UnitWriter(std::string& out, int width) : out_(out), width_(width) {}
+    UnitWriter(char* at, int width) : at_(at), width_(width) {}
     // The low bytes of the 32-bit two's-complement value, least significant first.
     void put(int32_t value) {
         const auto bits = static_cast<uint32_t>(value);
-        out_.push_back(static_cast<char>(bits & 0xFF));
+        *at_++ = static_cast<char>(bits & 0xFF);
         if (width_ == 2)
-            out_.push_back(static_cast<char>((bits >> 8) & 0xFF));
+            *at_++ = static_cast<char>((bits >> 8) & 0xFF);
     }
+    const char* at() const { return at_; }
 
 private:
-    std::string& out_;
+    char* at_;
     int width_;
 };
 
@@ -142,9 +144,9 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
         (input.withLevelInfo ? 3 + static_cast<std::size_t>(n) * (input.nameLength + kValueCount)
                              : 0) +
         static_cast<std::size_t>(n) * input.rows * input.columns + 1;
-    std::string out;
-    out.reserve(units * input.unitWidth + 4);
-    UnitWriter unit(out, input.unitWidth);
+    std::string out(units * static_cast<std::size_t>(input.unitWidth), '\0');
+    out.reserve(out.size() + 4); // room for the checksum
+    UnitWriter unit(out.data(), input.unitWidth);
 
     if (input.withLevelInfo) {
         unit.put(input.columns);
@@ -166,6 +168,8 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
                 unit.put(remappedCell(store.levelField(column, base + row)));
     }
     unit.put(version);
+    if (unit.at() != out.data() + out.size())
+        throw std::logic_error("final levelset size miscounted");
     return out;
 }
 
