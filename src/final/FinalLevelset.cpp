@@ -144,8 +144,9 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
         (input.withLevelInfo ? 3 + static_cast<std::size_t>(n) * (input.nameLength + kValueCount)
                              : 0) +
         static_cast<std::size_t>(n) * input.rows * input.columns + 1;
-    std::string out(units * static_cast<std::size_t>(input.unitWidth), '\0');
-    out.reserve(out.size() + 4); // room for the checksum
+    std::string out;
+    out.reserve(units * static_cast<std::size_t>(input.unitWidth) + 4); // and the checksum
+    out.resize(units * static_cast<std::size_t>(input.unitWidth));
     UnitWriter unit(out.data(), input.unitWidth);
 
     if (input.withLevelInfo) {
