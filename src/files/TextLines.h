@@ -98,8 +98,9 @@ public:
         }
     }
 
-    // The next line as an integer in the syntax of parseInt, or LineConvertError.
-    int32_t nextInt() {
+    // The next line as an integer in the syntax of parseInt, or LineConvertError. Called
+    // once per cell, five million times for the largest levelset: always inlined.
+    [[gnu::always_inline]] int32_t nextInt() {
         // Nearly every line of a levelset is a plain cell value: up to nine digits, then
         // CR. Those cannot overflow and need no second look; anything else takes the
         // full syntax. Most are one digit: an empty cell or a bare platform.
