@@ -8,9 +8,10 @@
 #   bench/compare.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR (default build-test) must hold the release-like build of levelset-tool,
-# LevelEditor and the bench targets make_largest, editor_first_frame and plain_line:
+# LevelEditor and the bench targets make_largest, editor_first_frame, plain_line and
+# read_floor:
 #   cmake --build build-test --target levelset-tool LevelEditor make_largest \
-#       editor_first_frame plain_line
+#       editor_first_frame plain_line read_floor
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +22,8 @@ editor="$build/src/LevelEditor"
 make="$build/bench/make_largest"
 firstFrame="$build/bench/editor_first_frame"
 plain="$build/bench/plain_line"
-for program in "$tool" "$editor" "$make" "$firstFrame" "$plain"; do
+floor="$build/bench/read_floor"
+for program in "$tool" "$editor" "$make" "$firstFrame" "$plain" "$floor"; do
     if [[ ! -x $program ]]; then
         echo "missing $program: build it first (see the head of $0)" >&2
         exit 2
@@ -65,6 +67,10 @@ pair "start-up: levelset-tool --help / one line" "<=1.5x" "$tool --help" "$plain
 pair "start-up: verify of one level / one line" "<=1.5x" "$tool verify $folder/one.LEV" "$plain"
 pair "info largest / wc -l" "<=5x" "$tool info $largest" "wc -l $largest"
 pair "check largest / wc -l" "<=5x" "$tool check $largest" "wc -l $largest"
+# Any reader that holds the file and the level field (5,000,000 cells) pays this first.
+pair "floor: file and field in memory / wc -l" "floor" "$floor $largest 5000000" \
+    "wc -l $largest"
+pair "check largest / that floor" "" "$tool check $largest" "$floor $largest 5000000"
 pair "verify its final levelset / cat" "<=1.5x" "$tool verify $folder/largest.LEV" "cat $folder/largest.LEV"
 pair "build largest / cat of its output" "<=4x" "$tool build $largest -o $folder/built.LEV" \
     "cat $folder/largest.LEV"
