@@ -1,17 +1,19 @@
 // The floor under any reader that holds a whole levelset file and its level field in
 // memory, as the editor's load and levelset-tool do: the file read whole into fresh memory
-// and a level field of CELLS cells zero-filled. The kernel clears every fresh page first;
-// wc -l streams through one small buffer and pays neither.
+// and a level field of CELLS cells touched once, both on the huge pages the reader uses.
+// The kernel clears every fresh page first; wc -l streams through one small buffer and
+// pays neither.
 //
 //   read_floor FILE CELLS
 
+#include "files/LargeBuffer.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -25,17 +27,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    const auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+    brakkel::LargeBuffer file(size + 1);
+    char* bytes = file.data();
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t read = ::read(fd, bytes.get() + got, size - got);
+        const ssize_t read = ::read(fd, bytes + got, size - got);
         if (read <= 0)
             break;
         got += static_cast<std::size_t>(read);
     }
-    const std::vector<int> field(std::strtoul(argv[2], nullptr, 10));
+    const std::size_t cells = std::strtoul(argv[2], nullptr, 10);
+    brakkel::LargeBuffer field(cells * sizeof(int32_t));
+    std::memset(field.data(), 0, field.size()); // every cell written once, as a parse does
     // Something of both, so that neither is left out.
-    std::printf("%zu bytes, %zu cells, %d\n", got, field.size(),
-                (got ? bytes[got - 1] : 0) + (field.empty() ? 0 : field.back()));
+    std::printf("%zu bytes, %zu cells, %d\n", got, cells,
+                (got ? bytes[got - 1] : 0) + (cells ? field.data()[0] : 0));
     ::close(fd);
 }

@@ -230,8 +230,16 @@ std::string failedRules(const LevelCheckResult& result) {
     return text;
 }
 
+// A Windows-1252 text for the terminal. Most names are plain ASCII, the same in both, and
+// info prints one per level: those skip the converter.
+std::string shown(std::string_view ansi) {
+    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(ansi);
+    return ansiToUtf8(ansi);
+}
+
 std::string headerText(const WorkFileHeaderLine& line) {
-    return ansiToUtf8(line.text);
+    return shown(line.text);
 }
 
 // --- info ---------------------------------------------------------------------------------
@@ -253,7 +261,7 @@ int runInfo(const Arguments& args) {
               << "version: " << headerText(h.version) << '\n';
     for (int level = 1; level <= levels; ++level) {
         const LevelCheckResult result = CheckLevel(store, level);
-        std::cout << level << " \"" << ansiToUtf8(store.levelName(level)) << "\""
+        std::cout << level << " \"" << shown(store.levelName(level)) << "\""
                   << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
                   << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
                   << result.opponents << ", heroes " << result.heroes << ": "
