@@ -46,21 +46,27 @@ cat "$largest" "$folder/largest.LEV" "$windowLargest" > /dev/null # into the pag
 
 printf 'largest levelset: %s bytes, %s lines; its final levelset: %s bytes; %s runs each\n\n' \
     "$(stat -c %s "$largest")" "$(wc -l < "$largest")" "$(stat -c %s "$folder/largest.LEV")" "$runs"
-printf '%-44s %9s %9s %7s %7s\n' "what (ours against the reference)" "ours ms" "ref ms" "ratio" "target"
+# Wall: the median time of the whole process, what the user waits. CPU: the mean user and
+# system time, which other load on the machine disturbs less.
+printf '%-44s %9s %9s %7s %7s %7s\n' "what (ours against the reference)" "ours ms" "ref ms" \
+    "ratio" "cpu" "target"
 
-# One hyperfine run over the given commands; prints their medians in milliseconds.
+# One hyperfine run over the given commands; prints, per command, its median wall time and
+# its mean CPU time in milliseconds.
 medians() {
     hyperfine -N --warmup 3 --runs "$runs" --export-csv "$folder/run.csv" "$@" > "$folder/run.log" 2>&1 ||
         { cat "$folder/run.log" >&2; exit 1; }
-    awk -F, 'NR > 1 { printf "%.2f ", $4 * 1000 }' "$folder/run.csv"
+    awk -F, 'NR > 1 { printf "%.2f %.2f ", $4 * 1000, ($5 + $6) * 1000 }' "$folder/run.csv"
 }
 
 # what, target, our command, the reference command
 pair() {
     local times
     read -r -a times <<< "$(medians "$3" "$4")"
-    awk -v what="$1" -v target="$2" -v ours="${times[0]}" -v ref="${times[1]}" \
-        'BEGIN { printf "%-44s %9.2f %9.2f %6.2fx %7s\n", what, ours, ref, ours / ref, target }'
+    awk -v what="$1" -v target="$2" -v ours="${times[0]}" -v ref="${times[2]}" \
+        -v oursCpu="${times[1]}" -v refCpu="${times[3]}" \
+        'BEGIN { printf "%-44s %9.2f %9.2f %6.2fx %6.2fx %7s\n", what, ours, ref, ours / ref,
+                 oursCpu / refCpu, target }'
 }
 
 pair "start-up: levelset-tool --help / one line" "<=1.5x" "$tool --help" "$plain"
@@ -88,4 +94,4 @@ printf '\n%-44s %9s %15s %7s\n' "editor, start to first frame ($QT_QPA_PLATFORM)
 empty=$("$editor" 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
 loaded=$("$firstFrame" "$windowLargest" 500 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
 printf '%-44s %9.2f %15s %7s\n' "empty (50 levels of 30 x 24)" "${times[0]}" "$empty" "<=150"
-printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[1]}" "$loaded" "<=150"
+printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[2]}" "$loaded" "<=150"
