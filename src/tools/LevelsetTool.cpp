@@ -62,7 +62,7 @@ std::string withNewlines(std::string_view text) {
 
 // --- options ------------------------------------------------------------------------------
 
-struct OptionSpec {
+struct OptionEntry {
     const char* shortName; // nullptr when there is none
     const char* longName;
     const char* valueName; // nullptr for a switch
@@ -70,10 +70,10 @@ struct OptionSpec {
     const char* defaultValue = nullptr;
 };
 
-const OptionSpec kHelp{"h", "help", nullptr, "Shows this help."};
-const OptionSpec kColumns{nullptr, "columns", "N", "Column count (instead of header line 12)."};
-const OptionSpec kRows{nullptr, "rows", "N", "Row count (instead of header line 13)."};
-const OptionSpec kOutput{"o", "output", "FILE", "The file to write."};
+const OptionEntry kHelp{"h", "help", nullptr, "Shows this help."};
+const OptionEntry kColumns{nullptr, "columns", "N", "Column count (instead of header line 12)."};
+const OptionEntry kRows{nullptr, "rows", "N", "Row count (instead of header line 13)."};
+const OptionEntry kOutput{"o", "output", "FILE", "The file to write."};
 
 struct Command;
 
@@ -101,7 +101,7 @@ struct Command {
     const char* arguments; // the positional part of the usage line
     const char* brief;     // one line in the program's help
     const char* summary;
-    std::vector<OptionSpec> options; // besides --help
+    std::vector<OptionEntry> options; // besides --help
     int (*run)(const Arguments&);
 };
 
@@ -116,24 +116,25 @@ Arguments parseArguments(const Command& command, std::vector<std::string> args) 
     app.positionals_at_end(false);
 
     Arguments parsed;
-    std::vector<OptionSpec> specs{kHelp};
-    specs.insert(specs.end(), command.options.begin(), command.options.end());
+    std::vector<OptionEntry> entries{kHelp};
+    entries.insert(entries.end(), command.options.begin(), command.options.end());
     std::vector<std::pair<std::string, CLI::Option*>> added;
-    for (const OptionSpec& spec : specs) {
+    for (const OptionEntry& entry : entries) {
         const std::string names =
-            (spec.shortName ? std::string("-") + spec.shortName + "," : "") + "--" + spec.longName;
+            (entry.shortName ? std::string("-") + entry.shortName + "," : "") + "--" +
+            entry.longName;
         CLI::Option* option = nullptr;
-        if (spec.valueName) {
-            std::string& value = parsed.values_[spec.longName];
-            if (spec.defaultValue)
-                value = spec.defaultValue;
+        if (entry.valueName) {
+            std::string& value = parsed.values_[entry.longName];
+            if (entry.defaultValue)
+                value = entry.defaultValue;
             option = app.add_option(names, value)
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
                          ->allow_extra_args(false);
         } else {
             option = app.add_flag(names)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
-        added.emplace_back(spec.longName, option);
+        added.emplace_back(entry.longName, option);
     }
     app.add_option("files", parsed.files_);
 
@@ -535,23 +536,23 @@ std::string wrapped(std::string_view text, std::size_t width, const std::string&
 std::string commandHelp(const Command& command) {
     std::string text = std::string("Usage: ") + kProgram + " " + command.name + " [options] " +
                        command.arguments + "\n" + wrapped(command.summary, 78) + "\n\nOptions:\n";
-    std::vector<OptionSpec> specs{kHelp};
-    specs.insert(specs.end(), command.options.begin(), command.options.end());
+    std::vector<OptionEntry> entries{kHelp};
+    entries.insert(entries.end(), command.options.begin(), command.options.end());
     std::vector<std::string> names;
     std::size_t widest = 0;
-    for (const OptionSpec& spec : specs) {
-        std::string name = spec.shortName ? std::string("-") + spec.shortName + ", " : "";
-        name += std::string("--") + spec.longName;
-        if (spec.valueName)
-            name += std::string(" <") + spec.valueName + ">";
+    for (const OptionEntry& entry : entries) {
+        std::string name = entry.shortName ? std::string("-") + entry.shortName + ", " : "";
+        name += std::string("--") + entry.longName;
+        if (entry.valueName)
+            name += std::string(" <") + entry.valueName + ">";
         widest = std::max(widest, name.size());
         names.push_back(std::move(name));
     }
     const std::size_t column = 2 + widest + 2;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string line = "  " + names[i];
         line.resize(column, ' ');
-        text += line + wrapped(specs[i].text, 79 - column, std::string(column, ' ')) + "\n";
+        text += line + wrapped(entries[i].text, 79 - column, std::string(column, ' ')) + "\n";
     }
     return text;
 }
