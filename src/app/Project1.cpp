@@ -1,4 +1,5 @@
 #include "app/Dialogs.h"
+#include "app/FirstFrame.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     brakkel::QtDialogs dialogs;
     TForm1 form1; // the main window
     TForm2 form2(form1, dialogs);
+    brakkel::quitAfterFirstFrameIfAsked(form1);
 
     form1.show();
     form1.activateWindow();
