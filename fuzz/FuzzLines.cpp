@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Every line, then a few past the end, where each line is empty.
     const int64_t steps = plain.count() + 3;
     bool messageChecked = false;
+    int failuresLeft = 3;
     for (int64_t step = 0; step < steps; ++step) {
         const int64_t lineNo = fast.lineNumber() + 1;
         FUZZ_CHECK(slow.lineNumber() == fast.lineNumber());
@@ -56,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (isInt)
             FUZZ_CHECK(*parsed == plainValue);
 
-        if ((pattern >> (step % 32)) & 1u) {
+        // A failing nextInt throws and converts the line for its message, which costs more
+        // than the rest of a run; a few of them an input are enough.
+        if (((pattern >> (step % 32)) & 1u) && (isInt || failuresLeft-- > 0)) {
             try {
                 const int32_t value = fast.nextInt();
                 FUZZ_CHECK(isInt);

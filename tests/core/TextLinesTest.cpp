@@ -50,6 +50,7 @@ TEST(LineReader, FollowsTheReadingRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(linesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(linesOf(std::string_view()), (Lines{"|", "", ""})); // no storage behind it
 }
 
 TEST(LineReader, ReadsLongLinesWholeAndCountsLines) {
