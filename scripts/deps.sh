@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the editor and its tests need, when any is missing.
+# Installs the Debian packages the editor and its tests need, when any is missing; clang and
+# its runtime build the fuzz targets, llvm gives their reports symbols.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcli11-dev
   fonts-liberation2 hyperfine libxcb1-dev
   # the end-to-end tests: a private X server, a window manager, X input and window properties,
   # screenshots of failures
-  xvfb openbox xdotool x11-utils imagemagick)
+  xvfb openbox xdotool x11-utils imagemagick
+  # the fuzz targets
+  clang-14 libclang-rt-14-dev llvm-14 xz-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -78,7 +78,8 @@ TextFile TextFile::read(const std::string& path) {
 
 TextFile TextFile::fromBytes(std::string_view bytes) {
     LargeBuffer data(bytes.size() + 1);
-    std::memcpy(data.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) // an empty view may hold no pointer, which memcpy must not be given
+        std::memcpy(data.data(), bytes.data(), bytes.size());
     TextFile file;
     file.adopt(std::move(data), bytes.size());
     return file;

@@ -154,7 +154,9 @@ public:
             writeLong(bytes);
             return;
         }
-        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        // An empty view may hold no pointer at all, which memcpy must not be given.
+        if (!bytes.empty())
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
         endLine();
     }

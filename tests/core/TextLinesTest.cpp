@@ -50,6 +50,7 @@ TEST(LineReader, FollowsTheReadingRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(linesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(linesOf(std::string_view()), (Lines{"|", "", ""})); // no storage behind it
 }
 
 TEST(LineReader, ReadsLongLinesWholeAndCountsLines) {
@@ -186,6 +187,7 @@ TEST(LineWriter, WritesCrLfLinesThroughLargeBlocks) {
         out.boolean(true);
         out.boolean(false);
         out.text("");
+        out.text(std::string_view()); // no storage behind it at all
         out.text(huge);
         out.text("M\xFCller");
         for (int i = 0; i < 500'000; ++i)
@@ -194,7 +196,7 @@ TEST(LineWriter, WritesCrLfLinesThroughLargeBlocks) {
         save.commit();
     }
     std::string expected =
-        crlfLines({"0", "-2147483648", "2147483647", "TRUE", "FALSE", "", huge, "M\xFCller"});
+        crlfLines({"0", "-2147483648", "2147483647", "TRUE", "FALSE", "", "", huge, "M\xFCller"});
     for (int i = 0; i < 500'000; ++i)
         expected += std::to_string(i % 1000) + "\r\n";
     EXPECT_TRUE(readBytes(folder / "out.txt") == expected);
