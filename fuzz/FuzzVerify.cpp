@@ -8,16 +8,32 @@
 #include "final/FinalLevelset.h"
 #include "store/Ansi.h"
 
+#include <iconv.h>
 #include <unistd.h>
 
 using namespace brakkel;
 
 namespace {
 
+// Whether glibc's own converter takes the bytes as UTF-8: a second opinion on the
+// validity check that decides how a name is keyed.
+bool convertsFromUtf8(std::string_view bytes) {
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    std::string in(bytes);
+    std::string out(4 * in.size() + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    std::size_t srcLeft = in.size(), dstLeft = out.size();
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return ok && srcLeft == 0;
+}
+
+// A name that is no UTF-8 is keyed by its own bytes, as an 8-bit code page would give them.
 int32_t plainKey(std::string_view path) {
     const std::size_t cut = path.find_last_of("/\\");
-    const std::string name =
-        utf8ToAnsi(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    const std::string_view bytes = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    const std::string name = convertsFromUtf8(bytes) ? utf8ToAnsi(bytes) : std::string(bytes);
     uint32_t sum = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         uint32_t code = static_cast<uint8_t>(name[i]);
