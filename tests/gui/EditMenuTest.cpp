@@ -324,19 +324,8 @@ TEST_F(EditMenuTest, PasteItemsNeedACopyAndGoWhenTheArraysAreRecreated) {
 // The shortcuts of the Edit menu work from either window unless a text field has the focus.
 class ShortcutTest : public EditMenuTest {
 protected:
-    void SetUp() override {
-        form1->show();
-        form2->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
-    }
-    // Activates the window of the given control and gives the control the focus.
-    void focus(QWidget* control) {
-        control->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(control->window()));
-        control->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), control);
-    }
+    void SetUp() override { showBothWindows(*form1, *form2); }
+    void focus(QWidget* control) { focusControl(control); }
     void ctrl(QWidget* target, Qt::Key key) { QTest::keyClick(target, key, Qt::ControlModifier); }
 };
 

@@ -5,11 +5,13 @@
 #include "app/Unit2.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -88,3 +90,19 @@ protected:
         form1.reset();
     }
 };
+
+// Both windows shown, so that key and mouse input reaches them as it does on a desktop.
+inline void showBothWindows(TForm1& form1, TForm2& form2) {
+    form1.show();
+    form2.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form2));
+}
+
+// Activates the window of the given control and gives the control the focus.
+inline void focusControl(QWidget* control) {
+    control->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control->window()));
+    control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+}

@@ -14,18 +14,8 @@ class FileShortcutsTest : public EditorTest {
 protected:
     QTemporaryDir dir;
 
-    void SetUp() override {
-        form1->show();
-        form2->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
-    }
-    void focus(QWidget* control) {
-        control->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(control->window()));
-        control->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), control);
-    }
+    void SetUp() override { showBothWindows(*form1, *form2); }
+    void focus(QWidget* control) { focusControl(control); }
     QString path(const QString& name) const { return dir.filePath(name); }
     // The title of the file dialog the last key brought up, or empty for none.
     QString dialogAfter(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers,

@@ -23,12 +23,7 @@ QPoint centre(int column, int row) {
 // the windows as they do from the keyboard.
 class UndoHistoryTest : public EditorTest {
 protected:
-    void SetUp() override {
-        form1->show();
-        form2->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
-    }
+    void SetUp() override { showBothWindows(*form1, *form2); }
 
     QWidget* surface() { return form1->DXDraw1; }
     // Press on the first cell, cross the others, release on the last.
