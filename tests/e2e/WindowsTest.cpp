@@ -117,3 +117,30 @@ TEST_F(DesktopTest, BackButtonLeavesTheStrokeUndoable) {
         for (int row = 0; row < 24; ++row)
             EXPECT_EQ(work.levelField(column, row), 0) << column << "," << row;
 }
+
+// Pointer motion arrives as far apart as the hand moves it: a drag across a whole row that
+// reaches the editor as one jump from the first cell to the last still fills every cell.
+TEST_F(DesktopTest, FastDragAcrossARowPaintsEveryCell) {
+    constexpr int kRow = 5;
+    constexpr int kLastColumn = 29;
+    ASSERT_NO_FATAL_FAILURE(start());
+    desktop.click(paletteSlot(1, 0)); // the donut
+    desktop.moveTo(cellCentre(0, kRow));
+    desktop.press(1);
+    desktop.moveTo(cellCentre(kLastColumn, kRow));
+    desktop.release(1);
+    ASSERT_TRUE(waitForTitle(canvasWindow, canvasTitle(kLastColumn, kRow,
+                                                       "Donuts: 30  Opps: 0  Nubos: 0  Goals: 0 "
+                                                       " Phoenix: 0  ?: 0")));
+
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not quit";
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), 30, 24, 50);
+    const int32_t donut = work.levelField(0, kRow);
+    EXPECT_EQ(donut / 100, 3) << "cell value " << donut;
+    for (int column = 0; column < 30; ++column)
+        for (int row = 0; row < 24; ++row)
+            EXPECT_EQ(work.levelField(column, row), row == kRow ? donut : 0)
+                << column << "," << row;
+}
