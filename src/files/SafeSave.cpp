@@ -147,7 +147,12 @@ SafeSave::SafeSave(std::string path, Seam seam) : path_(std::move(path)), seam_(
     }
     if (err != 0)
         fail(err, creationErrorCode(err));
-    createTemp();
+    try {
+        createTemp();
+    } catch (...) {
+        closeQuietly(folderFd_); // no destructor runs for a constructor that throws
+        throw;
+    }
     buffer_.reserve(kBufferSize);
 }
 
