@@ -1,11 +1,15 @@
 #include "app/Dialogs.h"
+#include "app/SessionEnd.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "editor/Recovery.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // Before the toolkit starts threads of its own, which would inherit open signals.
+    brakkel::SessionEnd::blockEndSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName("LevelEditor");
     QApplication::setApplicationDisplayName("LevelEditor");
@@ -13,11 +17,17 @@ int main(int argc, char* argv[]) {
     brakkel::QtDialogs dialogs;
     TForm1 form1; // the main window
     TForm2 form2(form1, dialogs);
+    // The end of the desktop session and the signals that end a process leave as "Quit" does.
+    brakkel::SessionEnd sessionEnd([&form2] { form2.SaveLastWorkAndQuit(); });
 
     form1.show();
     form1.activateWindow();
     // The canvas window's activation shows the editor window; where the window system never
-    // activates it, show the editor window anyway once the loop runs.
-    QTimer::singleShot(0, &form1, [&form1] { form1.FormActivate(); });
+    // activates it, show the editor window anyway once the loop runs. Then the work of a run
+    // that did not end cleanly is offered back.
+    QTimer::singleShot(0, &form1, [&form1, &form2] {
+        form1.FormActivate();
+        form2.recovery->offerRecovery();
+    });
     return app.exec();
 }

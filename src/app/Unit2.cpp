@@ -5,6 +5,7 @@
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
 #include "editor/LevelNameValidator.h"
+#include "editor/Recovery.h"
 #include "store/Convert.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     new KeyPreview(this, [this](QKeyEvent* event) { command([&] { FormKeyDown(event); }); });
 
     FormCreate();
+    recovery = std::make_unique<RecoveryFile>(*this);
 }
 
 TForm2::~TForm2() = default;

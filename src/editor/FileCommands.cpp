@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "editor/FramePause.h"
+#include "editor/Recovery.h"
 
 #include "files/SingleLevelFile.h"
 #include "files/WorkFile.h"
@@ -41,7 +42,7 @@ QString fromAnsi(const std::string& text) {
 
 } // namespace
 
-void TForm2::SaveWorkFile(const QString& path) {
+WorkFileHeader TForm2::CurrentWorkFileHeader() const {
     const LevelStore& store = Form1.store;
     WorkFileHeader header;
     header.backgroundSetupName = utf8ToAnsi(store.backgroundSetupName);
@@ -65,7 +66,16 @@ void TForm2::SaveWorkFile(const QString& path) {
     header.nameLength = tbDustSpeed->value();
     for (int k = 1; k <= kValueCount; ++k)
         header.valueCaptions[static_cast<std::size_t>(k - 1)] = ansiText(captionEdits[k]->text());
-    brakkel::SaveWorkFile(filePath(path), header, store, MaxLevels(), ansiText(Edit28->text()));
+    return header;
+}
+
+void TForm2::SaveWorkFile(const QString& path) {
+    brakkel::SaveWorkFile(filePath(path), CurrentWorkFileHeader(), Form1.store, MaxLevels(),
+                          ansiText(Edit28->text()), fileSeam);
+}
+
+WorkSnapshot TForm2::TakeWorkSnapshot() const {
+    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text())};
 }
 
 void TForm2::LoadWorkFile(const QString& path) {
@@ -108,7 +118,16 @@ void TForm2::laden1Click() {
     if (!dialogs.execute(OpenDialog1))
         return;
     const QString path = OpenDialog1.fileName;
+    LoadLevelset(path);
+    speichern2->setEnabled(true);
+    Form1.store.workFileName = path.toStdString();
+}
 
+void TForm2::RestoreWork(const QString& path) {
+    LoadLevelset(path);
+}
+
+void TForm2::LoadLevelset(const QString& path) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -121,8 +140,6 @@ void TForm2::laden1Click() {
     }
     Rckgngig1->setEnabled(false);
     ShowLevelValues();
-    speichern2->setEnabled(true);
-    Form1.store.workFileName = path.toStdString();
     ShowLevelSettings();
 }
 
@@ -149,12 +166,16 @@ void TForm2::Beenden1Click() {
 }
 
 void TForm2::SaveLastWorkAndQuit() {
+    recovery->stop(); // no recovery write may outlive the last-work file
     Form1.DXTimer1->setEnabled(false);
     QThread::msleep(80); // lets a frame that is being drawn finish
     Form1.hide();
     hide();
     try {
         SaveWorkFile(WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED"));
+        // The work is safe in the last-work file: nothing is left to recover. When that
+        // write failed, the recovery file stays and is offered at the next start.
+        recovery->remove();
     } catch (const std::exception&) {
         // Leaving the editor is never refused and asks nothing: the last-work file is a
         // courtesy copy, and a missing work folder or a full disk must not keep the
