@@ -6,6 +6,10 @@
 namespace brakkel {
 
 namespace {
+// Only these three paint, erase or stop; a back or forward button must not start a stroke
+// (its undo snapshot would replace the one that takes back the last stroke).
+constexpr Qt::MouseButtons kCanvasButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
 int buttonNumber(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
@@ -49,13 +53,17 @@ void DXDraw::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DXDraw::mousePressEvent(QMouseEvent* event) {
-    heldButtons_ = event->buttons();
+    heldButtons_ = event->buttons() & kCanvasButtons;
+    if (!(event->button() & kCanvasButtons))
+        return;
     const QPoint p = event->position().toPoint();
     emit mousePressed(buttonNumber(event->button()), p.x(), p.y());
 }
 
 void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
-    heldButtons_ = event->buttons();
+    heldButtons_ = event->buttons() & kCanvasButtons;
+    if (!(event->button() & kCanvasButtons))
+        return;
     const QPoint p = event->position().toPoint();
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
 }

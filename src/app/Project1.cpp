@@ -11,8 +11,9 @@ int main(int argc, char* argv[]) {
     // Before the toolkit starts threads of its own, which would inherit open signals.
     brakkel::SessionEnd::blockEndSignals();
     QApplication app(argc, argv);
+    // The name the desktop files the program under (WM_CLASS). No display name: the toolkit
+    // would append it to every window title, and the titles are exactly as designed.
     QApplication::setApplicationName("LevelEditor");
-    QApplication::setApplicationDisplayName("LevelEditor");
 
     brakkel::QtDialogs dialogs;
     TForm1 form1; // the main window

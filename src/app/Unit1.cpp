@@ -2,13 +2,16 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit2.h"
+#include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPalette>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace brakkel;
 
@@ -23,7 +26,8 @@ TForm1::TForm1(QWidget* parent)
     frame.setColor(QPalette::Window, QColor(0, 0, 128)); // navy frame around the surface
     setPalette(frame);
     setAutoFillBackground(true);
-    resize(464, 407);
+    // Only ArrangeWindows changes the size; the user cannot resize the canvas window.
+    setFixedSize(464, 407);
 
     DXDraw1->setObjectName("DXDraw1");
     DXDraw1->setGeometry(8, 8, 449, 385);
@@ -50,6 +54,25 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
+}
+
+// The canvas window has no close box, yet a window manager may offer one anyway or send a
+// close request (Alt+F4); closing it would leave the editor running with nothing to paint on.
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+// A manager that offers a minimise button anyway must not lose the canvas either.
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    askForBareFrame(this);
 }
 
 void TForm1::FormActivate() {

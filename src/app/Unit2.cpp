@@ -2,6 +2,7 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
+#include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
 #include "editor/LevelNameValidator.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
+#include <limits>
 
 using namespace brakkel;
 
@@ -96,6 +98,9 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setWindowIcon(QIcon(QPixmap(":/art/icon.xpm")));
     setFont(fonts::windowFont());
     form1.Form2 = this;
+    frameWatch = new FrameWatch([this] { PlaceWindows(); }, this);
+    frameWatch->watch(&form1);
+    frameWatch->watch(this);
 
     client = new QWidget(this);
     client->setObjectName("client");
@@ -235,6 +240,8 @@ void TForm2::createPanel() {
     Edit26->setFont(fonts::serifFont());
     setTag(Edit26, 13);
     Edit26->setValidator(new LevelNameValidator(Edit26));
+    // A level name has no length limit; the edit's default maximum would cut long ones.
+    Edit26->setMaxLength(std::numeric_limits<int>::max());
 
     Button7 = place(new QPushButton("Check this level", p), "Button7", 368, 4, 161, 23);
     Memo2 = place(new QPlainTextEdit(p), "Memo2", 368, 30, 161, 105);
@@ -554,15 +561,20 @@ void TForm2::ArrangeWindows() {
     const QSize surface(store.columnCount * store.cellWidth, store.rowCount * store.cellHeight);
     Form1.DXDraw1->setGeometry(kCanvasLeft, kCanvasTop, surface.width(), surface.height());
     Form1.repaint();
-    Form1.resize(surface.width() + 2 * kCanvasLeft,
-                 surface.height() + 2 * kCanvasTop + kStripHeight);
+    Form1.setFixedSize(surface.width() + 2 * kCanvasLeft,
+                       surface.height() + 2 * kCanvasTop + kStripHeight);
     store.paintMode = 2;
     Form1.Image1->move(Form1.Image1->x(), kCanvasTop + surface.height());
+    adjustSize();
+    PlaceWindows();
+}
 
+// By outer sizes, frames included. Before a window manager has framed the windows the outer
+// size is the client size; frameWatch places them again once the frames are known.
+void TForm2::PlaceWindows() {
     // Nothing keeps the windows on the screen: a canvas wider than it gets a negative left.
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, 5);
-    adjustSize();
     move((screenWidth - frameGeometry().width()) / 2, Form1.frameGeometry().height() + 5);
 }
 

@@ -22,6 +22,9 @@ class QSlider;
 class QToolButton;
 class TForm1;
 class RecoveryFile;
+namespace brakkel {
+class FrameWatch;
+}
 
 // The editor window: menus, item palette, level settings and level check. Many of its
 // controls lie outside the visible area (hidden here) and still carry state the commands
@@ -178,6 +181,8 @@ public:
     void FormCreate();
     void SetDefaultExtraValues();
     void ArrangeWindows();
+    void PlaceWindows();
+    brakkel::FrameWatch* frameWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;

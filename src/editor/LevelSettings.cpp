@@ -175,19 +175,31 @@ void TForm2::UpDown6Click() {
 }
 
 void TForm2::UpDown7Click() {
-    const FramePause pause(*Form1.DXTimer1);
-    Rckgngig1->setEnabled(false);
-    const int maxLevels = MaxLevels();
-    UpDown6->setMaximum(maxLevels);
-    // The level field is about to hold only maxLevels levels: a current level beyond them
-    // becomes the last one, before anything addresses the field.
-    if (CurrentLevel() > maxLevels)
-        UpDown6->setPosition(maxLevels);
-    setCaption(Label18, QStringLiteral("Max: %1").arg(maxLevels));
-    setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
-    ResizeLevelArrays();
-    ShowLevelValues();
-    UpDown6->setEnabled(maxLevels != 1);
+    bool levelMoved = false;
+    {
+        const FramePause pause(*Form1.DXTimer1);
+        Rckgngig1->setEnabled(false);
+        const int maxLevels = MaxLevels();
+        UpDown6->setMaximum(maxLevels);
+        // The level field is about to hold only maxLevels levels: a current level beyond them
+        // becomes the last one, before anything addresses the field.
+        if (CurrentLevel() > maxLevels) {
+            UpDown6->setPosition(maxLevels);
+            levelMoved = true;
+        }
+        setCaption(Label18, QStringLiteral("Max: %1").arg(maxLevels));
+        setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
+        ResizeLevelArrays();
+        ShowLevelValues();
+        UpDown6->setEnabled(maxLevels != 1);
+    }
+    // Another level is now the current one: show all of it, as a level switch does, or the
+    // settings controls of the old level would rebuild the new level's values at their
+    // next change.
+    if (levelMoved) {
+        Memo2->clear();
+        ShowLevelSettings();
+    }
 }
 
 void TForm2::TrackBar1Change() {

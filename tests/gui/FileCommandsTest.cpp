@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -475,4 +476,31 @@ TEST_F(FileCommandsTest, FailedSingleLevelLoadChangesNothing) {
         EXPECT_EQ(dialogs.errors(), QStringList({c.error}));
         EXPECT_TRUE(state() == before);
     }
+}
+
+// A name far beyond a line edit's usual 32767 characters, typed into in the middle.
+TEST_F(FileCommandsTest, LongLevelNameSurvivesATypedCharacterAndASave) {
+    const std::string longName = std::string(20000, 'a') + std::string(30000, 'b');
+    store().levelName(1) = longName;
+    run(f2().speichern1, path("long.LED"));
+    store().levelName(1) = "";
+    run(f2().laden1, path("long.LED"));
+    ASSERT_EQ(f2().Edit26->text().size(), qsizetype(longName.size()));
+
+    f2().Edit26->setFocus();
+    f2().Edit26->setCursorPosition(20000);
+    QTest::keyClick(f2().Edit26, Qt::Key_X);
+    run(f2().speichern1, path("typed.LED"));
+
+    QList<QByteArray> expected = crlfLines(readFile(path("long.LED")));
+    const qsizetype nameLine = expected.indexOf(QByteArray::fromStdString(longName));
+    ASSERT_GE(nameLine, 0);
+    expected[nameLine].insert(20000, 'x');
+    // Compared line by line: a failure must not print 50,000 characters.
+    const QList<QByteArray> typed = crlfLines(readFile(path("typed.LED")));
+    ASSERT_EQ(typed.size(), expected.size());
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        EXPECT_TRUE(typed[i] == expected[i])
+            << "line " << i + 1 << " differs, " << typed[i].size() << " characters";
+    EXPECT_TRUE(dialogs.errors().isEmpty());
 }

@@ -299,10 +299,14 @@ TEST_F(LevelSettingsTest, ShowingAValueThatIsNoCodeFailsAndKeepsTheEarlierSteps)
 }
 
 TEST_F(LevelSettingsTest, LoweringTheLevelCountBelowTheCurrentLevelShowsTheNewLastLevel) {
+    // Level 5's settings differ from level 3's defaults in every control.
+    setValues(store(), 5, {1, 2, 21333, 4, 2024, 1012, 5, 8, 9, 1017, 1302, 10001});
     goToLevel(5);
     store().levelName(3) = "Third";
     store().levelName(5) = "Fifth";
     store().extraValue(3, 1) = 777;
+    f2().Memo2->setPlainText("Level 5: ok");
+    f2().Rckgngig1->setEnabled(true);
     f2().UpDown7->setPosition(4);
     f2().UpDown7->click(UpDown::Button::Prev);
 
@@ -318,6 +322,21 @@ TEST_F(LevelSettingsTest, LoweringTheLevelCountBelowTheCurrentLevelShowsTheNewLa
     EXPECT_EQ(store().levelName(3), "Third");
     EXPECT_TRUE(f2().UpDown6->isEnabled());
     EXPECT_TRUE(form1->DXTimer1->isEnabled());
+    // Shown like a level switch: the settings controls, the check report and undo.
+    EXPECT_TRUE(f2().CheckBox22->isChecked());
+    EXPECT_FALSE(f2().CheckBox23->isChecked());
+    EXPECT_EQ(f2().TrackBar2->value(), 8);
+    EXPECT_EQ(f2().TrackBar1->value(), 2);
+    EXPECT_EQ(f2().TrackBar3->value(), 1);
+    EXPECT_EQ(f2().TrackBar4->value(), 1);
+    EXPECT_EQ(f2().TrackBar5->value(), 0);
+    EXPECT_TRUE(f2().CheckBox25->isChecked());
+    EXPECT_TRUE(f2().Memo2->toPlainText().isEmpty());
+    EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+    // A later change builds level 3's code from level 3's own states.
+    f2().CheckBox23->setChecked(true);
+    EXPECT_EQ(store().extraValue(3, 3), 11000);
+    EXPECT_EQ(store().extraValue(5, 3), 21333);
     // The last level is reachable and the arrow stops there.
     f2().UpDown6->click(UpDown::Button::Next);
     EXPECT_EQ(f2().CurrentLevel(), 3);

@@ -2,10 +2,12 @@
 
 #include "editing/Painting.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace brakkel;
 
@@ -245,6 +247,41 @@ TEST_F(CanvasTest, LayerSwitchesOfTheEditorWindowRuleEveryCell) {
         release(c.button, centre(3, 3));
         EXPECT_EQ(cell(3, 3), c.after) << c.what;
     }
+}
+
+// Back, forward and the wheel are no painting buttons: the stroke before them stays the one
+// that undo takes back.
+TEST_F(CanvasTest, OtherButtonsAndTheWheelLeaveTheLastStrokeUndoable) {
+    stroke(Qt::LeftButton, {centre(1, 1), centre(2, 1)});
+    ASSERT_EQ(cell(1, 1), 1);
+    for (Qt::MouseButton button : {Qt::BackButton, Qt::ForwardButton, Qt::ExtraButton3}) {
+        move(centre(5, 5));
+        press(button, centre(5, 5));
+        EXPECT_EQ(store().paintMode, kPaintModeStopped) << button;
+        move(centre(6, 5));
+        release(button, centre(6, 5));
+    }
+    // A stroke in progress goes on over a back-button click.
+    move(centre(7, 7));
+    press(Qt::LeftButton, centre(7, 7));
+    press(Qt::BackButton, centre(7, 7));
+    release(Qt::BackButton, centre(7, 7));
+    move(centre(8, 7));
+    release(Qt::LeftButton, centre(8, 7));
+    EXPECT_EQ(cell(8, 7), 1);
+
+    const QPointF at = centre(4, 4);
+    QWheelEvent wheel(at, surface()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface(), &wheel);
+    EXPECT_EQ(cell(4, 4), 0);
+    EXPECT_EQ(cell(5, 5), 0);
+    EXPECT_EQ(cell(6, 5), 0);
+
+    f2().Rckgngig1->trigger();
+    EXPECT_EQ(cell(7, 7), 0);
+    EXPECT_EQ(cell(8, 7), 0);
+    EXPECT_EQ(cell(1, 1), 1); // the earlier stroke stays
 }
 
 TEST_F(EditorTest, AnyKeyInTheCanvasWindowLeavesTheManual) {

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <QTest>
+
 #include "store/Errors.h"
 
 #include <QLabel>
@@ -33,6 +35,23 @@ TEST_F(EditorTest, WindowsAreLaidOutAroundTheGrid) {
     EXPECT_EQ(form2->frameGeometry().top(), form1->frameGeometry().height() + 5);
     EXPECT_EQ(f2().client->size(), QSize(538, 161));
     EXPECT_EQ(form2->windowTitle(), "Level-Editor for: Brakkel Oskel edition.  V1.02");
+}
+
+// The canvas window has no close box, and a close request from elsewhere is refused; only
+// ArrangeWindows sizes it.
+TEST_F(EditorTest, CanvasWindowRefusesToCloseAndKeepsItsSize) {
+    form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    EXPECT_FALSE(form1->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form1->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(form1->close());
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_EQ(form1->minimumSize(), QSize(466, 385));
+    EXPECT_EQ(form1->maximumSize(), QSize(466, 385));
+    f2().UpDown3->click(UpDown::Button::Next);
+    EXPECT_EQ(form1->minimumSize(), QSize(481, 385));
+    EXPECT_EQ(form1->maximumSize(), QSize(481, 385));
 }
 
 TEST_F(EditorTest, MenusStartWithTheirDesignStates) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace brakkel {
+
+// Tells when a window manager has framed, or re-framed, one of the watched top-level windows.
+// Placing windows by their outer size is only right once the manager has said how thick its
+// frames are; it says so on X11 by setting _NET_FRAME_EXTENTS on the client window, usually
+// after the window was first placed. Where no manager frames the windows (or the platform is
+// not X11) nothing is ever reported and the first placement stands.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // framed runs from the event loop, after the toolkit has taken in the new frame.
+    explicit FrameWatch(std::function<void()> framed, QObject* parent = nullptr);
+    ~FrameWatch() override;
+
+    void watch(QWidget* window);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::function<void()> framed_;
+    QList<QPointer<QWidget>> windows_;
+    quint32 frameExtentsAtom_ = 0;
+    bool pending_ = false;
+};
+
+// Asks an X11 window manager for a title bar and border and nothing else: no close,
+// minimise or maximise button, no resizing. The toolkit's own hints for a fixed-size tool
+// window leave the close function and the other decorations to the manager's taste.
+void askForBareFrame(QWidget* window);
+
+} // namespace brakkel

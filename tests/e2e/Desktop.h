@@ -1,0 +1,189 @@
+#pragma once
+
+// End-to-end tests: the built LevelEditor on a private X server (Xvfb) with a real window
+// manager (openbox), driven by real X input (xdotool) and read back through what the window
+// manager sees (xprop, xwininfo).
+//
+// Adding a test: derive nothing, just write
+//
+//     TEST_F(DesktopTest, SomethingADesignerDoes) {
+//         start();                                // display, manager, editor, windows framed
+//         desktop.click(canvas().cellCentre(3, 4));
+//         ASSERT_TRUE(waitForTitle(canvasWindow, "X: 3  Y: 4 ..."));
+//     }
+//
+// Every test gets its own display (the server picks a free number), its own program folder
+// (with LevelsInProgress and Levels beside a copy of the editor) and its own processes,
+// which the fixture ends also when the test fails; a failing test leaves a screenshot
+// named after it in the build folder. Waits poll with a timeout, never sleep a fixed time.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// A rectangle on the screen.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int bottom() const { return y + height; } // the first row below
+    int right() const { return x + width; }
+};
+
+// The edges a window manager's frame adds to a client window (_NET_FRAME_EXTENTS).
+struct Extents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// A started child process, in its own process group so that ending it ends its children.
+class Process {
+public:
+    Process() = default;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { stop(); }
+
+    // Starts argv[0] (searched in PATH) with the extra environment entries "NAME=value";
+    // standard output and error go to logFile. extraFd, when set, is passed on as fd 3.
+    void start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const fs::path& logFile, int extraFd = -1);
+    bool running();
+    // Waits for the process to end by itself; false if it is still running at the timeout.
+    bool waitForExit(std::chrono::milliseconds timeout);
+    int exitStatus() const { return status_; }
+    // SIGTERM to the group, then SIGKILL if it does not end within a second.
+    void stop();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// Output and exit status of a helper program run to its end.
+struct Output {
+    int status = -1;
+    std::string text;
+};
+
+// Polls condition until it holds or timeout passes; true if it held.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s,
+             std::chrono::milliseconds interval = 50ms);
+
+// One private X display with (optionally) the window manager, and the helpers that look at
+// it and act on it.
+class Desktop {
+public:
+    explicit Desktop(fs::path scratch);
+    ~Desktop();
+
+    // Starts Xvfb with a screen of width x height; fails the test when it does not come up.
+    void startDisplay(int width = 1280, int height = 1024);
+    // Starts openbox and waits until it manages the screen.
+    void startWindowManager();
+    const std::string& display() const { return display_; }
+    int screenWidth() const { return width_; }
+
+    // Runs a program against this display and returns its output.
+    Output run(const std::vector<std::string>& argv) const;
+    Output xdotool(const std::vector<std::string>& args) const;
+
+    // Visible windows whose WM_CLASS matches the class, or whose title matches the regular
+    // expression (xdotool search syntax).
+    std::vector<unsigned long> windowsOfClass(const std::string& windowClass) const;
+    std::vector<unsigned long> windowsNamed(const std::string& pattern) const;
+    // A property as xprop prints its value ("LevelEditor", "LevelEditor" for WM_CLASS); the
+    // text of a single string value without its quotes. Empty when the window lacks it.
+    std::string property(unsigned long window, const std::string& name) const;
+    std::string title(unsigned long window) const { return property(window, "_NET_WM_NAME"); }
+    std::optional<Extents> frameExtents(unsigned long window) const;
+    Rect clientRect(unsigned long window) const; // absolute position of the client area
+    Rect outerRect(unsigned long window) const;  // the client with the manager's frame
+    bool isViewable(unsigned long window) const;
+
+    // Real input, through the X test extension.
+    void moveTo(Point p) const;
+    void click(Point p, int button = 1) const;
+    void press(int button) const;
+    void release(int button) const;
+    void key(const std::string& keys) const; // xdotool key syntax: "ctrl+z", "alt+F4"
+    void activate(unsigned long window) const;
+
+    // A picture of the whole screen as PNG.
+    bool screenshot(const fs::path& file) const;
+
+private:
+    fs::path scratch_;
+    std::string display_;
+    int width_ = 0;
+    Process server_;
+    Process manager_;
+};
+
+// The built editor in a program folder of its own.
+class Editor {
+public:
+    Editor(Desktop& desktop, fs::path programFolder);
+    ~Editor();
+
+    void start();
+    bool waitForExit(std::chrono::milliseconds timeout) { return process_.waitForExit(timeout); }
+    bool running() { return process_.running(); }
+    void stop() { process_.stop(); }
+    const fs::path& programFolder() const { return folder_; }
+    fs::path lastWorkFile() const { return folder_ / "LevelsInProgress" / "LASTWORK.LED"; }
+
+private:
+    Desktop& desktop_;
+    fs::path folder_;
+    Process process_;
+};
+
+// The usual start: display, manager, editor, and both windows found and framed.
+class DesktopTest : public ::testing::Test {
+protected:
+    DesktopTest();
+    ~DesktopTest() override;
+    void TearDown() override;
+
+    // Starts everything; withManager false leaves the display without a window manager.
+    void start(bool withManager = true);
+
+    // Waits until the window's title is exactly text; on timeout the test sees the last one.
+    ::testing::AssertionResult waitForTitle(unsigned long window, const std::string& text,
+                                            std::chrono::milliseconds timeout = 20s);
+
+    // The screen point of the middle of a cell of the canvas (cells of 15 x 15 pixels, the
+    // surface 8 pixels inside the client area).
+    Point cellCentre(int column, int row) const;
+    // The screen point of the middle of a palette picture: row 0 background, 1 foreground,
+    // slot 0..
+    Point paletteSlot(int row, int slot) const;
+
+    fs::path scratch;
+    Desktop desktop;
+    std::optional<Editor> editor;
+    unsigned long canvasWindow = 0;
+    unsigned long editorWindow = 0;
+};
+
+} // namespace e2e
