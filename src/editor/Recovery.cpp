@@ -39,7 +39,8 @@ RecoveryFile::~RecoveryFile() {
 }
 
 QString RecoveryFile::path() const {
-    return editor_.WorkFolder() + QDir::separator() + QString::fromLatin1(kRecoveryFileName);
+    return (folder.isEmpty() ? editor_.WorkFolder() : folder) + QDir::separator() +
+           QString::fromLatin1(kRecoveryFileName);
 }
 
 void RecoveryFile::writeIfChanged() {
@@ -54,7 +55,7 @@ void RecoveryFile::writeIfChanged() {
     if (counter == writtenCounter_ && !lastWriteFailed_)
         return;
     // Without the work folder there is no recovery, as there is no last-work file.
-    if (!QFileInfo(editor_.WorkFolder()).isDir())
+    if (!QFileInfo(QFileInfo(path()).path()).isDir())
         return;
 
     auto snapshot = std::make_shared<const WorkSnapshot>(editor_.TakeWorkSnapshot());

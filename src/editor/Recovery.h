@@ -42,6 +42,8 @@ public:
     static const QString kQuestionCaption;
 
     QTimer timer;
+    // The folder the file lies in: the work folder, unless a test names another.
+    QString folder;
     // The safe save's test seam, for the writes of the worker.
     brakkel::SafeSave::Seam seam;
 

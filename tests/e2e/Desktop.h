@@ -149,6 +149,7 @@ public:
     bool waitForExit(std::chrono::milliseconds timeout) { return process_.waitForExit(timeout); }
     bool running() { return process_.running(); }
     void stop() { process_.stop(); }
+    pid_t pid() const { return process_.pid(); }
     const fs::path& programFolder() const { return folder_; }
     fs::path lastWorkFile() const { return folder_ / "LevelsInProgress" / "LASTWORK.LED"; }
 
