@@ -71,6 +71,18 @@ TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
     desktop.key("Return"); // Yes is the default answer
 
     // The restored level 1 shows the stroke in the canvas window's title.
-    EXPECT_TRUE(waitFor([&] { return !desktop.windowsNamed(kThreeDonuts).empty(); }, 30s))
-        << "the restored stroke does not show";
+    std::string titles;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            titles.clear();
+            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
+                const std::string title = desktop.title(w);
+                titles += "\"" + title + "\" ";
+                if (title.find("- " + kThreeDonuts) != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        30s))
+        << "the restored stroke does not show; titles " << titles;
 }
