@@ -6,8 +6,10 @@
 #include "editor/Recovery.h"
 
 #include "files/SingleLevelFile.h"
+#include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "store/Ansi.h"
+#include "store/Errors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,6 +126,29 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::RestoreWork(const QString& path) {
+    // The work is given back in the grid and level count it was written with, which the
+    // designer may have changed before the crash; a load alone reads a file with the editor's
+    // own. The file is parsed whole first, so that a broken one changes nothing.
+    const WorkFileHeaderFields fields = ReadWorkFileHeaderFields(TextFile::read(filePath(path)));
+    const int columns = fields.columnCount.value.value_or(UpDown3->position());
+    const int rows = fields.rowCount.value.value_or(UpDown4->position());
+    const int levels = fields.maxLevels.value.value_or(MaxLevels());
+    if (columns < UpDown3->minimum() || columns > UpDown3->maximum() || rows < UpDown4->minimum() ||
+        rows > UpDown4->maximum() || levels < UpDown7->minimum() || levels > UpDown7->maximum())
+        throw InOutError(100); // read past the end: the file is no work file of this editor
+    ReadWorkFile(filePath(path), columns, rows, levels);
+    if (columns != UpDown3->position()) {
+        UpDown3->setPosition(columns);
+        UpDown3Click();
+    }
+    if (rows != UpDown4->position()) {
+        UpDown4->setPosition(rows);
+        UpDown4Click();
+    }
+    if (levels != MaxLevels()) {
+        UpDown7->setPosition(levels);
+        UpDown7Click();
+    }
     LoadLevelset(path);
 }
 

@@ -138,6 +138,43 @@ TEST_F(RecoveryTest, OfferedAtStartYesRestoresWithoutANameNoKeepsTheFileAside) {
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
+TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
+    f2().UpDown3->setPosition(20);
+    f2().UpDown3Click();
+    f2().UpDown7->setPosition(40);
+    f2().UpDown7Click();
+    store().cell(40, 19, 23) = 304;
+    form1->changes.levelChanged(40);
+    writeNow();
+
+    form2.reset();
+    form1.reset();
+    form1 = std::make_unique<TForm1>();
+    form2 = std::make_unique<TForm2>(*form1, dialogs);
+    recovery().folder = dir.path();
+    dialogs.confirmAnswers = {true};
+    recovery().offerRecovery();
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    EXPECT_EQ(f2().MaxLevels(), 40);
+    EXPECT_EQ(store().columnCount, 20);
+    EXPECT_EQ(f2().UpDown3->position(), 20);
+    EXPECT_EQ(store().cell(40, 19, 23), 304);
+
+    // A file that is no work file shows the error, changes nothing and is kept aside.
+    QFile broken(dir.filePath("RECOVER.LED"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("x\r\n");
+    broken.close();
+    dialogs.shown.clear();
+    dialogs.confirmAnswers = {true};
+    recovery().offerRecovery();
+    EXPECT_EQ(dialogs.errors().size(), 1);
+    EXPECT_EQ(f2().MaxLevels(), 40);
+    EXPECT_EQ(store().cell(40, 19, 23), 304);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("RECOVER.LED")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER-*.LED"}, QDir::Files).size(), 1);
+}
+
 TEST(SessionEnd, SignalsReachTheEventLoopAndLeaveOnce) {
     int left = 0;
     {
