@@ -1,6 +1,7 @@
 // Every writer of the editor, with each file operation of its save failing in turn.
 #include "FileTestSupport.h"
 #include "checksum/QXRTNoAccess.h"
+#include "files/RecoveryFile.h"
 #include "files/SingleLevelFile.h"
 #include "files/WorkFile.h"
 #include "final/FinalLevelset.h"
@@ -32,10 +33,20 @@ std::vector<Writer> writers() {
          [](const std::string& path, SafeSave::Seam seam) {
              SaveWorkFile(path, WorkFileHeader{}, sampleStore(), 3, "102", std::move(seam));
          }},
+        {"last-work file", "LASTWORK.LED",
+         [](const std::string& path, SafeSave::Seam seam) {
+             SaveWorkFile(path, WorkFileHeader{}, sampleStore(), 3, "102", std::move(seam));
+         }},
+        {"recovery file", "RECOVER.LED",
+         [](const std::string& path, SafeSave::Seam seam) {
+             WorkSnapshot work{WorkFileHeader{}, sampleStore(), 3, "102"};
+             SaveWorkSnapshot(path, work, std::move(seam));
+         }},
         {"single level", "LEVEL_2.SLV",
          [](const std::string& path, SafeSave::Seam seam) {
              SaveSingleLevelFile(path, sampleStore(), 2, {}, "Zwei", std::move(seam));
          }},
+        // The writer of "Create and save final levelset" and of the tool's build.
         {"final levelset", "Waldwelt.LEV",
          [](const std::string& path, SafeSave::Seam seam) {
              TQXRTNoAccess checksum;
