@@ -86,7 +86,10 @@ void RecoveryFile::stop() {
 }
 
 void RecoveryFile::remove() {
-    QFile::remove(path());
+    // Leaving while the question is still open (a signal, the session's end) keeps the
+    // earlier run's work for the next start.
+    if (!offerOpen_)
+        QFile::remove(path());
 }
 
 void RecoveryFile::offerRecovery() {
@@ -94,8 +97,15 @@ void RecoveryFile::offerRecovery() {
     if (!file.isFile())
         return;
     const QDateTime written = file.lastModified();
+    offerOpen_ = true;
+    struct Answered {
+        bool& open;
+        ~Answered() { open = false; }
+    } answered{offerOpen_};
     const bool restore = editor_.dialogs.confirm(
         questionText(written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))), kQuestionCaption);
+    if (stopped_)
+        return; // the editor was told to end while asking: the file waits for the next start
     bool restored = false;
     if (restore)
         runCommand(editor_.dialogs, [&] {

@@ -52,6 +52,8 @@ private:
     brakkel::LevelsetChanges::Subscription subscription_;
     uint64_t writtenCounter_ = 0;
     bool stopped_ = false;
+    // A file of an earlier run that the designer has not yet answered for.
+    bool offerOpen_ = false;
     std::thread worker_;
     std::atomic<bool> writing_{false};
     std::atomic<bool> lastWriteFailed_{false};

@@ -175,6 +175,34 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
     EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER-*.LED"}, QDir::Files).size(), 1);
 }
 
+// Told to end (a signal, the session) while the question is open: the file waits for the
+// next start, neither removed by the leaving nor put aside as declined.
+TEST_F(RecoveryTest, LeavingWhileAskingKeepsTheFileForTheNextStart) {
+    struct EndingDialogs : FakeDialogs {
+        std::function<void()> duringConfirm;
+        bool confirm(const QString& text, const QString& caption) override {
+            duringConfirm();
+            return FakeDialogs::confirm(text, caption);
+        }
+    } ending;
+    paintDonut(2, 3);
+    writeNow();
+    const QByteArray earlier = recoveryBytes();
+
+    form2.reset();
+    form1.reset();
+    form1 = std::make_unique<TForm1>();
+    form2 = std::make_unique<TForm2>(*form1, ending);
+    recovery().folder = dir.path();
+    ending.confirmAnswers = {false};
+    ending.duringConfirm = [&] { f2().SaveLastWorkAndQuit(); };
+    recovery().offerRecovery();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"RECOVER.LED"}));
+    EXPECT_EQ(recoveryBytes(), earlier);
+    form2.reset();
+    form1.reset();
+}
+
 TEST(SessionEnd, SignalsReachTheEventLoopAndLeaveOnce) {
     int left = 0;
     {
