@@ -12,11 +12,10 @@ inline constexpr int kColumns = 100;
 inline constexpr int kRows = 100;
 inline constexpr int kLevels = 500;
 
-// The largest levelset the editor can hold: 500 levels of 100 × 100 cells, drawn the way
-// designers draw (mostly empty cells, platforms and ladders, here and there an item in
-// front of one).
-inline std::unique_ptr<LevelStore> largestLevelset() {
-    auto store = std::make_unique<LevelStore>(LevelStore::withGrid(kColumns, kRows, kLevels));
+// A levelset drawn the way designers draw: mostly empty cells, platforms and ladders, here and
+// there an item in front of one.
+inline std::unique_ptr<LevelStore> designedLevelset(int columns, int rows, int levels) {
+    auto store = std::make_unique<LevelStore>(LevelStore::withGrid(columns, rows, levels));
     uint32_t state = 12345;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
@@ -31,12 +30,17 @@ inline std::unique_ptr<LevelStore> largestLevelset() {
         else
             cell = static_cast<int32_t>(100 * (1 + next() % 10) + next() % 9);
     }
-    for (int level = 1; level <= kLevels; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         for (int k = 1; k <= kValueCount; ++k)
             store->extraValue(level, k) = static_cast<int32_t>(next() % 20);
         store->levelName(level) = "Level " + std::to_string(level);
     }
     return store;
+}
+
+// The largest levelset the editor can hold: 500 levels of 100 × 100 cells.
+inline std::unique_ptr<LevelStore> largestLevelset() {
+    return designedLevelset(kColumns, kRows, kLevels);
 }
 
 inline WorkFileHeader largestHeader() {

@@ -6,12 +6,20 @@
 
 namespace brakkel {
 
-KeyPreview::KeyPreview(QWidget* window, std::function<void(QKeyEvent*)> handler)
-    : QObject(window), window_(window), handler_(std::move(handler)) {
+KeyPreview::KeyPreview(QWidget* window, std::function<void(QKeyEvent*)> handler,
+                       std::function<bool()> keysOnly)
+    : QObject(window), window_(window), handler_(std::move(handler)),
+      keysOnly_(std::move(keysOnly)) {
     qApp->installEventFilter(this);
 }
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    // Claiming the shortcut override makes the toolkit deliver the combination as a key.
+    if (event->type() == QEvent::ShortcutOverride && keysOnly_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_ && keysOnly_()) {
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);

@@ -24,10 +24,14 @@ int main(int argc, char* argv[]) {
     form1.show();
     form1.activateWindow();
     // The canvas window's activation shows the editor window; where the window system never
-    // activates it, show the editor window anyway once the loop runs. Then the work of a run
-    // that did not end cleanly is offered back.
-    QTimer::singleShot(0, &form1, [&form1, &form2] {
-        form1.FormActivate();
+    // activates it, show the editor window anyway once the loop runs.
+    QTimer::singleShot(0, &form1, [&form1] { form1.FormActivate(); });
+    // A levelset named on the command line opens once both windows are up, so that an error
+    // box about it has a window to stand over. Then the work of a run that did not end
+    // cleanly is offered back: restoring it replaces what was opened (still on its disk),
+    // while the other order would let the opened file overwrite the recovery file.
+    QTimer::singleShot(0, &form2, [&form2] {
+        form2.OpenStartFile(QApplication::arguments().mid(1));
         form2.recovery->offerRecovery();
     });
     return app.exec();

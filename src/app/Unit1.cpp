@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -45,7 +47,10 @@ TForm1::TForm1(QWidget* parent)
     connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
     connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
     connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
-    new KeyPreview(this, [this](QKeyEvent* event) { FormKeyDown(event); });
+    new KeyPreview(
+        this, [this](QKeyEvent* event) { FormKeyDown(event); },
+        [this] { return Form2 && !Form2->Memo1->isHidden(); });
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1() = default;
@@ -53,6 +58,25 @@ TForm1::~TForm1() = default;
 bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
+    // A file dropped on the canvas opens as one dropped on the editor window does.
+    if (Form2 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (Form2->AcceptsDrop(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (Form2 && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (Form2->AcceptsDrop(drop->mimeData())) {
+            drop->acceptProposedAction();
+            Form2->DropFiles(drop->mimeData());
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
     return QWidget::event(event);
 }
 

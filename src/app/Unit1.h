@@ -4,6 +4,7 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "editing/Painting.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
 
@@ -52,4 +53,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    brakkel::PaintOptions paintOptions() const;
+    brakkel::Cell strokeCell_; // the cell the running stroke processed last
 };

@@ -10,15 +10,21 @@
 
 using namespace brakkel;
 
-// The cursor cell follows the mouse with or without a button held; while a stroke runs,
-// every move processes the cell under the mouse again, also when it has not changed, so
-// that erasing peels one layer per event.
+// The cursor cell follows the mouse with or without a button held. While a stroke runs, a
+// move processes the cells on the line from the stroke's last cell first, because a quick
+// mouse reports positions several cells apart; then the cell under the mouse again, also
+// when it has not changed, so that erasing peels one layer per event. The line runs through
+// cells off the surface too: a stroke that leaves the surface and comes back resumes where
+// the straight line re-enters it.
 void TForm1::DXDraw1MouseMove(int x, int y) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
         SetCursorCell(store, x, y);
-        PaintCell();
+        const int level = Form2->CurrentLevel();
+        if (PaintLineToCursor(store, level, paintOptions(), strokeCell_))
+            changes.levelChanged(level);
+        strokeCell_ = {store.cursorColumn, store.cursorRow};
     });
 }
 
@@ -33,6 +39,8 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
             Form2->Rckgngig1->setEnabled(true);
         TakeUndoSnapshot();
         store.paintMode = static_cast<uint8_t>(button);
+        // The press's cell starts the line to the first move; no line joins two strokes.
+        strokeCell_ = {store.cursorColumn, store.cursorRow};
         PaintCell();
     });
 }
@@ -56,13 +64,17 @@ void TForm1::FormKeyDown(QKeyEvent* event) {
         Form2->FormKeyDown(event);
 }
 
-void TForm1::PaintCell() {
+PaintOptions TForm1::paintOptions() const {
     PaintOptions options;
     options.showBackGraphics = Form2->CheckBox3->isChecked();
     options.showFrontGraphics = Form2->CheckBox6->isChecked();
     options.keepForeground = Form2->CheckBox4->isChecked();
+    return options;
+}
+
+void TForm1::PaintCell() {
     const int level = Form2->CurrentLevel();
-    if (brakkel::PaintCell(store, level, options))
+    if (brakkel::PaintCell(store, level, paintOptions()))
         changes.levelChanged(level);
 }
 

@@ -113,7 +113,10 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     createOutsideControls();
     createPalette();
     connectHandlers();
-    new KeyPreview(this, [this](QKeyEvent* event) { command([&] { FormKeyDown(event); }); });
+    new KeyPreview(
+        this, [this](QKeyEvent* event) { command([&] { FormKeyDown(event); }); },
+        [this] { return !Memo1->isHidden(); });
+    setAcceptDrops(true);
 
     FormCreate();
     recovery = std::make_unique<RecoveryFile>(*this);
@@ -153,9 +156,19 @@ void TForm2::createMenus() {
 
     Datei1 = bar->addMenu("File");
     Datei1->setObjectName("Datei1");
-    laden1 = menuItem(Datei1, "laden1", "Load levelset");
-    speichern2 = menuItem(Datei1, "speichern2", "Save levelset", {}, false);
-    speichern1 = menuItem(Datei1, "speichern1", "Save Levelset as ...");
+    laden1 = menuItem(Datei1, "laden1", "Load levelset", QKeySequence("Ctrl+O"));
+    speichern2 = menuItem(Datei1, "speichern2", "Save levelset", QKeySequence("Ctrl+S"), false);
+    speichern1 =
+        menuItem(Datei1, "speichern1", "Save Levelset as ...", QKeySequence("Ctrl+Shift+S"));
+    // Ctrl+S before anything was saved or loaded asks for a name, as other editors do. The
+    // stand-in is never enabled together with "Save levelset", so the key is never ambiguous.
+    saveAsStandIn = new QAction(this);
+    saveAsStandIn->setObjectName("saveAsStandIn");
+    saveAsStandIn->setShortcut(QKeySequence("Ctrl+S"));
+    saveAsStandIn->setEnabled(!speichern2->isEnabled());
+    connect(speichern2, &QAction::enabledChanged, saveAsStandIn,
+            [this](bool enabled) { saveAsStandIn->setEnabled(!enabled); });
+    addAction(saveAsStandIn);
     Datei1->addSeparator()->setObjectName("N1");
     einzelnenLevelladen1 = menuItem(Datei1, "einzelnenLevelladen1", "Load single level");
     einzelnenLevelspeichern1 = menuItem(Datei1, "einzelnenLevelspeichern1", "Save single level");
@@ -167,6 +180,9 @@ void TForm2::createMenus() {
     showstatus1 = menuItem(Otions1, "showstatus1", "Show status");
     showstatus1->setCheckable(true);
     showstatus1->setChecked(true);
+    Otions1->addSeparator()->setObjectName("NLevelOverview");
+    LevelOverview1 =
+        menuItem(Otions1, "LevelOverview1", "Level overview", QKeySequence(Qt::Key_F2));
 
     Bearbeiten1 = bar->addMenu("Edit");
     Bearbeiten1->setObjectName("Bearbeiten1");
@@ -198,7 +214,8 @@ void TForm2::createMenus() {
     howtouse1 = menuItem(Info1, "howtouse1", "Manual");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action : {Beenden1, Rckgngig1, Levelkopieren1, Leveleinfgen1, Levelmischen1})
+    for (QAction* action : {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1,
+                            Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1})
         Form1.addAction(action);
 }
 
@@ -443,10 +460,12 @@ void TForm2::connectHandlers() {
     on(laden1, &TForm2::laden1Click);
     on(speichern2, &TForm2::speichern2Click);
     on(speichern1, &TForm2::speichern1Click);
+    on(saveAsStandIn, &TForm2::speichern1Click);
     on(einzelnenLevelladen1, &TForm2::einzelnenLevelladen1Click);
     on(einzelnenLevelspeichern1, &TForm2::einzelnenLevelspeichern1Click);
     on(Beenden1, &TForm2::Beenden1Click);
     on(showstatus1, &TForm2::showstatus1Click);
+    on(LevelOverview1, &TForm2::LevelOverview1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);
     on(LevelmitaktiverKachelfllen1, &TForm2::LevelmitaktiverKachelfllen1Click);
@@ -487,6 +506,14 @@ void TForm2::connectHandlers() {
     onClick(CheckBox24, &QCheckBox::toggled, &TForm2::CheckBox24Click);
     onClick(CheckBox2, &QCheckBox::toggled, &TForm2::CheckBox2Click);
     onClick(tbDustSpeed, &QSlider::valueChanged, &TForm2::tbDustSpeedChange);
+
+    // A slider shows no number of its own: its tooltip tells the position, kept current by
+    // the same signal that the settings handlers use, so code that moves it updates it too.
+    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4, TrackBar5}) {
+        slider->setToolTip(QString::number(slider->value()));
+        connect(slider, &QSlider::valueChanged, slider,
+                [slider](int position) { slider->setToolTip(QString::number(position)); });
+    }
 
     // Edits report every change of their text.
     for (int k = 1; k <= 12; ++k) {

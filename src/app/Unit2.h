@@ -15,6 +15,7 @@ class QFrame;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -24,7 +25,8 @@ class TForm1;
 class RecoveryFile;
 namespace brakkel {
 class FrameWatch;
-}
+class LevelOverview;
+} // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
 // controls lie outside the visible area (hidden here) and still carry state the commands
@@ -58,11 +60,13 @@ public:
     QAction* laden1;
     QAction* speichern2;
     QAction* speichern1;
+    QAction* saveAsStandIn; // Ctrl+S while "Save levelset" is disabled: "Save Levelset as ..."
     QAction* einzelnenLevelladen1;
     QAction* einzelnenLevelspeichern1;
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
+    QAction* LevelOverview1; // "Level overview", F2
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
     QAction* EraseLevel1;
@@ -233,6 +237,10 @@ public:
     void howtouse1Click();
     void about1Click();
     void showstatus1Click();
+
+    // --- Level overview (created when first opened) ---
+    brakkel::LevelOverview* levelOverview = nullptr;
+    void LevelOverview1Click();
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---
@@ -272,6 +280,15 @@ public:
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
 
+    // The two load commands after their dialog, for a path from elsewhere as well.
+    void OpenLevelset(const QString& path);
+    void OpenSingleLevel(const QString& path);
+
+    // --- Files from the desktop: named on the command line, or dropped on either window ---
+    void OpenStartFile(const QStringList& arguments);
+    bool AcceptsDrop(const QMimeData* data) const;
+    void DropFiles(const QMimeData* data);
+
     // --- Level check and final levelset ---
     // The checksum component of the window; its last sum (CalcCheck) stays between calls.
     brakkel::TQXRTNoAccess QXRTNoAccess1;
@@ -284,6 +301,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createMenus();

@@ -21,22 +21,26 @@ void drawUnknownItemMark(QPainter& painter, int x, int y, int width, int height)
 
 namespace {
 
-void drawPicture(QPainter& painter, const ImageList& list, int index, int x, int y,
-                 const LevelStore& store) {
+void drawPicture(QPainter& painter, const ImageList& list, int index, int x, int y, QSize cell) {
     if (index >= 0 && index < list.count())
         list.draw(painter, index, x, y);
     else
-        drawUnknownItemMark(painter, x, y, store.cellWidth, store.cellHeight);
+        drawUnknownItemMark(painter, x, y, cell.width(), cell.height());
 }
 
 } // namespace
 
 void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
                  const Artwork& art) {
+    renderLevel(target, store, options, art, QSize(store.cellWidth, store.cellHeight));
+}
+
+void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+                 const Artwork& art, QSize cellSize) {
     const int base = store.levelBase(options.level);
     const int unit = store.foregroundUnit;
-    const int cw = store.cellWidth;
-    const int ch = store.cellHeight;
+    const int cw = cellSize.width();
+    const int ch = cellSize.height();
     auto value = [&](int c, int r) { return store.levelField.at(c, base + r); };
 
     // The device value is 0x00RRGGBB: 128 is navy, 128 << 16 maroon.
@@ -58,9 +62,9 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
                 if (v <= 0)
                     continue;
                 if (v < unit)
-                    drawPicture(painter, art.backgrounds, v - 1, c * cw, r * ch, store);
+                    drawPicture(painter, art.backgrounds, v - 1, c * cw, r * ch, cellSize);
                 else if (v % unit != 0)
-                    drawPicture(painter, art.backgrounds, v % unit - 1, c * cw, r * ch, store);
+                    drawPicture(painter, art.backgrounds, v % unit - 1, c * cw, r * ch, cellSize);
             }
 
     if (options.showFrontGraphics && art.foregrounds.count() > 0)
@@ -68,7 +72,7 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
             for (int c = 0; c < store.columnCount; ++c) {
                 const int32_t v = value(c, r);
                 if (v > 0 && v >= unit)
-                    drawPicture(painter, art.foregrounds, v / unit - 1, c * cw, r * ch, store);
+                    drawPicture(painter, art.foregrounds, v / unit - 1, c * cw, r * ch, cellSize);
             }
 
     if (options.cellNumbers) {

@@ -30,6 +30,11 @@ QSize surfaceSize(const LevelStore& store);
 void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
                  const Artwork& art);
 
+// The same drawing at another cell size (the level overview's thumbnails): cells of cellSize
+// pixels, with art holding the pictures scaled to match (Artwork::scaled).
+void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+                 const Artwork& art, QSize cellSize);
+
 // A freshly allocated image of the level, as the canvas shows it.
 QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art);
 

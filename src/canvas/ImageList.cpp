@@ -1,6 +1,7 @@
 #include "canvas/ImageList.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <stdexcept>
 
 namespace brakkel {
@@ -43,6 +44,29 @@ void ImageList::draw(QPainter& painter, int index, int x, int y) const {
     const Item& entry = item(index);
     if (!entry.picture.isNull())
         painter.drawImage(x, y, entry.picture);
+}
+
+ImageList ImageList::scaled(double xFactor, double yFactor) const {
+    ImageList list;
+    for (const Item& entry : items_) {
+        Item copy = entry;
+        if (!entry.picture.isNull()) {
+            const int width = std::max(1, qRound(entry.picture.width() * xFactor));
+            const int height = std::max(1, qRound(entry.picture.height() * yFactor));
+            // Averaging in premultiplied form keeps the transparent key colour out of the
+            // edge pixels.
+            copy.picture =
+                entry.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        list.items_.push_back(std::move(copy));
+    }
+    return list;
+}
+
+Artwork Artwork::scaled(double xFactor, double yFactor) const {
+    return {backgrounds.scaled(xFactor, yFactor), foregrounds.scaled(xFactor, yFactor),
+            grid.scaled(xFactor, yFactor)};
 }
 
 Artwork Artwork::load() {

@@ -29,6 +29,9 @@ public:
     // index the list does not hold.
     void draw(QPainter& painter, int index, int x, int y) const;
 
+    // The same list with every picture scaled by the factors, smoothly (for thumbnails).
+    ImageList scaled(double xFactor, double yFactor) const;
+
 private:
     std::vector<Item> items_;
 };
@@ -40,6 +43,7 @@ struct Artwork {
     ImageList grid;        // 0: big grid mark, 1: small grid dot
 
     static Artwork load();
+    Artwork scaled(double xFactor, double yFactor) const;
 };
 
 // Key colours of the item pictures.

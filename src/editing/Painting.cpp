@@ -1,5 +1,7 @@
 #include "editing/Painting.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -59,9 +61,9 @@ void SetCursorCell(LevelStore& store, int x, int y) {
     ClampCursorCell(store);
 }
 
-bool PaintCell(LevelStore& store, int level, const PaintOptions& options) {
-    const int column = store.cursorColumn;
-    const int row = store.cursorRow;
+namespace {
+
+bool paintCellAt(LevelStore& store, int level, int column, int row, const PaintOptions& options) {
     if (store.paintMode == kPaintModeStopped || column < 0 || row < 0)
         return false;
     if (column >= store.columnCount || row >= store.rowCount)
@@ -78,6 +80,54 @@ bool PaintCell(LevelStore& store, int level, const PaintOptions& options) {
         store.paintMode = kPaintModeStopped;
         return false;
     }
+}
+
+} // namespace
+
+bool PaintCell(LevelStore& store, int level, const PaintOptions& options) {
+    return paintCellAt(store, level, store.cursorColumn, store.cursorRow, options);
+}
+
+std::vector<Cell> CellsBetween(Cell from, Cell to) {
+    if (from == to)
+        return {};
+    // Formed wide: cells far off the surface must not overflow the differences.
+    const int64_t dx = std::abs(static_cast<int64_t>(to.column) - from.column);
+    const int64_t dy = -std::abs(static_cast<int64_t>(to.row) - from.row);
+    const int stepX = from.column < to.column ? 1 : -1;
+    const int stepY = from.row < to.row ? 1 : -1;
+    std::vector<Cell> cells;
+    if (std::max(dx, -dy) > 1)
+        cells.reserve(static_cast<std::size_t>(std::max(dx, -dy) - 1));
+    int64_t error = dx + dy;
+    Cell cell = from;
+    for (;;) {
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            cell.column += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            cell.row += stepY;
+        }
+        if (cell == to)
+            break;
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+bool PaintLineToCursor(LevelStore& store, int level, const PaintOptions& options, Cell from) {
+    if (store.paintMode == kPaintModeStopped)
+        return false;
+    bool changed = false;
+    for (const Cell& cell : CellsBetween(from, {store.cursorColumn, store.cursorRow})) {
+        changed |= paintCellAt(store, level, cell.column, cell.row, options);
+        if (store.paintMode == kPaintModeStopped)
+            return changed;
+    }
+    return PaintCell(store, level, options) || changed;
 }
 
 } // namespace brakkel

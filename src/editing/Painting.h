@@ -3,6 +3,7 @@
 #include "store/LevelStore.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace brakkel {
 
@@ -32,5 +33,24 @@ void ClampCursorCell(LevelStore& store);
 // stroke (paintMode becomes stopped) and is not reported. Returns whether the cell's value
 // changed.
 bool PaintCell(LevelStore& store, int level, const PaintOptions& options);
+
+// A cell position; off the surface it may be negative.
+struct Cell {
+    int column = 0;
+    int row = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// The cells a straight line from one cell to another passes through, in order from `from`,
+// without the two ends (Bresenham): mouse moves arrive several cells apart when the mouse
+// is quick, and the designer expects the stroke to have no gaps.
+std::vector<Cell> CellsBetween(Cell from, Cell to);
+
+// Continues a stroke from the cell it processed last to the cursor cell: each cell between
+// is processed once, in order, then the cursor cell as a single event would. The cursor cell
+// is processed also when it equals `from`, so that erasing on one spot still peels a layer
+// per event. A failure stops the stroke at the cell where it occurred. Returns whether any
+// cell's value changed.
+bool PaintLineToCursor(LevelStore& store, int level, const PaintOptions& options, Cell from);
 
 } // namespace brakkel

@@ -46,7 +46,10 @@ UpDown::UpDown(Qt::Orientation orientation, int min, int max, int position, QWid
 }
 
 void UpDown::setPosition(int position) {
+    const int16_t before = position_;
     position_ = static_cast<int16_t>(std::clamp(position, min_, max_));
+    if (position_ != before)
+        emit positionChanged(position_);
 }
 
 void UpDown::click(Button button) {

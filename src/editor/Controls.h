@@ -33,6 +33,9 @@ public:
 
 signals:
     void clicked(brakkel::UpDown::Button button);
+    // Any change of the position, by a click or by code, for views that show it (the level
+    // overview's current level); the design's handlers stay on clicked().
+    void positionChanged(int position);
 
 private:
     int min_, max_;

@@ -5,6 +5,7 @@
 #include "editor/FramePause.h"
 #include "editor/Recovery.h"
 
+#include "files/LastWorkCopies.h"
 #include "files/SingleLevelFile.h"
 #include "files/TextLines.h"
 #include "files/WorkFile.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QThread>
+#include <ctime>
 
 using namespace brakkel;
 
@@ -119,7 +121,10 @@ void TForm2::laden1Click() {
     OpenDialog1.filter = kLevelsetFilter;
     if (!dialogs.execute(OpenDialog1))
         return;
-    const QString path = OpenDialog1.fileName;
+    OpenLevelset(OpenDialog1.fileName);
+}
+
+void TForm2::OpenLevelset(const QString& path) {
     LoadLevelset(path);
     speichern2->setEnabled(true);
     Form1.store.workFileName = path.toStdString();
@@ -197,7 +202,14 @@ void TForm2::SaveLastWorkAndQuit() {
     Form1.hide();
     hide();
     try {
-        SaveWorkFile(WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED"));
+        // The previous session's last work is kept under a dated name when this one differs.
+        const QString lastWork = WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED");
+        const std::time_t now = std::time(nullptr);
+        std::tm when{};
+        localtime_r(&now, &when);
+        saveLastWork(filePath(lastWork), when, [this](const std::string& path) {
+            SaveWorkFile(QFile::decodeName(path.c_str()));
+        });
         // The work is safe in the last-work file: nothing is left to recover. When that
         // write failed, the recovery file stays and is offered at the next start.
         recovery->remove();
@@ -234,11 +246,14 @@ void TForm2::einzelnenLevelladen1Click() {
     OpenDialog1.filter = kSingleLevelFilter;
     if (!dialogs.execute(OpenDialog1))
         return;
+    OpenSingleLevel(OpenDialog1.fileName);
+}
 
+void TForm2::OpenSingleLevel(const QString& path) {
     // Read whole first: a file that fails leaves the level as it was.
     LevelStore& store = Form1.store;
     const SingleLevelContent content =
-        ReadSingleLevelFile(filePath(OpenDialog1.fileName), store.columnCount, store.rowCount);
+        ReadSingleLevelFile(filePath(path), store.columnCount, store.rowCount);
 
     // The edits' change handlers store the values and the name, into later levels too
     // when the designer asked for that.

@@ -11,28 +11,6 @@ using namespace brakkel;
 
 namespace {
 
-// Fills one row's slots with a page of ten pictures of the image list; slots without an
-// item get the blank picture and are disabled.
-void fillRow(TForm2& form, const ImageList& list, bool backgroundRow, int page) {
-    const QPixmap blank = form.Image100->pixmap();
-    for (int i = 1; i <= 10; ++i)
-        for (PaletteImage* slot : form.findChildren<PaletteImage*>()) {
-            if (tagOf(slot) != i)
-                continue;
-            const bool inRow = backgroundRow ? slot->top() < 10 : slot->top() > 10;
-            if (!inRow)
-                continue;
-            const int index = (page - 1) * 10 + i - 1;
-            if (list.count() > index) {
-                slot->setPixmap(QPixmap::fromImage(list.item(index).picture));
-                slot->setEnabled(true);
-            } else {
-                slot->setPixmap(blank);
-                slot->setEnabled(false);
-            }
-        }
-}
-
 // The label names the item of the palette picture itself, whatever page the row shows.
 const char* itemLabel(const QString& slotName) {
     static const struct {
@@ -57,6 +35,32 @@ const char* itemLabel(const QString& slotName) {
         if (slotName == QLatin1String(entry.slot))
             return entry.label;
     return nullptr;
+}
+
+// Fills one row's slots with a page of ten pictures of the image list; slots without an
+// item get the blank picture and are disabled.
+void fillRow(TForm2& form, const ImageList& list, bool backgroundRow, int page) {
+    const QPixmap blank = form.Image100->pixmap();
+    for (int i = 1; i <= 10; ++i)
+        for (PaletteImage* slot : form.findChildren<PaletteImage*>()) {
+            if (tagOf(slot) != i)
+                continue;
+            const bool inRow = backgroundRow ? slot->top() < 10 : slot->top() > 10;
+            if (!inRow)
+                continue;
+            const int index = (page - 1) * 10 + i - 1;
+            if (list.count() > index) {
+                slot->setPixmap(QPixmap::fromImage(list.item(index).picture));
+                slot->setEnabled(true);
+                // The picture is small; its tooltip names it as the item label would.
+                const char* label = itemLabel(slot->objectName());
+                slot->setToolTip(label ? QString::fromUtf8(label) : QString());
+            } else {
+                slot->setPixmap(blank);
+                slot->setEnabled(false);
+                slot->setToolTip({});
+            }
+        }
 }
 
 // Shape colours and the device values of the canvas fill they stand for (red and blue

@@ -2,6 +2,8 @@
 #include "EditingFixture.h"
 #include "editing/Undo.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace brakkel;
@@ -200,4 +202,109 @@ TEST(Undo, RestoreWritesEveryCellBackAndKeepsTheSnapshot) {
 
     EXPECT_THROW(TakeUndoSnapshot(store, 4), std::out_of_range);
     EXPECT_THROW(RestoreUndo(store, 0), std::out_of_range);
+}
+
+TEST(CellsBetween, StraightLineWithoutItsEnds) {
+    struct Case {
+        const char* what;
+        Cell from, to;
+        std::vector<Cell> between;
+    } cases[] = {
+        {"the same cell", {4, 4}, {4, 4}, {}},
+        {"a neighbour", {4, 4}, {5, 4}, {}},
+        {"a diagonal neighbour", {4, 4}, {3, 5}, {}},
+        {"along a row", {0, 2}, {5, 2}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        {"along a row backwards", {5, 2}, {0, 2}, {{4, 2}, {3, 2}, {2, 2}, {1, 2}}},
+        {"up a column", {3, 5}, {3, 1}, {{3, 4}, {3, 3}, {3, 2}}},
+        {"diagonal", {0, 0}, {3, 3}, {{1, 1}, {2, 2}}},
+        {"shallow: one cell per column", {0, 0}, {4, 2}, {{1, 1}, {2, 1}, {3, 2}}},
+        {"steep: one cell per row", {0, 0}, {1, 5}, {{0, 1}, {0, 2}, {1, 3}, {1, 4}}},
+        {"off the surface to the left", {2, 3}, {-2, 3}, {{1, 3}, {0, 3}, {-1, 3}}},
+        {"back onto the surface", {-2, 3}, {2, 3}, {{-1, 3}, {0, 3}, {1, 3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CellsBetween(c.from, c.to), c.between) << c.what;
+}
+
+TEST(CellsBetween, EveryStepGoesToANeighbourAndTheLineEndsNextToTheTarget) {
+    const Cell ends[] = {{0, 0}, {29, 23}, {7, -3}, {-5, 12}, {13, 13}, {1, 22}, {-40, -40}};
+    for (Cell from : ends)
+        for (Cell to : ends) {
+            const std::vector<Cell> cells = CellsBetween(from, to);
+            const int longest =
+                std::max(std::abs(to.column - from.column), std::abs(to.row - from.row));
+            ASSERT_EQ(static_cast<int>(cells.size()), std::max(longest - 1, 0));
+            Cell previous = from;
+            for (const Cell& cell : cells) {
+                EXPECT_LE(std::abs(cell.column - previous.column), 1);
+                EXPECT_LE(std::abs(cell.row - previous.row), 1);
+                previous = cell;
+            }
+            if (from != to) {
+                EXPECT_LE(std::abs(to.column - previous.column), 1);
+                EXPECT_LE(std::abs(to.row - previous.row), 1);
+            }
+        }
+}
+
+// A quick mouse reports the stroke's cells ten apart; the cells between belong to the stroke.
+TEST(PaintLineToCursor, AFastStrokeLeavesNoGapAndPeelsEachCellOnce) {
+    for (uint8_t mode : {kPaintModePaint, kPaintModeErase}) {
+        LevelStore store = smallStore(30, 24, 2);
+        for (int c = 0; c < 30; ++c)
+            store.cell(2, c, 5) = 304;
+        store.activeItem = 400;
+        store.paintMode = mode;
+        store.cursorColumn = 2;
+        store.cursorRow = 5;
+        PaintCell(store, 2, kDefaults); // the press
+        store.cursorColumn = 12;
+        PaintLineToCursor(store, 2, kDefaults, {2, 5});
+        store.cursorColumn = 22;
+        PaintLineToCursor(store, 2, kDefaults, {12, 5});
+
+        for (int c = 0; c < 30; ++c) {
+            const int32_t expected = c < 2 || c > 22 ? 304 : mode == kPaintModePaint ? 404 : 4;
+            EXPECT_EQ(store.cell(2, c, 5), expected) << "mode " << int(mode) << " column " << c;
+        }
+        EXPECT_EQ(levelCells(store, 1), CellArray(30, 24));
+    }
+}
+
+TEST(PaintLineToCursor, AnEventOnTheSameCellStillPeelsALayer) {
+    LevelStore store = smallStore(10, 10, 1);
+    store.cell(1, 4, 4) = 304;
+    store.paintMode = kPaintModeErase;
+    store.cursorColumn = 4;
+    store.cursorRow = 4;
+    PaintLineToCursor(store, 1, kDefaults, {4, 4});
+    EXPECT_EQ(store.cell(1, 4, 4), 4);
+    PaintLineToCursor(store, 1, kDefaults, {4, 4});
+    EXPECT_EQ(store.cell(1, 4, 4), 0);
+}
+
+TEST(PaintLineToCursor, CellsOffTheSurfaceAreSkippedAndAStoppedStrokePaintsNothing) {
+    LevelStore store = smallStore(10, 10, 1);
+    store.activeItem = 2;
+    store.paintMode = kPaintModePaint;
+    // Back from three cells left of the surface, entering on row 6.
+    store.cursorColumn = 3;
+    store.cursorRow = 6;
+    PaintLineToCursor(store, 1, kDefaults, {-3, 6});
+    CellArray expected(10, 10);
+    for (int c = 0; c <= 3; ++c)
+        expected(c, 6) = 2;
+    EXPECT_EQ(levelCells(store, 1), expected);
+
+    store.paintMode = kPaintModeStopped;
+    store.cursorColumn = 9;
+    PaintLineToCursor(store, 1, kDefaults, {3, 6});
+    EXPECT_EQ(levelCells(store, 1), expected);
+
+    // A failure on the way ends the stroke before the cursor cell.
+    store.paintMode = kPaintModePaint;
+    store.foregroundUnit = 0;
+    PaintLineToCursor(store, 1, kDefaults, {3, 6});
+    EXPECT_EQ(store.paintMode, kPaintModeStopped);
+    EXPECT_EQ(levelCells(store, 1), expected);
 }

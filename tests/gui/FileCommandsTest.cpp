@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -372,6 +373,21 @@ TEST_F(FileCommandsTest, QuitWritesTheLastWorkFileOrEndsSilentlyWithoutTheWorkFo
     }
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files | QDir::Hidden),
               QStringList({"LASTWORK.LED"}));
+
+    // Leaving with other work keeps the previous last-work file under a dated name; leaving
+    // with the same work again keeps no second copy.
+    const QByteArray previous = readFile(lastWork);
+    store().levelName(1) = "changed";
+    f2().Beenden1->trigger();
+    f2().Beenden1->trigger();
+    const QStringList copies =
+        QDir(workFolder).entryList({"LASTWORK-*.LED"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^LASTWORK-\\d{8}-\\d{6}\\.LED$").match(copies[0]).hasMatch())
+        << copies[0].toStdString();
+    EXPECT_EQ(readFile(workFolder + "/" + copies[0]), previous);
+    EXPECT_EQ(crlfLines(readFile(lastWork))[52 + 12 * 50], "changed");
+    EXPECT_TRUE(dialogs.shown.empty());
 
     // Asking the application to end is harmless outside its loop: a loop run afterwards
     // still runs until it is told to stop.

@@ -115,6 +115,37 @@ TEST_F(CanvasTest, RightButtonStrokePeelsOneLayerPerEvent) {
     EXPECT_EQ(cell(7, 5), 0);
 }
 
+// Moves arrive ten cells apart, as from a quick hand; the stroke still covers every cell.
+TEST_F(CanvasTest, AFastStrokeCoversEveryCellBetweenTwoMoves) {
+    for (int c = 0; c < 30; ++c)
+        cell(c, 7) = 304;
+    store().activeItem = 400;
+    stroke(Qt::LeftButton, {centre(3, 7), centre(13, 7), centre(23, 7)});
+    for (int c = 0; c < 30; ++c)
+        EXPECT_EQ(cell(c, 7), c < 3 || c > 23 ? 304 : 404) << c;
+
+    // The right button over the same span takes one layer from each cell, the goal only.
+    stroke(Qt::RightButton, {centre(3, 7), centre(13, 7), centre(23, 7)});
+    for (int c = 0; c < 30; ++c)
+        EXPECT_EQ(cell(c, 7), c < 3 || c > 23 ? 304 : 4) << c;
+
+    // A second stroke does not join the end of the first: only its own cells change.
+    stroke(Qt::RightButton, {centre(10, 2), centre(10, 4)});
+    EXPECT_EQ(cell(10, 3), 0);
+    EXPECT_EQ(cell(10, 7), 4);
+    EXPECT_EQ(cell(16, 5), 0);
+}
+
+TEST_F(CanvasTest, AStrokeThatLeavesTheSurfaceResumesWhereTheLineComesBack) {
+    store().activeItem = 2;
+    // Out past the left edge (column -2) and back in diagonally to row 9.
+    stroke(Qt::LeftButton, {centre(2, 5), QPoint(-40, 5 * 15 + 7), centre(2, 9)});
+    std::vector<int32_t> expected(static_cast<std::size_t>(30 * 24), 0);
+    for (auto [c, r] : {std::pair{2, 5}, {1, 5}, {0, 5}, {0, 7}, {1, 8}, {2, 9}})
+        expected[static_cast<std::size_t>(c * 24 + r)] = 2;
+    EXPECT_EQ(level(1), expected);
+}
+
 TEST_F(CanvasTest, ReleasingAnyButtonEndsTheStroke) {
     move(centre(1, 1));
     press(Qt::LeftButton, centre(1, 1));
@@ -212,9 +243,9 @@ TEST_F(CanvasTest, MovesOutsideTheSurfaceWhileHeldTruncateTowardZero) {
 
     EXPECT_EQ(cell(1, 2), 1);
     EXPECT_EQ(cell(0, 2), 1);
-    for (int c = 0; c < 30; ++c)
-        EXPECT_EQ(cell(c, 3), 0) << c;
-    EXPECT_EQ(cell(4, 0), 0);
+    EXPECT_EQ(cell(0, 3), 0); // column -1 is not column 0
+    EXPECT_EQ(cell(4, 0), 0); // nor row -1 row 0
+    EXPECT_EQ(cell(3, 0), 1); // the line from (-1, 3) up to (4, -1) crossed the surface
     EXPECT_EQ(cell(29, 5), 1);
 }
 

@@ -61,9 +61,9 @@ TEST_F(EditorTest, MenusStartWithTheirDesignStates) {
         const char* shortcut;
         bool enabled;
     } items[] = {
-        {f2().laden1, "Load levelset", "", true},
-        {f2().speichern2, "Save levelset", "", false},
-        {f2().speichern1, "Save Levelset as ...", "", true},
+        {f2().laden1, "Load levelset", "Ctrl+O", true},
+        {f2().speichern2, "Save levelset", "Ctrl+S", false},
+        {f2().speichern1, "Save Levelset as ...", "Ctrl+Shift+S", true},
         {f2().einzelnenLevelladen1, "Load single level", "", true},
         {f2().einzelnenLevelspeichern1, "Save single level", "", true},
         {f2().Beenden1, "Quit", "Ctrl+Q", true},

@@ -1,0 +1,105 @@
+#include "editing/LevelOrder.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brakkel {
+
+namespace {
+
+void requireLevel(const LevelStore& store, int maxLevels, int level) {
+    if (maxLevels < 1 || maxLevels > store.maxLevels() || maxLevels > kLevelLimit || level < 1 ||
+        level > maxLevels)
+        throw std::out_of_range("level " + std::to_string(level) + " outside 1.." +
+                                std::to_string(maxLevels));
+}
+
+// Rotates the levels first..last (inclusive) by one place: with forward, first goes to last
+// and the others move down by one; otherwise last goes to first.
+void rotateLevels(LevelStore& store, int first, int last, bool forward) {
+    if (first == last)
+        return;
+    const auto rotate = [forward](auto begin, auto end, std::ptrdiff_t step) {
+        if (forward)
+            std::rotate(begin, begin + step, end);
+        else
+            std::rotate(begin, end - step, end);
+    };
+    // One column of every level lies contiguous, so each column is one rotation.
+    const std::ptrdiff_t rows = store.rowCount;
+    std::vector<int32_t>& cells = store.levelField.raw();
+    for (int column = 0; column < store.columnCount; ++column) {
+        const auto columnStart =
+            cells.begin() + static_cast<std::ptrdiff_t>(column) * store.levelField.height();
+        rotate(columnStart + (first - 1) * rows, columnStart + last * rows, rows);
+    }
+    rotate(store.levelNames.begin() + (first - 1), store.levelNames.begin() + last, 1);
+    rotate(store.extraValues.begin() + (first - 1), store.extraValues.begin() + last, 1);
+}
+
+void clearLevel(LevelStore& store, int level, const LevelValues& values) {
+    for (int column = 0; column < store.columnCount; ++column)
+        for (int row = 0; row < store.rowCount; ++row)
+            store.cell(level, column, row) = 0;
+    store.levelName(level).clear();
+    store.extraValues[static_cast<std::size_t>(level - 1)] = values;
+}
+
+} // namespace
+
+bool levelIsEmpty(const LevelStore& store, int level) {
+    if (!store.levelName(level).empty())
+        return false;
+    for (int column = 0; column < store.columnCount; ++column)
+        for (int row = 0; row < store.rowCount; ++row)
+            if (store.cell(level, column, row) != 0)
+                return false;
+    return true;
+}
+
+void moveLevel(LevelStore& store, int maxLevels, int from, int to) {
+    requireLevel(store, maxLevels, from);
+    requireLevel(store, maxLevels, to);
+    if (from < to)
+        rotateLevels(store, from, to, true);
+    else
+        rotateLevels(store, to, from, false);
+}
+
+bool insertEmptyLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values) {
+    requireLevel(store, maxLevels, at);
+    if (!levelIsEmpty(store, maxLevels))
+        return false;
+    moveLevel(store, maxLevels, maxLevels, at);
+    clearLevel(store, at, values);
+    return true;
+}
+
+void deleteLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values) {
+    requireLevel(store, maxLevels, at);
+    moveLevel(store, maxLevels, at, maxLevels);
+    clearLevel(store, maxLevels, values);
+}
+
+int currentAfterMove(int current, int from, int to) {
+    if (current == from)
+        return to;
+    if (from < to && current > from && current <= to)
+        return current - 1;
+    if (from > to && current >= to && current < from)
+        return current + 1;
+    return current;
+}
+
+int currentAfterInsert(int current, int maxLevels, int at) {
+    // The empty last level is the one that moves to `at`.
+    return currentAfterMove(current, maxLevels, at);
+}
+
+int currentAfterDelete(int current, int at) {
+    return current > at ? current - 1 : current;
+}
+
+} // namespace brakkel

@@ -1,0 +1,10 @@
+// "Level overview" in the Options menu.
+#include "app/Unit2.h"
+#include "overview/LevelOverview.h"
+
+void TForm2::LevelOverview1Click() {
+    // Created on first use, so that an editor that never opens it draws no thumbnails.
+    if (!levelOverview)
+        levelOverview = new brakkel::LevelOverview(*this, this);
+    levelOverview->open();
+}

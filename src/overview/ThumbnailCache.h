@@ -1,0 +1,73 @@
+#pragma once
+
+#include "canvas/FrameRenderer.h"
+#include "canvas/ImageList.h"
+#include "final/LevelCheck.h"
+#include "store/LevelStore.h"
+#include "store/LevelsetChanges.h"
+
+#include <QImage>
+#include <QSize>
+#include <vector>
+
+namespace brakkel {
+
+// The overview's picture and check state of every level, kept until the level changes. A
+// change only marks a level stale; its thumbnail is drawn again when it is next asked for, so
+// that a stroke costs one small drawing and a new levelset only the thumbnails on screen.
+class ThumbnailCache {
+public:
+    ThumbnailCache(const LevelStore& store, const Artwork& art);
+
+    // The number of levels shown (MaxLevels). A new count makes every level stale.
+    void setLevelCount(int count);
+    int levelCount() const { return static_cast<int>(entries_.size()); }
+
+    // A level's cells, name or values changed; kAllLevels for every level. Also notices a new
+    // grid or cell size, which makes every thumbnail stale.
+    void markChanged(int level);
+    bool thumbnailIsStale(int level) const;
+
+    // The thumbnail, drawn now if it is stale.
+    const QImage& thumbnail(int level);
+    // The level check, computed now if it is stale.
+    const LevelCheckResult& check(int level);
+
+    // Size of every thumbnail and the cell size it is drawn at.
+    QSize thumbnailSize() const;
+    int cellSize() const { return cellSize_; }
+
+    // Draws and checks every stale level at once.
+    void rebuildAll();
+
+    // The largest cell size at which a level of the grid fits into a thumbnail of at most
+    // kMaxThumbnail pixels, and at least 1.
+    static int cellSizeFor(int columns, int rows);
+    static constexpr QSize kMaxThumbnail{150, 120};
+
+private:
+    struct Entry {
+        QImage image;
+        LevelCheckResult check;
+        bool imageStale = true;
+        bool checkStale = true;
+    };
+    struct Geometry {
+        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    Entry& entry(int level);
+    // Rescales the artwork when the grid or the canvas cell size changed; true if it did.
+    bool followGeometry();
+
+    const LevelStore& store_;
+    const Artwork& art_;
+    Artwork scaledArt_;
+    Geometry geometry_;
+    int cellSize_ = 1;
+    FrameOptions options_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace brakkel

@@ -1,0 +1,84 @@
+#include "overview/ThumbnailModel.h"
+
+#include "store/Ansi.h"
+
+#include <QStringList>
+
+namespace brakkel {
+
+ThumbnailModel::ThumbnailModel(const LevelStore& store, const Artwork& art, QObject* parent)
+    : QAbstractListModel(parent), store_(store), cache_(store, art) {}
+
+int ThumbnailModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cache_.levelCount();
+}
+
+Qt::ItemFlags ThumbnailModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool ThumbnailModel::passes(int level) const {
+    return cache_.check(level).passes();
+}
+
+QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= cache_.levelCount())
+        return {};
+    const int level = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return QStringLiteral("%1 %2").arg(level).arg(
+            QString::fromStdString(ansiToUtf8(store_.levelName(level))));
+    case Qt::DecorationRole:
+        return cache_.thumbnail(level);
+    case Qt::ToolTipRole: {
+        const LevelCheckResult& result = cache_.check(level);
+        if (result.passes())
+            return QStringLiteral("Level %1: ok").arg(level);
+        QStringList lines{QStringLiteral("Level %1 fails:").arg(level)};
+        for (LevelRule rule : result.failed)
+            lines << QString::fromStdString(ansiToUtf8(levelRuleLine(rule))).trimmed();
+        return lines.join('\n');
+    }
+    case LevelRole:
+        return level;
+    case PassesRole:
+        return cache_.check(level).passes();
+    case CurrentRole:
+        return level == current_;
+    default:
+        return {};
+    }
+}
+
+void ThumbnailModel::reset(int levelCount) {
+    beginResetModel();
+    cache_.setLevelCount(levelCount);
+    endResetModel();
+}
+
+void ThumbnailModel::levelsChanged(const std::vector<int>& levels) {
+    for (int level : levels)
+        cache_.markChanged(level);
+    if (cache_.levelCount() == 0)
+        return;
+    for (int level : levels) {
+        if (level == kAllLevels) {
+            emit dataChanged(index(0), index(cache_.levelCount() - 1));
+            return;
+        }
+    }
+    for (int level : levels)
+        if (level >= 1 && level <= cache_.levelCount())
+            emit dataChanged(index(level - 1), index(level - 1));
+}
+
+void ThumbnailModel::setCurrentLevel(int level) {
+    const int before = current_;
+    current_ = level;
+    for (int changed : {before, level})
+        if (changed >= 1 && changed <= cache_.levelCount())
+            emit dataChanged(index(changed - 1), index(changed - 1), {CurrentRole});
+}
+
+} // namespace brakkel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "overview/ThumbnailCache.h"
+
+#include <QAbstractListModel>
+
+namespace brakkel {
+
+// Levels 1..MaxLevels as rows of a list: number and name as text, the thumbnail as picture,
+// the failed rules as tooltip. Row r is level r + 1.
+class ThumbnailModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { LevelRole = Qt::UserRole + 1, PassesRole, CurrentRole };
+
+    ThumbnailModel(const LevelStore& store, const Artwork& art, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // A new level count or grid starts the list afresh.
+    void reset(int levelCount);
+    // The levels changed (kAllLevels for all); their rows are told to redraw.
+    void levelsChanged(const std::vector<int>& levels);
+    void setCurrentLevel(int level);
+    int currentLevel() const { return current_; }
+
+    bool passes(int level) const;
+    QSize thumbnailSize() const { return cache_.thumbnailSize(); }
+    ThumbnailCache& cache() { return cache_; }
+
+private:
+    const LevelStore& store_;
+    // Drawn on demand inside data(), which Qt declares const.
+    mutable ThumbnailCache cache_;
+    int current_ = 0;
+};
+
+} // namespace brakkel
