@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation2)
+packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcli11-dev
+  fonts-liberation2 hyperfine libxcb1-dev
+  # the end-to-end tests: a private X server, a window manager, X input and window properties,
+  # screenshots of failures
+  xvfb openbox xdotool x11-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

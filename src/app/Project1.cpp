@@ -1,4 +1,5 @@
 #include "app/Dialogs.h"
+#include "app/FirstFrame.h"
 #include "app/SessionEnd.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     TForm2 form2(form1, dialogs);
     // The end of the desktop session and the signals that end a process leave as "Quit" does.
     brakkel::SessionEnd sessionEnd([&form2] { form2.SaveLastWorkAndQuit(); });
+    brakkel::quitAfterFirstFrameIfAsked(form1);
 
     form1.show();
     form1.activateWindow();

@@ -35,6 +35,7 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
+        Form2->BeginUndoStep();
         if (!Form2->Rckgngig1->isEnabled())
             Form2->Rckgngig1->setEnabled(true);
         TakeUndoSnapshot();
@@ -48,6 +49,8 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
 // Releasing any button ends the stroke, also while another button is still held.
 void TForm1::DXDraw1MouseUp(int, int, int) {
     store.paintMode = kPaintModeStopped;
+    if (Form2)
+        Form2->EndUndoStep();
 }
 
 void TForm1::DXDraw1Enter() {

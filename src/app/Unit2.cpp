@@ -5,6 +5,7 @@
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
+#include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
 #include "store/Convert.h"
@@ -180,6 +181,9 @@ void TForm2::createMenus() {
     showstatus1 = menuItem(Otions1, "showstatus1", "Show status");
     showstatus1->setCheckable(true);
     showstatus1->setChecked(true);
+    undohistory1 = menuItem(Otions1, "undohistory1", "Undo history");
+    undohistory1->setCheckable(true);
+    undohistory1->setChecked(undoHistorySetting());
     Otions1->addSeparator()->setObjectName("NLevelOverview");
     LevelOverview1 =
         menuItem(Otions1, "LevelOverview1", "Level overview", QKeySequence(Qt::Key_F2));
@@ -188,6 +192,8 @@ void TForm2::createMenus() {
     Bearbeiten1->setObjectName("Bearbeiten1");
     Rckgngig1 =
         menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"), false);
+    Redo1 = menuItem(Bearbeiten1, "Redo1", "Redo", QKeySequence("Ctrl+Y"), false);
+    Redo1->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     EraseLevel1 = menuItem(Bearbeiten1, "EraseLevel1", "Erase Level");
     LevelmitaktiverKachelfllen1 =
         menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1", "Fill level with actual platform");
@@ -215,7 +221,7 @@ void TForm2::createMenus() {
 
     // The shortcuts work from the canvas window too.
     for (QAction* action : {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1,
-                            Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1})
+                            Redo1, Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1})
         Form1.addAction(action);
 }
 
@@ -466,7 +472,9 @@ void TForm2::connectHandlers() {
     on(Beenden1, &TForm2::Beenden1Click);
     on(showstatus1, &TForm2::showstatus1Click);
     on(LevelOverview1, &TForm2::LevelOverview1Click);
+    on(undohistory1, &TForm2::undohistory1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
+    on(Redo1, &TForm2::Redo1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);
     on(LevelmitaktiverKachelfllen1, &TForm2::LevelmitaktiverKachelfllen1Click);
     on(Levelkopieren1, &TForm2::Levelkopieren1Click);
@@ -577,6 +585,7 @@ void TForm2::SetDefaultExtraValues() {
 void TForm2::ResizeLevelArrays() {
     Form1.store.resizeLevelArrays(MaxLevels());
     Form1.changes.allLevelsChanged();
+    ClearUndoHistory();
     // A press before the next mouse move must not address a cell of the old, larger grid.
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})

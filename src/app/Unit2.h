@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "checksum/QXRTNoAccess.h"
+#include "editing/UndoHistory.h"
 #include "editor/Controls.h"
 #include "files/RecoveryFile.h"
 
@@ -66,9 +67,11 @@ public:
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
+    QAction* undohistory1; // many-step undo with redo instead of the one-step undo
     QAction* LevelOverview1; // "Level overview", F2
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
+    QAction* Redo1;
     QAction* EraseLevel1;
     QAction* LevelmitaktiverKachelfllen1;
     QAction* Levelkopieren1;
@@ -257,6 +260,33 @@ public:
     void Button2Click();
     void Button3Click();
     void Button4Click();
+
+    // --- Undo history (while "Undo history" is checked) ---
+    brakkel::UndoHistory undoHistory;
+    bool UndoHistoryOn() const;
+    void undohistory1Click();
+    void Redo1Click();
+    void StepUndoHistory(bool back); // "Undo last action" or "Redo" while the switch is on
+    // Around every operation that changes the current level's cells: the stroke from press
+    // to release, and the commands (through UndoStep). Both do nothing while the switch is off.
+    void BeginUndoStep();
+    void EndUndoStep() noexcept;
+    // For the commands that change levels wholesale, whose steps could never be put back.
+    void ClearUndoHistory();
+    // Undo and redo items enabled as the history of the current level allows.
+    void ShowUndoState();
+
+    // Records one command as one step of the history, also when it fails half-way.
+    class UndoStep {
+    public:
+        explicit UndoStep(TForm2& form) : form_(form) { form_.BeginUndoStep(); }
+        ~UndoStep() { form_.EndUndoStep(); }
+        UndoStep(const UndoStep&) = delete;
+        UndoStep& operator=(const UndoStep&) = delete;
+
+    private:
+        TForm2& form_;
+    };
 
     // --- Work files ---
     void laden1Click();

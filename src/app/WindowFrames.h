@@ -32,9 +32,9 @@ private:
     bool pending_ = false;
 };
 
-// Asks an X11 window manager for a title bar and border and nothing else: no close,
-// minimise or maximise button, no resizing. The toolkit's own hints for a fixed-size tool
-// window leave the close function and the other decorations to the manager's taste.
+// Asks an X11 window manager (_MOTIF_WM_HINTS) for a title bar and border and nothing else:
+// no close, minimise or maximise button, no resizing, moving only. The toolkit's own hints for
+// this window still ask for resizing and leave the decorations to the manager's taste.
 void askForBareFrame(QWidget* window);
 
 } // namespace brakkel

@@ -83,10 +83,17 @@ public:
 
     ChecksumRandom& generator() { return random_; }
 
-private:
     using WeightTable = std::array<int32_t, kWeightCount + 1>; // index 0 unused
 
-    void buildArithmeticWeights(WeightTable& weights) const;
+    // Step 6 for modes A and B: the running sum over the bytes in file order, the weight
+    // position starting at 1 and going round the table, the wrap threshold applied after
+    // every addition. Gives exactly the step-by-step result, only faster.
+    static uint32_t WeightedSum(const uint8_t* bytes, std::size_t length,
+                                const WeightTable& weights);
+    // The weights of mode A for a key.
+    static WeightTable ArithmeticWeights(int32_t key);
+
+private:
     void buildDrawnWeights(WeightTable& weights);
     int32_t drawWeight();
 

@@ -12,8 +12,12 @@
 using namespace brakkel;
 
 // There is no redo: the buffer keeps the old cells, but the item stays off until the next
-// snapshot.
+// snapshot. The undo history, when the designer switched it on, takes over.
 void TForm2::Rckgngig1Click() {
+    if (UndoHistoryOn()) {
+        StepUndoHistory(true);
+        return;
+    }
     RestoreUndo();
     Rckgngig1->setEnabled(false);
 }
@@ -24,12 +28,14 @@ void TForm2::RestoreUndo() {
 }
 
 void TForm2::EraseLevel1Click() {
+    const UndoStep step(*this);
     EraseLevel(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
     Rckgngig1->setEnabled(true);
 }
 
 void TForm2::LevelmitaktiverKachelfllen1Click() {
+    const UndoStep step(*this);
     FillLevel(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
     Rckgngig1->setEnabled(true);
@@ -49,6 +55,7 @@ void TForm2::Levelkopieren1Click() {
 // by the edits' own rule (this level, or every level from here on). A text that is no number
 // is reported by that edit's change handler, and the paste goes on with the next edit.
 void TForm2::Leveleinfgen1Click() {
+    const UndoStep step(*this);
     PasteLevelCells(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
     for (int k = 1; k <= kValueCount; ++k)
@@ -57,6 +64,7 @@ void TForm2::Leveleinfgen1Click() {
 }
 
 void TForm2::Levelmischen1Click() {
+    const UndoStep step(*this);
     MergeLevel(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
 }
@@ -66,6 +74,7 @@ void TForm2::Levelmischen1Click() {
 // they never show values the level no longer holds, and the failure is then reported.
 void TForm2::MitallenLevelnmischen1Click() {
     Rckgngig1->setEnabled(false);
+    ClearUndoHistory();
     try {
         InsertToAllLevels(Form1.store);
     } catch (...) {
@@ -79,26 +88,31 @@ void TForm2::MitallenLevelnmischen1Click() {
 
 void TForm2::Level1Click() {
     Rckgngig1->setEnabled(false);
+    ClearUndoHistory();
     MergeWithAllLevels(Form1.store);
     Form1.changes.allLevelsChanged();
 }
 
 void TForm2::Button1Click() {
+    const UndoStep step(*this);
     MoveLevelLeft(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button2Click() {
+    const UndoStep step(*this);
     MoveLevelUp(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button3Click() {
+    const UndoStep step(*this);
     MoveLevelDown(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
 }
 
 void TForm2::Button4Click() {
+    const UndoStep step(*this);
     MoveLevelRight(Form1.store, CurrentLevel());
     Form1.changes.levelChanged(CurrentLevel());
 }

@@ -260,6 +260,7 @@ void TForm2::OpenSingleLevel(const QString& path) {
     for (int k = 1; k <= kValueCount; ++k)
         valueEdit(k)->setText(fromAnsi(content.valueTexts[static_cast<std::size_t>(k - 1)]));
     Edit26->setText(fromAnsi(content.name));
+    const UndoStep step(*this);
     ApplySingleLevelCells(store, CurrentLevel(), content.cells);
     Form1.changes.levelChanged(CurrentLevel());
     ShowLevelSettings();

@@ -169,6 +169,7 @@ void TForm2::UpDown6Click() {
         setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
         ShowLevelValues();
         Rckgngig1->setEnabled(false); // the snapshot belongs to the level left behind
+        EndUndoStep();                // every level keeps its own steps
     }
     Memo2->clear();
     ShowLevelSettings();

@@ -59,15 +59,23 @@ private:
 // Hands out the lines of a text as views into it, without copying.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : pos_(text.data()), end_(pos_ + text.size()) {}
+    explicit LineReader(std::string_view text)
+        : begin_(text.data()), pos_(begin_), end_(pos_ + text.size()) {}
     explicit LineReader(const TextFile& file) : LineReader(file.text()) {}
 
     bool atEnd() const { return pos_ == end_; }
+    // Whether a line past the end was handed out (or skipped): then lineNumber() counts
+    // lines the text does not hold.
+    bool passedEnd() const { return passedEnd_; }
+    // The whole text the lines come from.
+    std::string_view text() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
     // Number of the line last handed out (or skipped), 1-based; 0 before the first.
     int64_t lineNumber() const { return line_; }
 
     std::string_view next() {
         ++line_;
+        if (pos_ == end_)
+            passedEnd_ = true;
         const char* start = pos_;
         const auto* cr = static_cast<const char*>(
             std::memchr(start, '\r', static_cast<std::size_t>(end_ - start)));
@@ -84,15 +92,26 @@ public:
     void skip(int64_t count) {
         for (; count > 0 && !atEnd(); --count)
             next();
-        if (count > 0)
+        if (count > 0) {
             line_ += count; // past the end every line is empty
+            passedEnd_ = true;
+        }
     }
 
-    // The next line as an integer in the syntax of parseInt, or LineConvertError.
-    int32_t nextInt() {
+    // The next line as an integer in the syntax of parseInt, or LineConvertError. Called
+    // once per cell, five million times for the largest levelset: always inlined.
+    [[gnu::always_inline]] int32_t nextInt() {
         // Nearly every line of a levelset is a plain cell value: up to nine digits, then
         // CR. Those cannot overflow and need no second look; anything else takes the
-        // full syntax.
+        // full syntax. Most are one digit: an empty cell or a bare platform.
+        if (end_ - pos_ >= 3) {
+            const auto digit = static_cast<unsigned char>(pos_[0] - '0');
+            if (digit <= 9 && pos_[1] == '\r') {
+                ++line_;
+                pos_ += pos_[2] == '\n' ? 3 : 2;
+                return digit;
+            }
+        }
         const char* p = pos_;
         const char* limit = end_ - p > 9 ? p + 9 : end_;
         uint32_t value = 0;
@@ -117,9 +136,11 @@ public:
     }
 
 private:
+    const char* begin_;
     const char* pos_;
     const char* end_;
     int64_t line_ = 0;
+    bool passedEnd_ = false;
 };
 
 // Writes lines, each followed by CR LF, into a large buffer that goes to a SafeSave in

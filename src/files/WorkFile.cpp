@@ -87,6 +87,25 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
     save.commit();
 }
 
+namespace {
+// The part after the header, the same for every destination of the cells: cells(column,
+// index) gives where a cell goes.
+template <typename Cells>
+std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
+                           std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
+                           Cells cells) {
+    for (int level = 0; level < maxLevels; ++level)
+        for (int32_t& value : extraValues[level])
+            value = in.nextInt();
+    for (int level = 0; level < maxLevels; ++level)
+        levelNames[level] = in.next();
+    for (int index = 0; index < maxLevels * rows; ++index)
+        for (int column = 0; column < columns; ++column)
+            cells(column, index) = in.nextInt();
+    return in.next();
+}
+} // namespace
+
 WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels) {
     checkGeometry(columns, rows, maxLevels);
     WorkFileContent content;
@@ -98,22 +117,26 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
     in.skip(kWorkFileHeaderLines);
 
     content.extraValues.resize(static_cast<std::size_t>(maxLevels));
-    for (auto& values : content.extraValues)
-        for (int32_t& value : values)
-            value = in.nextInt();
-
-    content.levelNames.reserve(static_cast<std::size_t>(maxLevels));
-    for (int level = 0; level < maxLevels; ++level)
-        content.levelNames.emplace_back(in.next());
-
+    content.levelNames.resize(static_cast<std::size_t>(maxLevels));
     content.levelField = LevelCells(columns, maxLevels * rows);
     LevelCells& field = content.levelField;
-    for (int index = 0; index < maxLevels * rows; ++index)
-        for (int column = 0; column < columns; ++column)
-            field(column, index) = in.nextInt();
-
-    content.versionText = in.next();
+    content.versionText = parseBody(
+        in, columns, rows, maxLevels, content.extraValues.data(), content.levelNames.data(),
+        [&field](int column, int index) -> int32_t& { return field(column, index); });
     return content;
+}
+
+std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
+                                   LevelStore& store) {
+    checkGeometry(columns, rows, maxLevels);
+    store.columnCount = columns;
+    store.rowCount = rows;
+    store.levelField = CellArray();
+    store.levelField = CellArray(columns, maxLevels * rows);
+    CellArray& field = store.levelField;
+    return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
+                     store.levelNames.data(),
+                     [&field](int column, int index) -> int32_t& { return field(column, index); });
 }
 
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {
@@ -143,39 +166,60 @@ void ApplyWorkFile(LevelStore& store, WorkFileContent&& content) {
     store.activeItem = 1;
 }
 
+namespace {
+struct WantedLine {
+    int line;
+    WorkFileHeaderLine WorkFileHeaderFields::*field;
+};
+constexpr WantedLine kWantedLines[] = {
+    {10, &WorkFileHeaderFields::cellWidth},    {11, &WorkFileHeaderFields::cellHeight},
+    {12, &WorkFileHeaderFields::columnCount},  {13, &WorkFileHeaderFields::rowCount},
+    {15, &WorkFileHeaderFields::currentLevel}, {16, &WorkFileHeaderFields::maxLevels},
+    {40, &WorkFileHeaderFields::nameLength},
+};
+
+void fill(WorkFileHeaderLine& field, int64_t line, std::string_view text) {
+    field.line = line;
+    field.text = text;
+    field.value = parseInt(text);
+}
+} // namespace
+
+std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& fields) {
+    // Lines past the end read as empty, as they do for the editor.
+    for (const WantedLine& w : kWantedLines)
+        fill(fields.*w.field, w.line, {});
+    std::string_view text;
+    while (!in.atEnd() && in.lineNumber() < kWorkFileHeaderLines) {
+        text = in.next();
+        for (const WantedLine& w : kWantedLines)
+            if (w.line == in.lineNumber())
+                fill(fields.*w.field, w.line, text);
+    }
+    return text;
+}
+
+void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields) {
+    if (in.passedEnd()) {
+        // The reader counted lines the file does not hold (a file cut short): count again.
+        LineReader again(in.text());
+        lastLine = {};
+        while (!again.atEnd())
+            lastLine = again.next();
+        fields.lineCount = again.lineNumber();
+    } else {
+        while (!in.atEnd())
+            lastLine = in.next();
+        fields.lineCount = in.lineNumber();
+    }
+    fill(fields.version, fields.lineCount, lastLine);
+}
+
 WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
     WorkFileHeaderFields fields;
-    struct Wanted {
-        int line;
-        WorkFileHeaderLine WorkFileHeaderFields::*field;
-    };
-    static constexpr Wanted wanted[] = {
-        {10, &WorkFileHeaderFields::cellWidth},    {11, &WorkFileHeaderFields::cellHeight},
-        {12, &WorkFileHeaderFields::columnCount},  {13, &WorkFileHeaderFields::rowCount},
-        {15, &WorkFileHeaderFields::currentLevel}, {16, &WorkFileHeaderFields::maxLevels},
-        {40, &WorkFileHeaderFields::nameLength},
-    };
-
-    auto fill = [](WorkFileHeaderLine& field, int64_t line, std::string_view text) {
-        field.line = line;
-        field.text = text;
-        field.value = parseInt(text);
-    };
-    // Lines past the end read as empty, as they do for the editor.
-    for (const Wanted& w : wanted)
-        fill(fields.*w.field, w.line, {});
-
     LineReader in(file);
-    std::string_view text;
-    while (!in.atEnd()) {
-        text = in.next();
-        if (in.lineNumber() <= kWorkFileHeaderLines)
-            for (const Wanted& w : wanted)
-                if (w.line == in.lineNumber())
-                    fill(fields.*w.field, w.line, text);
-    }
-    fields.lineCount = in.lineNumber();
-    fill(fields.version, in.lineNumber(), text);
+    const std::string_view last = ReadWorkFileHeaderLines(in, fields);
+    ReadWorkFileLastLine(in, last, fields);
     return fields;
 }
 

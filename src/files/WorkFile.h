@@ -146,4 +146,19 @@ struct WorkFileHeaderFields {
 
 WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);
 
+// The same in steps, for a reader that parses the file in the same pass:
+// ReadWorkFileHeaderLines reads lines 1–52 from in, which stands at the file's start, and
+// returns the last line it handed out; ParseWorkFileInto goes on with the rest of the
+// levelset; ReadWorkFileLastLine reads on to the end for the version line and the line
+// count, given the last line in handed out.
+std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& fields);
+void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields);
+
+// Parses the values, names and cells of levels 1..maxLevels and the version line from in,
+// which stands after the header, straight into store: its grid becomes columns x rows and
+// its level field is re-created for exactly those levels. For a store nobody uses yet (a
+// tool's own): a failure leaves it half filled. Returns the version line.
+std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
+                                   LevelStore& store);
+
 } // namespace brakkel

@@ -43,19 +43,21 @@ int32_t remappedCell(int32_t value) {
     return value;
 }
 
+// Writes units into memory that was sized for all of them beforehand.
 class UnitWriter {
 public:
-    UnitWriter(std::string& out, int width) : out_(out), width_(width) {}
+    UnitWriter(char* at, int width) : at_(at), width_(width) {}
     // The low bytes of the 32-bit two's-complement value, least significant first.
     void put(int32_t value) {
         const auto bits = static_cast<uint32_t>(value);
-        out_.push_back(static_cast<char>(bits & 0xFF));
+        *at_++ = static_cast<char>(bits & 0xFF);
         if (width_ == 2)
-            out_.push_back(static_cast<char>((bits >> 8) & 0xFF));
+            *at_++ = static_cast<char>((bits >> 8) & 0xFF);
     }
+    const char* at() const { return at_; }
 
 private:
-    std::string& out_;
+    char* at_;
     int width_;
 };
 
@@ -71,7 +73,10 @@ FinalLevelsetInput FinalLevelsetInput::fromStore(const LevelStore& store, int le
 }
 
 int32_t FileKey(std::string_view path) {
-    const std::string name = utf8ToAnsi(nameOf(path));
+    // A name that is no UTF-8 was made where names are in an 8-bit code page, and its
+    // bytes are the codes the editor there would sum.
+    const std::string_view bytes = nameOf(path);
+    const std::string name = isUtf8(bytes) ? utf8ToAnsi(bytes) : std::string(bytes);
     uint32_t sum = 0;
     uint32_t position = 1;
     for (const char ch : name) {
@@ -140,8 +145,9 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
                              : 0) +
         static_cast<std::size_t>(n) * input.rows * input.columns + 1;
     std::string out;
-    out.reserve(units * input.unitWidth + 4);
-    UnitWriter unit(out, input.unitWidth);
+    out.reserve(units * static_cast<std::size_t>(input.unitWidth) + 4); // and the checksum
+    out.resize(units * static_cast<std::size_t>(input.unitWidth));
+    UnitWriter unit(out.data(), input.unitWidth);
 
     if (input.withLevelInfo) {
         unit.put(input.columns);
@@ -163,6 +169,8 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
                 unit.put(remappedCell(store.levelField(column, base + row)));
     }
     unit.put(version);
+    if (unit.at() != out.data() + out.size())
+        throw std::logic_error("final levelset size miscounted");
     return out;
 }
 

@@ -62,7 +62,8 @@ struct FinalLevelsetInput {
 // The key under which a final levelset's checksum is computed, from the file's path: only
 // the name after the last "/" or "\" counts, upper-cased in a..z only, so that another folder
 // or another letter case gives the same key. A name in UTF-8 is taken in Windows-1252, the
-// character set the key's codes are defined in.
+// character set the key's codes are defined in; a name that is no UTF-8 is taken as
+// Windows-1252 bytes already (a Latin-1 "\xFC" counts as ü, 252).
 int32_t FileKey(std::string_view path);
 
 // The path with ".LEV" (".L08" for one-byte units) appended when its name has no extension.

@@ -27,9 +27,16 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level) {
         throw std::out_of_range("level out of range");
     LevelCheckResult result;
     const int base = store.levelBase(level);
-    for (int row = 0; row < store.rowCount; ++row) {
-        for (int column = 0; column < store.columnCount; ++column) {
-            switch (store.levelField(column, base + row) / kUnit) {
+    // Only counts come out, so the cells are visited in the order they lie in memory:
+    // column by column.
+    for (int column = 0; column < store.columnCount; ++column) {
+        for (int row = 0; row < store.rowCount; ++row) {
+            const int32_t cell = store.levelField(column, base + row);
+            // Most cells are empty or a bare platform: only kinds 3 to 10 are counted.
+            if (static_cast<uint32_t>(cell) - uint32_t{kDonut * kUnit} >=
+                uint32_t{(kNubo - kDonut + 1) * kUnit})
+                continue;
+            switch (cell / kUnit) {
             case kDonut:
                 ++result.donuts;
                 break;

@@ -160,7 +160,8 @@ void LevelOverview::deleteLevelAt(int level) {
 void LevelOverview::finishLevelOperation(int currentLevel) {
     // The editor shows the level the designer was on, wherever it went, as a level switch
     // shows it; that also disables "Undo last action", whose snapshot belongs to the cells
-    // that stood at this number before.
+    // that stood at this number before. Levels moved under their histories, so those go.
+    form2_.ClearUndoHistory();
     form2_.UpDown6->setPosition(currentLevel);
     form2_.UpDown6Click();
     form1_.changes.allLevelsChanged();

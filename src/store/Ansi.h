@@ -14,4 +14,8 @@ std::string ansiToUtf8(std::string_view ansi);
 // Invalid UTF-8 bytes are treated the same way.
 std::string utf8ToAnsi(std::string_view utf8);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or codes above
+// U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
 } // namespace brakkel

@@ -1,8 +1,40 @@
 #include "store/LevelStore.h"
 
+#include <sys/mman.h>
+
 #include <stdexcept>
 
 namespace brakkel {
+
+namespace {
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+} // namespace
+
+CellArray::CellArray(int columns, int height) : columns_(columns), height_(height) {
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(height);
+    // A large field is asked for huge pages before its first touch: a level of 100 x 100
+    // cells spans its column stride over a hundred small pages, and the first touch of
+    // tens of megabytes of small pages costs more than filling them.
+    cells_.reserve(count);
+    constexpr std::size_t kHugePage = 2 << 20;
+    const std::size_t bytes = count * sizeof(int32_t);
+    if (bytes >= 2 * kHugePage) {
+        const auto start = reinterpret_cast<uintptr_t>(cells_.data());
+        const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+        if (last > first) {
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+            // One call maps them all, where the kernel can (Linux 5.14 on); the fill below
+            // would otherwise fault them in one by one.
+            ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+        }
+    }
+    cells_.resize(count, 0);
+}
 
 int32_t& CellArray::at(int column, int index) {
     if (!contains(column, index))

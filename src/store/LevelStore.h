@@ -18,9 +18,8 @@ inline constexpr int32_t kDefaultCellSize = 15;        // pixels, both ways
 class CellArray {
 public:
     CellArray() = default;
-    CellArray(int columns, int height)
-        : columns_(columns), height_(height),
-          cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(height), 0) {}
+    // All cells 0.
+    CellArray(int columns, int height);
 
     int columns() const { return columns_; }
     int height() const { return height_; }

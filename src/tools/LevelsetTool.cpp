@@ -1,27 +1,27 @@
 // levelset-tool: the editor's checks, final levelset writer, checksum and canvas drawing on
 // the command line, for designers and build pipelines that do not open the editor.
+//
+// Build pipelines run it over many files, so every command but render starts as a plain
+// C++ program: no GUI toolkit is loaded. render runs in the drawing program (tools/Drawing.h),
+// which is this same program with the canvas code linked in.
+#include "tools/Drawing.h"
 #include "tools/ToolWorkFile.h"
 
-#include "canvas/FrameRenderer.h"
-#include "canvas/ImageList.h"
 #include "checksum/QXRTNoAccess.h"
+#include "files/SafeSave.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
 #include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/Errors.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <CLI/App.hpp>
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
 
-#include <cstdio>
-#include <functional>
+#include <algorithm>
 #include <iostream>
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,15 +45,6 @@ public:
                     (command.empty() ? "" : " " + command) + "'.") {}
 };
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
-// The bytes the file system knows the path by.
-std::string fileSystemPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // The editor's texts end their lines with CR LF or CR alone; a terminal wants LF.
 std::string withNewlines(std::string_view text) {
     std::string out;
@@ -69,69 +60,161 @@ std::string withNewlines(std::string_view text) {
     return out;
 }
 
+// --- options ------------------------------------------------------------------------------
+
+struct OptionEntry {
+    const char* shortName; // nullptr when there is none
+    const char* longName;
+    const char* valueName; // nullptr for a switch
+    const char* text;
+    const char* defaultValue = nullptr;
+};
+
+const OptionEntry kHelp{"h", "help", nullptr, "Shows this help."};
+const OptionEntry kColumns{nullptr, "columns", "N", "Column count (instead of header line 12)."};
+const OptionEntry kRows{nullptr, "rows", "N", "Row count (instead of header line 13)."};
+const OptionEntry kOutput{"o", "output", "FILE", "The file to write."};
+
+struct Command;
+
+// What the command line said. File names and values are the bytes as given: a name the
+// file system holds in another encoding than UTF-8 still names that file.
+class Arguments {
+public:
+    bool isSet(const std::string& name) const { return given_.count(name) > 0; }
+    // The value given last, or the option's default.
+    std::string value(const std::string& name) const {
+        const auto it = values_.find(name);
+        return it == values_.end() ? std::string() : it->second;
+    }
+    const std::vector<std::string>& files() const { return files_; }
+
+private:
+    friend Arguments parseArguments(const Command&, std::vector<std::string>);
+    std::map<std::string, std::string> values_;
+    std::map<std::string, int> given_;
+    std::vector<std::string> files_;
+};
+
 struct Command {
     const char* name;
     const char* arguments; // the positional part of the usage line
     const char* brief;     // one line in the program's help
     const char* summary;
-    // Adds the command's options to the parser.
-    std::function<void(QCommandLineParser&)> options;
-    std::function<int(const QCommandLineParser&)> run;
+    std::vector<OptionEntry> options; // besides --help
+    int (*run)(const Arguments&);
 };
 
-const QCommandLineOption kColumns(QStringLiteral("columns"),
-                                  "Column count (instead of header line 12).", "N");
-const QCommandLineOption kRows(QStringLiteral("rows"), "Row count (instead of header line 13).",
-                               "N");
-const QCommandLineOption kOutput(QStringList{"o", "output"}, "The file to write.", "FILE");
+std::string currentCommand;
+char** programArgv = nullptr;
 
-void addGeometryOptions(QCommandLineParser& parser, const char* levelsText) {
-    parser.addOption(kColumns);
-    parser.addOption(kRows);
-    parser.addOption(QCommandLineOption(QStringLiteral("levels"), levelsText, "N"));
+// Parses a command's arguments (everything after the command's name).
+Arguments parseArguments(const Command& command, std::vector<std::string> args) {
+    CLI::App app;
+    app.set_help_flag(); // the help is this program's own, in the same words for every command
+    app.allow_extras();
+    app.positionals_at_end(false);
+
+    Arguments parsed;
+    std::vector<OptionEntry> entries{kHelp};
+    entries.insert(entries.end(), command.options.begin(), command.options.end());
+    std::vector<std::pair<std::string, CLI::Option*>> added;
+    for (const OptionEntry& entry : entries) {
+        const std::string names =
+            (entry.shortName ? std::string("-") + entry.shortName + "," : "") + "--" +
+            entry.longName;
+        CLI::Option* option = nullptr;
+        if (entry.valueName) {
+            std::string& value = parsed.values_[entry.longName];
+            if (entry.defaultValue)
+                value = entry.defaultValue;
+            option = app.add_option(names, value)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                         ->allow_extra_args(false);
+        } else {
+            option = app.add_flag(names)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+        added.emplace_back(entry.longName, option);
+    }
+    app.add_option("files", parsed.files_);
+
+    // CLI11 reads its arguments from the back.
+    std::reverse(args.begin(), args.end());
+    try {
+        app.parse(args);
+    } catch (const CLI::ArgumentMismatch& error) {
+        // The only mismatch these options allow: a value missing at the end ("--levels: ...").
+        const std::string text = error.what();
+        throw UsageError(currentCommand,
+                         "Missing value after '" + text.substr(0, text.find(':')) + "'.");
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(currentCommand, error.what());
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra.front() == '-') {
+            std::string name = extra.substr(extra.find_first_not_of('-'));
+            name = name.substr(0, name.find('='));
+            throw UsageError(currentCommand, "Unknown option '" + name + "'.");
+        }
+        parsed.files_.push_back(extra);
+    }
+    for (const auto& [name, option] : added)
+        if (option->count() > 0)
+            parsed.given_[name] = static_cast<int>(option->count());
+    return parsed;
 }
 
-std::string currentCommand;
-
-int intOption(const QCommandLineParser& parser, const QString& name, int lo, int hi) {
-    const QString text = parser.value(name);
-    const std::optional<int32_t> value = parseInt(utf8(text));
+int intOption(const Arguments& args, const std::string& name, int lo, int hi) {
+    const std::string text = args.value(name);
+    const std::optional<int32_t> value = parseInt(text);
     if (!value || *value < lo || *value > hi)
-        throw UsageError(currentCommand, "--" + utf8(name) + " must be an integer from " +
+        throw UsageError(currentCommand, "--" + name + " must be an integer from " +
                                              std::to_string(lo) + " to " + std::to_string(hi) +
-                                             ", not '" + utf8(text) + "'");
+                                             ", not '" + text + "'");
     return *value;
 }
 
-std::optional<int> optionalInt(const QCommandLineParser& parser, const QString& name, int lo,
-                               int hi) {
-    if (!parser.isSet(name))
+std::optional<int> optionalInt(const Arguments& args, const std::string& name, int lo, int hi) {
+    if (!args.isSet(name))
         return std::nullopt;
-    return intOption(parser, name, lo, hi);
+    return intOption(args, name, lo, hi);
 }
 
-QString onlyFile(const QCommandLineParser& parser) {
-    const QStringList files = parser.positionalArguments();
+const std::string& onlyFile(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
     if (files.size() != 1)
-        throw UsageError(currentCommand, files.isEmpty() ? "no work file given"
-                                                         : "one work file expected, not " +
-                                                               std::to_string(files.size()));
+        throw UsageError(currentCommand, files.empty() ? "no work file given"
+                                                       : "one work file expected, not " +
+                                                             std::to_string(files.size()));
     return files.front();
 }
 
-QString requiredValue(const QCommandLineParser& parser, const QString& name) {
-    if (!parser.isSet(name) || parser.value(name).isEmpty())
-        throw UsageError(currentCommand, "--" + utf8(name) + " is required");
-    return parser.value(name);
+std::string requiredValue(const Arguments& args, const std::string& name) {
+    if (!args.isSet(name) || args.value(name).empty())
+        throw UsageError(currentCommand, "--" + name + " is required");
+    return args.value(name);
 }
 
-LoadedWorkFile loadFromOptions(const QCommandLineParser& parser) {
-    const QString file = onlyFile(parser);
+LoadedWorkFile loadFromOptions(const Arguments& args) {
+    const std::string& file = onlyFile(args);
     GeometryOverrides overrides;
-    overrides.columns = optionalInt(parser, "columns", 1, 100);
-    overrides.rows = optionalInt(parser, "rows", 1, 100);
-    overrides.levels = optionalInt(parser, "levels", 1, kLevelLimit);
-    return loadWorkFile(fileSystemPath(file), utf8(file), overrides);
+    overrides.columns = optionalInt(args, "columns", 1, 100);
+    overrides.rows = optionalInt(args, "rows", 1, 100);
+    overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
+    return loadWorkFile(file, file, overrides);
+}
+
+// The levels a command works on: --levels N picks 1..N and --all every level of the file;
+// without either, levels 1 to the current level of the header, the levels build ships.
+int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {
+    if (args.isSet("levels") && args.isSet("all"))
+        throw UsageError(currentCommand, "--all and --levels exclude each other");
+    if (args.isSet("levels"))
+        return work.levelsChosen;
+    if (args.isSet("all"))
+        return work.levelsRead;
+    return work.headerValue(work.header.currentLevel, "current level", 1, work.levelsRead,
+                            "--levels");
 }
 
 // The failed rules as one text: "You need at least one donut!; You need exactly one Nubo!".
@@ -148,17 +231,26 @@ std::string failedRules(const LevelCheckResult& result) {
     return text;
 }
 
+// A Windows-1252 text for the terminal. Most names are plain ASCII, the same in both, and
+// info prints one per level: those skip the converter.
+std::string shown(std::string_view ansi) {
+    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(ansi);
+    return ansiToUtf8(ansi);
+}
+
 std::string headerText(const WorkFileHeaderLine& line) {
-    return ansiToUtf8(line.text);
+    return shown(line.text);
 }
 
 // --- info ---------------------------------------------------------------------------------
 
-int runInfo(const QCommandLineParser& parser) {
-    const LoadedWorkFile work = loadFromOptions(parser);
+int runInfo(const Arguments& args) {
+    const LoadedWorkFile work = loadFromOptions(args);
     const WorkFileHeaderFields& h = work.header;
     const int cellWidth = work.headerValue(h.cellWidth, "cell width", 1, 50);
     const int cellHeight = work.headerValue(h.cellHeight, "cell height", 1, 50);
+    const int levels = levelsToCover(work, args);
     const LevelStore& store = *work.store;
 
     std::cout << "file: " << work.displayName << '\n'
@@ -168,9 +260,9 @@ int runInfo(const QCommandLineParser& parser) {
               << ")\n"
               << "name length: " << headerText(h.nameLength) << '\n'
               << "version: " << headerText(h.version) << '\n';
-    for (int level = 1; level <= work.levelsChosen; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         const LevelCheckResult result = CheckLevel(store, level);
-        std::cout << level << " \"" << ansiToUtf8(store.levelName(level)) << "\""
+        std::cout << level << " \"" << shown(store.levelName(level)) << "\""
                   << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
                   << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
                   << result.opponents << ", heroes " << result.heroes << ": "
@@ -181,11 +273,12 @@ int runInfo(const QCommandLineParser& parser) {
 
 // --- check --------------------------------------------------------------------------------
 
-int runCheck(const QCommandLineParser& parser) {
-    const LoadedWorkFile work = loadFromOptions(parser);
+int runCheck(const Arguments& args) {
+    const LoadedWorkFile work = loadFromOptions(args);
+    const int levels = levelsToCover(work, args);
     const LevelStore& store = *work.store;
     std::vector<int> failing;
-    for (int level = 1; level <= work.levelsChosen; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         const LevelCheckResult result = CheckLevel(store, level);
         if (result.passes())
             continue;
@@ -194,10 +287,10 @@ int runCheck(const QCommandLineParser& parser) {
                   << withNewlines(levelCheckReport(result, store.levelName(level))) << "\n\n";
     }
     if (failing.empty()) {
-        std::cout << work.displayName << ": levels 1.." << work.levelsChosen << " are ok\n";
+        std::cout << work.displayName << ": levels 1.." << levels << " are ok\n";
         return kExitOk;
     }
-    std::cout << work.displayName << ": " << failing.size() << " of levels 1.." << work.levelsChosen
+    std::cout << work.displayName << ": " << failing.size() << " of levels 1.." << levels
               << " fail: ";
     for (std::size_t i = 0; i < failing.size(); ++i)
         std::cout << (i ? ", " : "") << failing[i];
@@ -207,27 +300,24 @@ int runCheck(const QCommandLineParser& parser) {
 
 // --- build --------------------------------------------------------------------------------
 
-int runBuild(const QCommandLineParser& parser) {
-    const QString output = requiredValue(parser, "output");
-    const std::optional<int> nameLength = optionalInt(parser, "name-length", 1, 50);
+int runBuild(const Arguments& args) {
+    const std::string output = requiredValue(args, "output");
+    const std::optional<int> nameLength = optionalInt(args, "name-length", 1, 50);
     std::optional<std::string> version;
-    if (parser.isSet("version")) {
-        version = utf8(parser.value("version"));
+    if (args.isSet("version")) {
+        version = args.value("version");
         if (!parseInt(*version))
             throw UsageError(currentCommand,
                              std::string("--version: ") + ConvertError(*version).what());
     }
-    const LoadedWorkFile work = loadFromOptions(parser);
+    const LoadedWorkFile work = loadFromOptions(args);
 
-    FinalLevelsetInput input = FinalLevelsetInput::fromStore(
-        *work.store,
-        // As the editor writes it: levels 1 to the current level.
-        parser.isSet("levels") ? work.levelsChosen
-                               : work.headerValue(work.header.currentLevel, "current level", 1,
-                                                  work.levelsRead, "--levels"));
+    // As the editor writes it: levels 1 to the current level.
+    FinalLevelsetInput input =
+        FinalLevelsetInput::fromStore(*work.store, levelsToCover(work, args));
     input.nameLength = nameLength.value_or(20);
-    input.unitWidth = parser.isSet("8bit") ? 1 : 2;
-    input.withLevelInfo = !parser.isSet("no-level-info");
+    input.unitWidth = args.isSet("8bit") ? 1 : 2;
+    input.withLevelInfo = !args.isSet("no-level-info");
     input.versionText = version ? *version : work.versionText();
 
     if (const auto warning = finalLevelsetLimitMessage(input)) {
@@ -240,13 +330,15 @@ int runBuild(const QCommandLineParser& parser) {
         return kExitFailed;
     }
 
-    const std::string shownPath = withDefaultExtension(utf8(output), input.unitWidth);
+    // The name is written exactly as given, and its key taken from it as the editor
+    // would take it from the same name.
+    const std::string path = withDefaultExtension(output, input.unitWidth);
     try {
-        writeFinalLevelset(input, withDefaultExtension(fileSystemPath(output), input.unitWidth));
+        writeFinalLevelset(input, path);
     } catch (const EditorError& error) {
-        throw ToolError(shownPath + ": " + withNewlines(error.what()));
+        throw ToolError(path + ": " + withNewlines(error.what()));
     }
-    std::cout << shownPath << ": levels 1.." << input.levelCount << " written ("
+    std::cout << path << ": levels 1.." << input.levelCount << " written ("
               << (input.unitWidth == 1 ? "8" : "16") << "-bit, "
               << (input.withLevelInfo ? "with" : "without") << " level info, version "
               << input.versionText << ")\n";
@@ -255,14 +347,13 @@ int runBuild(const QCommandLineParser& parser) {
 
 // --- verify -------------------------------------------------------------------------------
 
-int runVerify(const QCommandLineParser& parser) {
-    const QStringList files = parser.positionalArguments();
-    if (files.isEmpty())
+int runVerify(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.empty())
         throw UsageError(currentCommand, "no levelset given");
     int exitCode = kExitOk;
-    for (const QString& file : files) {
-        const int8_t status = verifyFinalLevelset(fileSystemPath(file));
-        const std::string name = utf8(file);
+    for (const std::string& name : files) {
+        const int8_t status = verifyFinalLevelset(name);
         switch (status) {
         case TQXRTNoAccess::kStatusMatch:
             std::cout << name << ": ok\n";
@@ -287,37 +378,40 @@ int runVerify(const QCommandLineParser& parser) {
 
 // --- render -------------------------------------------------------------------------------
 
-int runRender(const QCommandLineParser& parser) {
-    const QString output = requiredValue(parser, "output");
-    if (!parser.isSet("level"))
+int runRender(const Arguments& args) {
+    if (!drawingLinked())
+        startDrawingProgram(programArgv);
+
+    const std::string output = requiredValue(args, "output");
+    if (!args.isSet("level"))
         throw UsageError(currentCommand, "--level is required");
-    const QString grid = parser.value("grid");
+    const std::string grid = args.value("grid");
     if (grid != "none" && grid != "small" && grid != "big")
-        throw UsageError(currentCommand,
-                         "--grid must be none, small or big, not '" + utf8(grid) + "'");
-    LoadedWorkFile work = loadFromOptions(parser);
-    const int level = intOption(parser, "level", 1, work.levelsRead);
+        throw UsageError(currentCommand, "--grid must be none, small or big, not '" + grid + "'");
+    LoadedWorkFile work = loadFromOptions(args);
+    const int level = intOption(args, "level", 1, work.levelsRead);
 
     LevelStore& store = *work.store;
     store.cellWidth = work.headerValue(work.header.cellWidth, "cell width", 1, 50);
     store.cellHeight = work.headerValue(work.header.cellHeight, "cell height", 1, 50);
 
-    FrameOptions options;
+    DrawOptions options;
     options.level = level;
     options.smallGrid = grid == "small";
     options.bigGrid = grid == "big";
-    options.cellNumbers = parser.isSet("numbers");
-    const QImage image = renderLevel(store, options, Artwork::load());
+    options.cellNumbers = args.isSet("numbers");
+    const Drawing drawing = drawLevel(store, options);
 
     // Written beside the target and renamed, like every file the editor writes.
-    QSaveFile file(output);
-    QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit())
-        throw ToolError(
-            utf8(output) + ": " +
-            utf8(file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString()));
-    std::cout << utf8(output) << ": level " << level << ", " << image.width() << " x "
-              << image.height() << " pixels\n";
+    try {
+        SafeSave file(output);
+        file.write(drawing.png);
+        file.commit();
+    } catch (const EditorError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    std::cout << output << ": level " << level << ", " << drawing.width << " x " << drawing.height
+              << " pixels\n";
     return kExitOk;
 }
 
@@ -325,57 +419,70 @@ int runRender(const QCommandLineParser& parser) {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
-        {"info", "FILE.LED", "Geometry, counts and rule check of every level",
+        {"info",
+         "FILE.LED",
+         "Geometry, counts and rule check of every level",
          "The work file's geometry, then one line per level: its name, the counts of donuts, "
          "goals, phoenix fields, \"?\" places, opponents and heroes, and \"ok\" or the failed "
-         "rules.",
-         [](QCommandLineParser& p) { addGeometryOptions(p, "List levels 1..N only."); }, runInfo},
-        {"check", "FILE.LED", "The level rules; exit status 1 when a level fails",
-         "Applies the level rules to levels 1..N (all levels by default) and prints the "
-         "editor's report for every failing level. Exit status 1 when a level fails.",
-         [](QCommandLineParser& p) { addGeometryOptions(p, "Check levels 1..N only."); }, runCheck},
-        {"build", "FILE.LED -o OUT.LEV", "Write the final levelset the game loads",
+         "rules. Lists levels 1 to the current level of the header, the levels build writes.",
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "List levels 1..N only (instead of header line 16)."},
+          {nullptr, "all", nullptr, "List every level of the file."}},
+         runInfo},
+        {"check",
+         "FILE.LED",
+         "The level rules; exit status 1 when a level fails",
+         "Applies the level rules to levels 1 to the current level of the header, the levels "
+         "build writes, and prints the editor's report for every failing level. Exit status 1 "
+         "when a level fails.",
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "Check levels 1..N only (instead of header line 16)."},
+          {nullptr, "all", nullptr, "Check every level of the file."}},
+         runCheck},
+        {"build",
+         "FILE.LED -o OUT.LEV",
+         "Write the final levelset the game loads",
          "Writes the final levelset as the editor does: levels 1 to the current level of the "
          "header, 16-bit with level info, 20 characters per name, the version of the work "
          "file's last line. Nothing is written while a level fails its rules (exit status 1).",
-         [](QCommandLineParser& p) {
-             addGeometryOptions(p, "Write levels 1..N (default: 1 to the current level).");
-             p.addOption(kOutput);
-             p.addOption(QCommandLineOption(QStringLiteral("version"),
-                                            "Version number (default: the file's last line).",
-                                            "V"));
-             p.addOption(QCommandLineOption(QStringLiteral("name-length"),
-                                            "Characters per level name, 1..50 (default 20).", "L"));
-             p.addOption(QCommandLineOption(
-                 QStringLiteral("8bit"),
-                 "One byte per number; a name without extension gets \".L08\"."));
-             p.addOption(QCommandLineOption(QStringLiteral("no-level-info"),
-                                            "Leave out the header, names and level values."));
-         },
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "Write levels 1..N (default: 1 to the current level)."},
+          kOutput,
+          {nullptr, "version", "V", "Version number (default: the file's last line)."},
+          {nullptr, "name-length", "L", "Characters per level name, 1..50 (default 20)."},
+          {nullptr, "8bit", nullptr,
+           "One byte per number; a name without extension gets \".L08\"."},
+          {nullptr, "no-level-info", nullptr, "Leave out the header, names and level values."}},
          runBuild},
-        {"verify", "FILE...", "Check final levelsets' checksums",
+        {"verify",
+         "FILE...",
+         "Check final levelsets' checksums",
          "Checks each final levelset's checksum under the key of its own file name, as the "
          "game does. Exit status 1 when a file fails, 2 when one cannot be read.",
-         [](QCommandLineParser&) {}, runVerify},
-        {"render", "FILE.LED --level N -o OUT.PNG", "Draw a level into a PNG file",
+         {},
+         runVerify},
+        {"render",
+         "FILE.LED --level N -o OUT.PNG",
+         "Draw a level into a PNG file",
          "Draws a level as the editor's canvas shows it, at the header's cell size, into a "
          "PNG file. Needs no display.",
-         [](QCommandLineParser& p) {
-             addGeometryOptions(p, "Number of levels of the file (instead of header line 16).");
-             p.addOption(QCommandLineOption(QStringLiteral("level"), "The level to draw.", "N"));
-             p.addOption(kOutput);
-             p.addOption(QCommandLineOption(QStringLiteral("grid"),
-                                            "Grid marks: none, small or big.", "none|small|big",
-                                            "small"));
-             p.addOption(
-                 QCommandLineOption(QStringLiteral("numbers"), "Write each cell's value over it."));
-         },
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "Number of levels of the file (instead of header line 16)."},
+          {nullptr, "level", "N", "The level to draw."},
+          kOutput,
+          {nullptr, "grid", "none|small|big", "Grid marks: none, small or big (default small).",
+           "small"},
+          {nullptr, "numbers", nullptr, "Write each cell's value over it."}},
          runRender},
     };
     return list;
 }
 
-const Command* findCommand(const QString& name) {
+const Command* findCommand(const std::string& name) {
     for (const Command& command : commands())
         if (name == command.name)
             return &command;
@@ -404,15 +511,16 @@ std::string programHelp() {
     return text;
 }
 
-// Breaks a text into lines of at most width characters at blanks.
-std::string wrapped(std::string_view text, std::size_t width) {
+// Breaks a text into lines of at most width characters at blanks; every line after the
+// first starts with indent.
+std::string wrapped(std::string_view text, std::size_t width, const std::string& indent = {}) {
     std::string out;
     std::size_t lineLength = 0;
     while (!text.empty()) {
         const std::size_t blank = text.find(' ');
         const std::string_view word = text.substr(0, blank);
         if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-            out += '\n';
+            out += '\n' + indent;
             lineLength = 0;
         } else if (lineLength > 0) {
             out += ' ';
@@ -425,96 +533,66 @@ std::string wrapped(std::string_view text, std::size_t width) {
     return out;
 }
 
-void setUpParser(QCommandLineParser& parser, const Command& command) {
-    parser.setApplicationDescription(QString::fromStdString(wrapped(command.summary, 78)));
-    parser.addOption(QCommandLineOption(QStringList{"h", "help"}, "Shows this help."));
-    command.options(parser);
-    parser.addPositionalArgument("files", "", command.arguments);
-}
-
 std::string commandHelp(const Command& command) {
-    QCommandLineParser parser;
-    setUpParser(parser, command);
-    std::string text = utf8(parser.helpText());
-    // Qt's usage line names the binary's path; show the program and the command instead.
-    const std::size_t firstLineEnd = text.find('\n');
-    text.replace(0, firstLineEnd,
-                 std::string("Usage: ") + kProgram + " " + command.name + " [options] " +
-                     command.arguments);
-    // The positional argument is described by the usage line already.
-    const std::size_t arguments = text.find("\nArguments:");
-    if (arguments != std::string::npos)
-        text.erase(arguments);
-    return text + "\n";
+    std::string text = std::string("Usage: ") + kProgram + " " + command.name + " [options] " +
+                       command.arguments + "\n" + wrapped(command.summary, 78) + "\n\nOptions:\n";
+    std::vector<OptionEntry> entries{kHelp};
+    entries.insert(entries.end(), command.options.begin(), command.options.end());
+    std::vector<std::string> names;
+    std::size_t widest = 0;
+    for (const OptionEntry& entry : entries) {
+        std::string name = entry.shortName ? std::string("-") + entry.shortName + ", " : "";
+        name += std::string("--") + entry.longName;
+        if (entry.valueName)
+            name += std::string(" <") + entry.valueName + ">";
+        widest = std::max(widest, name.size());
+        names.push_back(std::move(name));
+    }
+    const std::size_t column = 2 + widest + 2;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string line = "  " + names[i];
+        line.resize(column, ' ');
+        text += line + wrapped(entries[i].text, 79 - column, std::string(column, ' ')) + "\n";
+    }
+    return text;
 }
 
-int runProgram(const QStringList& args) {
-    if (args.size() < 2)
+int runProgram(int argc, char** argv) {
+    if (argc < 2)
         throw UsageError("", "no command given");
-    const QString first = args.at(1);
+    const std::string first = argv[1];
     if (first == "help" || first == "--help" || first == "-h") {
-        if (args.size() == 2) {
+        if (argc == 2) {
             std::cout << programHelp();
             return kExitOk;
         }
-        const Command* command = findCommand(args.at(2));
-        if (!command || args.size() > 3)
-            throw UsageError("", "help: no such command '" + utf8(args.at(2)) + "'");
+        const Command* command = findCommand(argv[2]);
+        if (!command || argc > 3)
+            throw UsageError("", "help: no such command '" + std::string(argv[2]) + "'");
         std::cout << commandHelp(*command);
         return kExitOk;
     }
     const Command* command = findCommand(first);
     if (!command)
-        throw UsageError("", "no such command '" + utf8(first) + "'");
+        throw UsageError("", "no such command '" + first + "'");
     currentCommand = command->name;
 
-    QCommandLineParser parser;
-    setUpParser(parser, *command);
-    QStringList commandArgs = args.mid(2);
-    commandArgs.prepend(args.at(0));
-    if (!parser.parse(commandArgs))
-        throw UsageError(currentCommand, utf8(parser.errorText()));
-    if (parser.isSet("help")) {
+    const Arguments args =
+        parseArguments(*command, std::vector<std::string>(argv + 2, argv + argc));
+    if (args.isSet("help")) {
         std::cout << commandHelp(*command);
         return kExitOk;
     }
-    return command->run(parser);
-}
-
-QtMessageHandler qtMessageHandler = nullptr;
-
-// Where no login session set one up (a build server, a container), Qt notes on start-up that
-// it picked a runtime folder of its own. The drawing uses none, and pipelines read standard
-// error as the tool's own messages, so that one note is left out; every other goes through.
-void withoutRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
-                              const QString& message) {
-    if (type == QtWarningMsg && message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set"))
-        return;
-    if (qtMessageHandler)
-        qtMessageHandler(type, context, message);
-    else
-        std::cerr << utf8(qFormatLogMessage(type, context, message)) << '\n';
+    return command->run(args);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Only render draws; it needs the GUI module's fonts and paint engine but never a
-    // window, so it runs on the offscreen platform unless the caller chose one.
-    const bool drawing = argc > 1 && std::string_view(argv[1]) == "render";
-    std::unique_ptr<QCoreApplication> app;
-    if (drawing) {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qtMessageHandler = qInstallMessageHandler(withoutRuntimeFolderNote);
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-
+    programArgv = argv;
     int exitCode = kExitError;
     try {
-        exitCode = runProgram(app->arguments());
+        exitCode = runProgram(argc, argv);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << error.what() << '\n';

@@ -45,7 +45,9 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
-    loaded.header = ReadWorkFileHeaderFields(file);
+    // One pass over the file: the header lines, the levelset, then on to the last line.
+    LineReader in(file);
+    const std::string_view line52 = ReadWorkFileHeaderLines(in, loaded.header);
     const WorkFileHeaderFields& header = loaded.header;
 
     const int columns = overrides.columns ? *overrides.columns
@@ -69,17 +71,23 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
         loaded.levelsChosen = loaded.levelsRead;
     }
 
-    WorkFileContent content;
+    // A store of the tool's own, filled straight from the file: nobody sees it unless the
+    // whole file parses.
+    auto store = std::make_unique<LevelStore>();
+    std::string_view versionLine = line52;
     try {
-        content = ParseWorkFile(file, columns, rows, loaded.levelsRead);
+        versionLine = ParseWorkFileInto(in, columns, rows, loaded.levelsRead, *store);
     } catch (const LineConvertError& error) {
         throw ToolError(loaded.at(error.line()) + error.what());
     }
-    loaded.store = std::make_unique<LevelStore>();
-    ApplyWorkFile(*loaded.store, std::move(content));
+    ReadWorkFileLastLine(in, versionLine, loaded.header);
+    store->copyBuffer = CellArray(columns, rows);
+    store->undoBuffer = CellArray(columns, rows);
+    store->activeItem = 1;
     // The editor's unit control is hidden and fixed at 10, so it always paints and draws
     // foreground items in units of 100.
-    loaded.store->foregroundUnit = kDefaultForegroundUnit;
+    store->foregroundUnit = kDefaultForegroundUnit;
+    loaded.store = std::move(store);
     return loaded;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace brakkel;
 using namespace brakkel::filetest;
@@ -238,4 +240,122 @@ TEST(Checksum, AttachedSumVerifiesAndCatchesChanges) {
     writeBytes(file, content + littleEndian(sum ^ 0x01000000u));
     check.CheckFile();
     EXPECT_EQ(check.Status, 99);
+}
+
+namespace {
+// The rule of step 6 as written, one byte at a time: the reference the fast sum must match.
+uint32_t stepByStep(const std::vector<uint8_t>& bytes, const TQXRTNoAccess::WeightTable& weights) {
+    uint32_t sum = 0;
+    int position = 1;
+    for (uint8_t x : bytes) {
+        sum += x + static_cast<uint32_t>(weights[position]);
+        if (sum > TQXRTNoAccess::kWrapThreshold)
+            sum -= TQXRTNoAccess::kWrapThreshold;
+        position = position == TQXRTNoAccess::kWeightCount ? 1 : position + 1;
+    }
+    return sum;
+}
+
+// Mode B's weights for a key, drawn as the rule draws them.
+TQXRTNoAccess::WeightTable drawnWeights(int32_t key) {
+    ChecksumRandom random;
+    random.seed(key);
+    TQXRTNoAccess::WeightTable weights{};
+    for (int p = 1; p <= TQXRTNoAccess::kWeightCount; ++p) {
+        const int32_t a = random.below(TQXRTNoAccess::kDrawRange);
+        const int32_t b = random.below(TQXRTNoAccess::kDivisorBound);
+        weights[p] = a / (b + 1) + 1;
+    }
+    for (std::size_t i = 0; i < TQXRTNoAccess::kAddendPositions.size(); ++i)
+        weights[TQXRTNoAccess::kAddendPositions[i]] += TQXRTNoAccess::kAddends[i];
+    return weights;
+}
+
+TQXRTNoAccess::WeightTable constantWeights(uint32_t weight) {
+    TQXRTNoAccess::WeightTable weights{};
+    for (int p = 1; p <= TQXRTNoAccess::kWeightCount; ++p)
+        weights[p] = static_cast<int32_t>(weight);
+    return weights;
+}
+} // namespace
+
+// Random bytes under the weights of random keys of both signs, in both modes, with lengths
+// around multiples of the table length: the fast sum and the rule agree on every one, and
+// through a file CheckFile gives the same.
+TEST(Checksum, FastSumEqualsTheStepByStepRuleOnRandomInput) {
+    TempFolder dir;
+    std::mt19937 random(20261213);
+    constexpr std::size_t table = TQXRTNoAccess::kWeightCount;
+    const std::size_t lengths[] = {0,         1,         table - 1,      table,
+                                   table + 1, 2 * table, 64 * table - 1, 64 * table + 7,
+                                   4093,      100000,    1000003};
+    for (int round = 0; round < 6; ++round) {
+        int32_t key = static_cast<int32_t>(random());
+        if ((round % 2 == 0) == (key < 0))
+            key = key == INT32_MIN ? 7 : -key; // both signs in turn
+        for (Mode mode : {Mode::A, Mode::B}) {
+            const auto weights =
+                mode == Mode::A ? TQXRTNoAccess::ArithmeticWeights(key) : drawnWeights(key);
+            for (std::size_t length : lengths) {
+                SCOPED_TRACE(testing::Message()
+                             << "key " << key << " mode " << (mode == Mode::A ? "A" : "B")
+                             << " length " << length);
+                std::vector<uint8_t> bytes(length);
+                for (uint8_t& b : bytes)
+                    b = static_cast<uint8_t>(random());
+                const uint32_t expected = stepByStep(bytes, weights);
+                EXPECT_EQ(TQXRTNoAccess::WeightedSum(bytes.data(), length, weights), expected);
+                if (length == 0 || length > 100000)
+                    continue;
+                const fs::path file = dir.path / "random.bin";
+                writeBytes(file, std::string(bytes.begin(), bytes.end()));
+                TQXRTNoAccess c = component(file, key, mode);
+                c.CheckFile();
+                EXPECT_EQ(c.CalcCheck, expected);
+            }
+        }
+    }
+}
+
+// Sums that land exactly on the wrap threshold (which stays, as only a sum above it is
+// reduced), one past it, and weights on both sides of the largest addend that cannot carry
+// past 32 bits, up to weights that do.
+TEST(Checksum, FastSumAtTheWrapThresholdAndTheLargestWeights) {
+    constexpr uint32_t threshold = TQXRTNoAccess::kWrapThreshold;
+    constexpr uint32_t largestSafe = 0xFFFFFFFFu - threshold - 255u;
+    struct Case {
+        uint32_t weight;
+        uint8_t byte;
+        std::size_t length;
+    } cases[] = {
+        {250000, 0, 16000},           // exactly the threshold
+        {250000, 0, 16001},           // one weight past it
+        {249999, 1, 16000},           // the bytes make up the difference
+        {250000, 1, 16000},           // one step lands just above it on every round
+        {0, 0, 1000},                 // nothing at all
+        {0, 255, 1000},               // bytes only
+        {largestSafe, 255, 5000},     // the largest addend the fast sum takes
+        {largestSafe + 1, 255, 5000}, // the first it leaves to the rule
+        {0xFFFFFFFFu, 200, 5000},     // a negative weight: every addition carries
+        {threshold, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.weight << " " << int(c.byte) << " " << c.length);
+        const std::vector<uint8_t> bytes(c.length, c.byte);
+        const auto weights = constantWeights(c.weight);
+        EXPECT_EQ(TQXRTNoAccess::WeightedSum(bytes.data(), bytes.size(), weights),
+                  stepByStep(bytes, weights));
+    }
+    const std::vector<uint8_t> zeros(16000, 0);
+    EXPECT_EQ(TQXRTNoAccess::WeightedSum(zeros.data(), zeros.size(), constantWeights(250000)),
+              threshold);
+
+    // One weight above the limit among small ones still goes by the rule.
+    auto mixed = constantWeights(40000);
+    mixed[5] = static_cast<int32_t>(0xF0000000u);
+    std::vector<uint8_t> bytes(999);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(TQXRTNoAccess::WeightedSum(bytes.data(), bytes.size(), mixed),
+              stepByStep(bytes, mixed));
 }

@@ -66,6 +66,7 @@ TEST(FinalLevelset, FileKeyGoldenValues) {
         {"b.lev", 1507300845},
         {"C:\\Spiele\\Levels\\Welt1.lev", 1507298769},
         {"/home/x/\xC3\x84pfel.lev", 1507298581}, // Ä is code 196 in the file's character set
+        {"/home/x/\xC4pfel.lev", 1507298581},     // the same name in Latin-1 bytes
         {"", kFileKeyBase},
     };
     for (const Case& c : cases)

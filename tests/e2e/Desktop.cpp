@@ -91,7 +91,7 @@ bool Process::running() {
     if (done == 0)
         return true;
     if (done == pid_)
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     pid_ = -1;
     return false;
 }
@@ -124,6 +124,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         std::this_thread::sleep_for(interval);
     }
 }
+
+namespace {
+std::vector<unsigned long> windowIds(const std::string& text);
+} // namespace
 
 Desktop::Desktop(fs::path scratch) : scratch_(std::move(scratch)) {}
 
@@ -170,6 +174,27 @@ void Desktop::startWindowManager() {
                std::string::npos;
     })) << "openbox did not start; see "
         << (scratch_ / "openbox.log");
+    // openbox announces itself before it is ready to frame windows; on a busy machine the
+    // rest (its theme, the fonts of its title bars) can take a long while. A small window of
+    // another program shows when it frames windows.
+    Process probe;
+    probe.start({"xmessage", "-name", "e2e-probe", "ready"}, {"DISPLAY=" + display_},
+                scratch_ / "probe.log");
+    const bool framed = waitFor(
+        [this] {
+            nudgeWindowManager();
+            for (const unsigned long w :
+                 windowIds(xdotool({"search", "--onlyvisible", "--classname", "^e2e-probe$"}).text))
+                if (frameExtents(w))
+                    return true;
+            return false;
+        },
+        60s);
+    ASSERT_TRUE(framed) << "openbox frames no window; see " << (scratch_ / "openbox.log");
+}
+
+void Desktop::nudgeWindowManager() const {
+    run({"xprop", "-root", "-f", "_E2E_NUDGE", "32c", "-set", "_E2E_NUDGE", "1"});
 }
 
 Output Desktop::run(const std::vector<std::string>& argv) const {
@@ -328,6 +353,9 @@ void Editor::start() {
 }
 
 namespace {
+// A start shares two cores with whatever else runs; a missing window is still found out.
+constexpr auto kStartTimeout = 60s;
+
 std::string testName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
@@ -344,16 +372,25 @@ DesktopTest::DesktopTest() : scratch(makeScratch()), desktop(scratch) {}
 
 DesktopTest::~DesktopTest() {
     editor.reset(); // before the display goes
+    if (keepScratch_) {
+        std::cerr << "logs kept in " << scratch << '\n';
+        return;
+    }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }
 
 void DesktopTest::TearDown() {
+    keepScratch_ = HasFailure();
     if (HasFailure() && !desktop.display().empty()) {
         const fs::path shot = fs::current_path() / (testName() + ".png");
         if (desktop.screenshot(shot))
             std::cerr << "screen at failure: " << shot << '\n';
         if (editor) {
+            if (editor->running())
+                std::cerr << "the editor is running, process " << editor->pid() << '\n';
+            else
+                std::cerr << "the editor has ended, exit status " << editor->exitStatus() << '\n';
             std::ifstream log(editor->programFolder() / "editor.log");
             std::cerr << "editor output:\n" << log.rdbuf() << '\n';
         }
@@ -373,21 +410,30 @@ void DesktopTest::start(bool withManager) {
     editor->start();
 
     // Told apart by how their titles begin; the titles themselves are for the tests to check.
-    const bool found = waitFor([&] {
-        for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
-            const std::string title = desktop.title(w);
-            if (title.rfind("Level-Editor for:", 0) == 0)
-                editorWindow = w;
-            else if (title.rfind("X: ", 0) == 0)
-                canvasWindow = w;
-        }
-        return editorWindow != 0 && canvasWindow != 0;
-    });
-    ASSERT_TRUE(found) << "the two windows did not appear";
+    const bool found = waitFor(
+        [&] {
+            desktop.nudgeWindowManager();
+            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
+                const std::string title = desktop.title(w);
+                if (title.rfind("Level-Editor for:", 0) == 0)
+                    editorWindow = w;
+                else if (title.rfind("X: ", 0) == 0)
+                    canvasWindow = w;
+            }
+            return editorWindow != 0 && canvasWindow != 0;
+        },
+        kStartTimeout);
+    ASSERT_TRUE(found) << "the two windows did not appear on " << desktop.display()
+                       << "; its windows:\n"
+                       << desktop.run({"xwininfo", "-root", "-children"}).text;
     if (withManager) {
-        ASSERT_TRUE(waitFor([&] {
-            return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
-        })) << "the windows were not framed";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                desktop.nudgeWindowManager();
+                return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
+            },
+            kStartTimeout))
+            << "the windows were not framed";
     }
 }
 

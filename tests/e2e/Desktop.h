@@ -103,6 +103,12 @@ public:
     const std::string& display() const { return display_; }
     int screenWidth() const { return width_; }
 
+    // openbox has been seen idle for a minute with a new window left unframed, now and then,
+    // on a busy machine. A property change on the root window is an event it must read; the
+    // waits for the manager make one at every poll, so that a manager asleep on a request it
+    // has already read wakes up.
+    void nudgeWindowManager() const;
+
     // Runs a program against this display and returns its output.
     Output run(const std::vector<std::string>& argv) const;
     Output xdotool(const std::vector<std::string>& args) const;
@@ -149,7 +155,8 @@ public:
     bool waitForExit(std::chrono::milliseconds timeout) { return process_.waitForExit(timeout); }
     bool running() { return process_.running(); }
     void stop() { process_.stop(); }
-    pid_t pid() const { return process_.pid(); }
+    pid_t pid() const { return process_.pid(); } // for signals; the editor leads its group
+    int exitStatus() const { return process_.exitStatus(); }
     const fs::path& programFolder() const { return folder_; }
     fs::path lastWorkFile() const { return folder_ / "LevelsInProgress" / "LASTWORK.LED"; }
 
@@ -185,6 +192,9 @@ protected:
     std::optional<Editor> editor;
     unsigned long canvasWindow = 0;
     unsigned long editorWindow = 0;
+
+private:
+    bool keepScratch_ = false; // a failed test leaves its logs
 };
 
 } // namespace e2e

@@ -171,6 +171,27 @@ TEST_F(BuildTest, VerifyFollowsTheFileName) {
     EXPECT_EQ(missing.err, (a / "set.LEV").string() + ": cannot be read (status 97)\n");
 }
 
+// File names are the bytes given, whatever their encoding: a Latin-1 name is found, written
+// under exactly that name, and keyed as the editor keys the same name (ü is 252 either way).
+TEST_F(BuildTest, NamesThatAreNoUtf8AreTakenAsTheBytesGiven) {
+    const fs::path work = saveWork("Gr\xFCn.LED", 3);
+    const std::string latin1 = (folder("out") / "W\xFClt.LEV").string();
+    const ToolRun built = run({"build", work.string(), "-o", latin1});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, latin1 + ": levels 1..3 written (16-bit, with level info, version 117)\n");
+    ASSERT_TRUE(fs::exists(fs::path(latin1)));
+    EXPECT_EQ(fs::directory_iterator(dir / "out")->path().filename().string(), "W\xFClt.LEV");
+
+    const BuildCase utf8Name{"", {}, "", "W\xC3\xBClt.LEV", 3, 2, true, 20, "117"};
+    EXPECT_EQ(readBytes(fs::path(latin1)), editorBytes(utf8Name));
+
+    const ToolRun verified = run({"verify", latin1});
+    EXPECT_EQ(verified.status, 0);
+    EXPECT_EQ(verified.out, latin1 + ": ok\n");
+    const ToolRun checked = run({"check", work.string()});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+}
+
 TEST_F(BuildTest, AFolderThatIsMissingIsAWriteError) {
     const fs::path work = saveWork();
     const fs::path target = dir / "no-such-folder" / "set.LEV";

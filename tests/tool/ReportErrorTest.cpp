@@ -44,7 +44,7 @@ std::string editorReport(const LevelStore& store, int level) {
 }
 
 TEST_F(ReportTest, CheckPrintsTheEditorsReportForEveryFailingLevel) {
-    const ToolRun r = run({"check", work.string()});
+    const ToolRun r = run({"check", work.string(), "--all"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Level 2:\n" + editorReport(*store, 2) + "\n\nLevel 3:\n" +
@@ -63,8 +63,41 @@ TEST_F(ReportTest, CheckPrintsTheEditorsReportForEveryFailingLevel) {
     EXPECT_EQ(first.out, work.string() + ": levels 1..1 are ok\n");
 }
 
+// Without --levels or --all, check covers the levels build ships: 1 to the current level
+// the header records.
+TEST_F(ReportTest, CheckCoversLevelsUpToTheCurrentOneUnlessToldOtherwise) {
+    struct Case {
+        int currentLevel;
+        std::vector<std::string> options;
+        int status;
+        std::string summary; // after the file name
+    };
+    const Case cases[] = {
+        {1, {}, 0, ": levels 1..1 are ok"},
+        {2, {}, 1, ": 1 of levels 1..2 fail: 2"},
+        {3, {}, 1, ": 2 of levels 1..3 fail: 2, 3"},
+        {1, {"--all"}, 1, ": 2 of levels 1..3 fail: 2, 3"},
+        {3, {"--levels", "1"}, 0, ": levels 1..1 are ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentLevel);
+        work = saveWork("levels.LED", c.currentLevel);
+        std::vector<std::string> args{"check", work.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::vector<std::string> lines = linesOf(r.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), work.string() + c.summary);
+    }
+    const ToolRun both = run({"check", work.string(), "--all", "--levels", "2"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_TRUE(both.err.starts_with("levelset-tool check: --all and --levels exclude each other"))
+        << both.err;
+}
+
 TEST_F(ReportTest, InfoShowsTheGeometryAndALineForEveryLevel) {
-    const ToolRun r = run({"info", work.string()});
+    const ToolRun r = run({"info", work.string(), "--all"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         "file: " + work.string(),
@@ -82,6 +115,12 @@ TEST_F(ReportTest, InfoShowsTheGeometryAndALineForEveryLevel) {
         "Nubo!",
     };
     EXPECT_EQ(linesOf(r.out), expected);
+
+    // By default only the levels up to the current one, the levels build ships.
+    const ToolRun shipped = run({"info", work.string()});
+    EXPECT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_EQ(linesOf(shipped.out),
+              std::vector<std::string>(expected.begin(), expected.begin() + 7));
 }
 
 TEST_F(ReportTest, HeaderValuesOutOfRangeNameTheirLine) {
@@ -118,6 +157,11 @@ TEST_F(ReportTest, HeaderValuesOutOfRangeNameTheirLine) {
          {"build", "-o", "x.LEV"},
          "15: current level 4 is outside 1..3 (--levels overrides it)",
          {"--levels", "1"}},
+        {15,
+         "x",
+         {"check"},
+         "15: 'x' ist kein gültiger Integerwert (--levels overrides it)",
+         {"--all"}},
         {10,
          "51",
          {"render", "--level", "1", "-o", "x.png"},

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Sets whole processes side by side, as a user or a build pipeline meets them: the tool
+# against what the machine does with the same bytes (wc -l, cat), its start-up against a
+# plain C++ program that prints one line, and the editor's start to its first frame. Every
+# pair runs in one hyperfine run, warm-up included, with the files in the page cache; the
+# figures are medians of whole processes, the ratio is ours / reference.
+#
+#   bench/compare.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR (default build-test) must hold the release-like build of levelset-tool,
+# LevelEditor and the bench targets make_largest, editor_first_frame, plain_line and
+# read_floor:
+#   cmake --build build-test --target levelset-tool LevelEditor make_largest \
+#       editor_first_frame plain_line read_floor
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=${1:-$root/build-test}
+runs=${2:-20}
+tool="$build/src/levelset-tool"
+editor="$build/src/LevelEditor"
+make="$build/bench/make_largest"
+firstFrame="$build/bench/editor_first_frame"
+plain="$build/bench/plain_line"
+floor="$build/bench/read_floor"
+for program in "$tool" "$editor" "$make" "$firstFrame" "$plain" "$floor"; do
+    if [[ ! -x $program ]]; then
+        echo "missing $program: build it first (see the head of $0)" >&2
+        exit 2
+    fi
+done
+if ! command -v hyperfine > /dev/null; then
+    echo "hyperfine is missing: apt-get install hyperfine (scripts/deps.sh installs it)" >&2
+    exit 2
+fi
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+largest="$folder/largest.LED" # 500 levels of 100 x 100 cells, all passing, current level 500
+windowLargest="$folder/window.LED" # 500 levels of 30 x 24, the most the editor window holds
+"$make" tool "$largest"
+"$make" editor "$windowLargest"
+"$tool" build "$largest" -o "$folder/largest.LEV" > /dev/null
+"$tool" build "$largest" -o "$folder/one.LEV" --levels 1 > /dev/null
+cat "$largest" "$folder/largest.LEV" "$windowLargest" > /dev/null # into the page cache
+
+printf 'largest levelset: %s bytes, %s lines; its final levelset: %s bytes; %s runs each\n\n' \
+    "$(stat -c %s "$largest")" "$(wc -l < "$largest")" "$(stat -c %s "$folder/largest.LEV")" "$runs"
+# Wall: the median time of the whole process, what the user waits. CPU: the mean user and
+# system time, which other load on the machine disturbs less.
+printf '%-44s %9s %9s %7s %7s %7s\n' "what (ours against the reference)" "ours ms" "ref ms" \
+    "ratio" "cpu" "target"
+
+# One hyperfine run over the given commands; prints, per command, its median wall time and
+# its mean CPU time in milliseconds.
+medians() {
+    hyperfine -N --warmup 3 --runs "$runs" --export-csv "$folder/run.csv" "$@" > "$folder/run.log" 2>&1 ||
+        { cat "$folder/run.log" >&2; exit 1; }
+    awk -F, 'NR > 1 { printf "%.2f %.2f ", $4 * 1000, ($5 + $6) * 1000 }' "$folder/run.csv"
+}
+
+# what, target, our command, the reference command
+pair() {
+    local times
+    read -r -a times <<< "$(medians "$3" "$4")"
+    awk -v what="$1" -v target="$2" -v ours="${times[0]}" -v ref="${times[2]}" \
+        -v oursCpu="${times[1]}" -v refCpu="${times[3]}" \
+        'BEGIN { printf "%-44s %9.2f %9.2f %6.2fx %6.2fx %7s\n", what, ours, ref, ours / ref,
+                 oursCpu / refCpu, target }'
+}
+
+pair "start-up: levelset-tool --help / one line" "<=1.5x" "$tool --help" "$plain"
+pair "start-up: verify of one level / one line" "<=1.5x" "$tool verify $folder/one.LEV" "$plain"
+pair "info largest / wc -l" "<=5x" "$tool info $largest" "wc -l $largest"
+pair "check largest / wc -l" "<=5x" "$tool check $largest" "wc -l $largest"
+# Any reader that holds the file and the level field (5,000,000 cells) pays this first.
+pair "floor: file and field in memory / wc -l" "floor" "$floor $largest 5000000" \
+    "wc -l $largest"
+pair "check largest / that floor" "" "$tool check $largest" "$floor $largest 5000000"
+pair "verify its final levelset / cat" "<=1.5x" "$tool verify $folder/largest.LEV" "cat $folder/largest.LEV"
+pair "build largest / cat of its output" "<=4x" "$tool build $largest -o $folder/built.LEV" \
+    "cat $folder/largest.LEV"
+# build, like every save, syncs its file before putting it in place: the floor is writing
+# those bytes durably, which dd with conv=fsync shows.
+pair "build largest / dd conv=fsync of its output" "floor" \
+    "$tool build $largest -o $folder/built.LEV" \
+    "dd if=$folder/largest.LEV of=$folder/copy.LEV bs=4M conv=fsync status=none"
+
+# The editor: start to first frame, headless; it quits right after that frame.
+export BRAKKEL_QUIT_AFTER_FIRST_FRAME=1
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+read -r -a times <<< "$(medians "$editor" "$firstFrame $windowLargest 500")"
+printf '\n%-44s %9s %15s %7s\n' "editor, start to first frame ($QT_QPA_PLATFORM)" "median ms" "peak memory KB" "target"
+empty=$("$editor" 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
+loaded=$("$firstFrame" "$windowLargest" 500 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
+printf '%-44s %9.2f %15s %7s\n' "empty (50 levels of 30 x 24)" "${times[0]}" "$empty" "<=150"
+printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[2]}" "$loaded" "<=150"

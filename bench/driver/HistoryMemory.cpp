@@ -1,0 +1,129 @@
+// The editor's peak memory with the largest levelset and the undo history at its cap: the
+// real windows, offscreen, load 500 levels of 100 x 100 cells, fill the history with
+// whole-level steps until the cap drops the oldest, then load the levelset once more (the
+// moment when the old levels, the history and the new file are all held at once).
+//
+//   history_memory [cap in MiB]      (default: the editor's own cap)
+//
+// Prints the history's size and the process's peak resident memory.
+#include "../LargestLevelset.h"
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "editor/Controls.h"
+#include "files/WorkFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+using namespace brakkel;
+
+namespace {
+
+// Answers every file dialog with one path; any box shown is a failure of the run.
+class ScriptedDialogs : public UserDialogs {
+public:
+    explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
+    bool execute(FileDialog& dialog) override {
+        dialog.fileName = path_;
+        return true;
+    }
+    void message(const QString& text, const QString&, MessageIcon) override { fail(text); }
+    bool confirm(const QString& text, const QString&) override {
+        fail(text);
+        return false;
+    }
+    void showError(const QString& text) override { fail(text); }
+
+private:
+    [[noreturn]] static void fail(const QString& text) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        std::exit(2);
+    }
+    QString path_;
+};
+
+long peakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double mib(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 2;
+    // The switch is stored; keep it away from the user's own settings.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    const QString path = folder.filePath("largest.LED");
+    {
+        const auto store = bench::largestLevelset();
+        // Settings the panel can show (the editor's defaults), as a designer's levels have.
+        const int32_t settings[kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
+                                               0,    507,  2410,  1000, 1301, 1001};
+        for (int level = 1; level <= bench::kLevels; ++level)
+            for (int k = 1; k <= kValueCount; ++k)
+                store->extraValue(level, k) = settings[k - 1];
+        SaveWorkFile(QFile::encodeName(path).toStdString(), bench::largestHeader(), *store,
+                     bench::kLevels, "102");
+    }
+    std::printf("start: peak %ld KiB\n", peakKiB());
+
+    ScriptedDialogs dialogs(path);
+    TForm1 form1;
+    TForm2 form2(form1, dialogs);
+    if (argc > 1) {
+        UndoHistory::Limits limits;
+        limits.totalBytes = static_cast<std::size_t>(std::atoi(argv[1])) << 20;
+        form2.undoHistory = UndoHistory(limits);
+    }
+    // The grid and level count of the largest levelset, set as the designer sets them.
+    form2.UpDown3->setPosition(bench::kColumns);
+    form2.UpDown3Click();
+    form2.UpDown4->setPosition(bench::kRows);
+    form2.UpDown4Click();
+    form2.UpDown7->setPosition(bench::kLevels);
+    form2.UpDown7Click();
+    if (!form2.undohistory1->isChecked())
+        form2.undohistory1->trigger();
+
+    form2.laden1->trigger();
+    std::printf("loaded: peak %ld KiB\n", peakKiB());
+
+    // Fill and erase every level in turn: whole-level steps, 40 kB each.
+    const auto started = std::chrono::steady_clock::now();
+    int steps = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int level = 1; level <= bench::kLevels; ++level) {
+            form2.UpDown6->setPosition(level);
+            form2.UpDown6Click();
+            (round % 2 == 0 ? form2.LevelmitaktiverKachelfllen1 : form2.EraseLevel1)->trigger();
+            ++steps;
+        }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("history: %d steps recorded in %.2f s, %.1f MiB kept (cap %.0f MiB)\n", steps,
+                seconds, mib(form2.undoHistory.bytesUsed()),
+                mib(form2.undoHistory.limits().totalBytes));
+    std::printf("history full: peak %ld KiB\n", peakKiB());
+
+    form2.laden1->trigger();
+    std::printf("loaded again: peak %ld KiB, history %.1f MiB\n", peakKiB(),
+                mib(form2.undoHistory.bytesUsed()));
+    return 0;
+}

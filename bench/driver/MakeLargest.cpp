@@ -1,0 +1,78 @@
+// Writes the levelsets that bench/compare.sh measures the tool and the editor on:
+//
+//   make_largest tool FILE     500 levels of 100 x 100 cells, every level meeting the
+//                              rules and the header's current level at 500, so that
+//                              check, info and build cover all five million cells
+//   make_largest editor FILE   the largest levelset the editor window holds: 500 levels
+//                              of 30 x 24 cells, saved as the editor saves it
+
+#include "../LargestLevelset.h"
+#include "files/WorkFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+using namespace brakkel;
+
+namespace {
+
+// Every rule met: a donut, a goal, a phoenix, an opponent and one Nubo, each on a platform,
+// and value 10 asking for no random donuts. The other cells keep what the generator drew,
+// with every hero it drew taken out.
+void makeValid(LevelStore& store, int level) {
+    for (int row = 0; row < store.rowCount; ++row)
+        for (int column = 0; column < store.columnCount; ++column) {
+            int32_t& cell = store.cell(level, column, row);
+            const int32_t kind = cell / 100;
+            if (kind == 10 || kind == 4 || kind == 5 || kind == 7)
+                cell = cell % 100;
+        }
+    store.cell(level, 0, 0) = 301;
+    store.cell(level, 1, 0) = 401;
+    store.cell(level, 2, 0) = 501;
+    store.cell(level, 3, 0) = 702;
+    store.cell(level, 4, 0) = 1001;
+    store.extraValue(level, 10) = 1000;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "editor") != 0)) {
+        std::fprintf(stderr, "usage: %s tool|editor FILE\n", argv[0]);
+        return 2;
+    }
+    const bool forTool = std::strcmp(argv[1], "tool") == 0;
+    try {
+        const int columns = forTool ? bench::kColumns : 30;
+        const int rows = forTool ? bench::kRows : 24;
+        auto store = std::make_unique<LevelStore>(LevelStore::withGrid(columns, rows, 500));
+        if (forTool) {
+            store = bench::largestLevelset();
+        } else {
+            // The same mix of items as the largest tool levelset, on the editor's grid.
+            const auto big = bench::largestLevelset();
+            for (int level = 1; level <= 500; ++level)
+                for (int row = 0; row < rows; ++row)
+                    for (int column = 0; column < columns; ++column)
+                        store->cell(level, column, row) = big->cell(level, column, row);
+            for (int level = 1; level <= 500; ++level) {
+                store->levelName(level) = big->levelName(level);
+                for (int k = 1; k <= kValueCount; ++k)
+                    store->extraValue(level, k) = big->extraValue(level, k);
+            }
+        }
+        for (int level = 1; level <= 500; ++level)
+            makeValid(*store, level);
+        WorkFileHeader header = bench::largestHeader();
+        header.columnCount = columns;
+        header.rowCount = rows;
+        header.currentLevel = 500;
+        SaveWorkFile(argv[2], header, *store, 500, "102");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/LevelStore.h"
+
+#include <string>
+
+namespace brakkel::tool {
+
+// Only render draws, and drawing needs the GUI toolkit with its fonts and paint engine.
+// Loading that costs every other command more than its own work, so the drawing lives in a
+// program of its own, levelset-tool-render, built from the same sources plus the canvas
+// code and installed beside levelset-tool. `levelset-tool render` replaces itself with it,
+// passing its arguments on unchanged.
+inline constexpr const char* kDrawingProgram = "levelset-tool-render";
+
+struct DrawOptions {
+    int level = 1;
+    bool smallGrid = true;
+    bool bigGrid = false;
+    bool cellNumbers = false;
+};
+
+struct Drawing {
+    std::string png; // the file's bytes
+    int width = 0;
+    int height = 0;
+};
+
+// True in the program that holds the drawing code.
+bool drawingLinked();
+
+// Draws a level as the editor's canvas shows it, at the store's cell size, as a PNG file's
+// bytes. Only the drawing program has it.
+Drawing drawLevel(const LevelStore& store, const DrawOptions& options);
+
+// Replaces the running program with the drawing program found beside it, with the same
+// arguments. Returns only by throwing ToolError, when that program cannot be started.
+[[noreturn]] void startDrawingProgram(char** argv);
+
+} // namespace brakkel::tool

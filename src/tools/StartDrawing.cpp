@@ -1,0 +1,43 @@
+// The plain tool's side of drawing: it has no drawing code and hands render over to the
+// program that has.
+#include "tools/Drawing.h"
+#include "tools/ToolWorkFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace brakkel::tool {
+
+bool drawingLinked() {
+    return false;
+}
+
+Drawing drawLevel(const LevelStore&, const DrawOptions&) {
+    throw std::logic_error("this program has no drawing code");
+}
+
+namespace {
+// The folder of the running program, from the kernel's link to it: argv[0] may be a bare
+// name found through PATH or a relative path.
+std::string ownFolder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+} // namespace
+
+void startDrawingProgram(char** argv) {
+    const std::string program = ownFolder() + kDrawingProgram;
+    argv[0] = const_cast<char*>(program.c_str());
+    ::execv(program.c_str(), argv);
+    throw ToolError(std::string("levelset-tool render: cannot start ") + program + ": " +
+                    std::strerror(errno));
+}
+
+} // namespace brakkel::tool
