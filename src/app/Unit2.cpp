@@ -7,6 +7,7 @@
 #include "editing/Painting.h"
 #include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
+#include "editor/Recovery.h"
 #include "store/Convert.h"
 
 #include <QAction>
@@ -119,6 +120,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
 
     FormCreate();
+    recovery = std::make_unique<RecoveryFile>(*this);
 }
 
 TForm2::~TForm2() = default;

@@ -4,9 +4,11 @@
 #include "checksum/QXRTNoAccess.h"
 #include "editing/UndoHistory.h"
 #include "editor/Controls.h"
+#include "files/RecoveryFile.h"
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -21,10 +23,11 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class TForm1;
+class RecoveryFile;
 namespace brakkel {
 class FrameWatch;
 class LevelOverview;
-}
+} // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
 // controls lie outside the visible area (hidden here) and still carry state the commands
@@ -295,6 +298,18 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void LoadWorkFile(const QString& path);
+    // "Load levelset" after its dialog: the levelset at path, shown from level 1.
+    void LoadLevelset(const QString& path);
+    // The header of a work file written now, and the whole work to write later.
+    brakkel::WorkFileHeader CurrentWorkFileHeader() const;
+    brakkel::WorkSnapshot TakeWorkSnapshot() const;
+    // Loads a recovery file as "Load levelset" does, without taking its name as the
+    // work file's: "Save levelset" stays as it was.
+    void RestoreWork(const QString& path);
+    std::unique_ptr<RecoveryFile> recovery;
+    // The safe save's test seam for work files written by the window.
+    brakkel::SafeSave::Seam fileSeam;
+
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);
     void OpenSingleLevel(const QString& path);

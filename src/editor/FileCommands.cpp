@@ -3,11 +3,14 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "editor/FramePause.h"
+#include "editor/Recovery.h"
 
 #include "files/LastWorkCopies.h"
 #include "files/SingleLevelFile.h"
+#include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "store/Ansi.h"
+#include "store/Errors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,7 +46,7 @@ QString fromAnsi(const std::string& text) {
 
 } // namespace
 
-void TForm2::SaveWorkFile(const QString& path) {
+WorkFileHeader TForm2::CurrentWorkFileHeader() const {
     const LevelStore& store = Form1.store;
     WorkFileHeader header;
     header.backgroundSetupName = utf8ToAnsi(store.backgroundSetupName);
@@ -67,7 +70,16 @@ void TForm2::SaveWorkFile(const QString& path) {
     header.nameLength = tbDustSpeed->value();
     for (int k = 1; k <= kValueCount; ++k)
         header.valueCaptions[static_cast<std::size_t>(k - 1)] = ansiText(captionEdits[k]->text());
-    brakkel::SaveWorkFile(filePath(path), header, store, MaxLevels(), ansiText(Edit28->text()));
+    return header;
+}
+
+void TForm2::SaveWorkFile(const QString& path) {
+    brakkel::SaveWorkFile(filePath(path), CurrentWorkFileHeader(), Form1.store, MaxLevels(),
+                          ansiText(Edit28->text()), fileSeam);
+}
+
+WorkSnapshot TForm2::TakeWorkSnapshot() const {
+    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text())};
 }
 
 void TForm2::LoadWorkFile(const QString& path) {
@@ -113,6 +125,39 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::OpenLevelset(const QString& path) {
+    LoadLevelset(path);
+    speichern2->setEnabled(true);
+    Form1.store.workFileName = path.toStdString();
+}
+
+void TForm2::RestoreWork(const QString& path) {
+    // The work is given back in the grid and level count it was written with, which the
+    // designer may have changed before the crash; a load alone reads a file with the editor's
+    // own. The file is parsed whole first, so that a broken one changes nothing.
+    const WorkFileHeaderFields fields = ReadWorkFileHeaderFields(TextFile::read(filePath(path)));
+    const int columns = fields.columnCount.value.value_or(UpDown3->position());
+    const int rows = fields.rowCount.value.value_or(UpDown4->position());
+    const int levels = fields.maxLevels.value.value_or(MaxLevels());
+    if (columns < UpDown3->minimum() || columns > UpDown3->maximum() || rows < UpDown4->minimum() ||
+        rows > UpDown4->maximum() || levels < UpDown7->minimum() || levels > UpDown7->maximum())
+        throw InOutError(100); // read past the end: the file is no work file of this editor
+    ReadWorkFile(filePath(path), columns, rows, levels);
+    if (columns != UpDown3->position()) {
+        UpDown3->setPosition(columns);
+        UpDown3Click();
+    }
+    if (rows != UpDown4->position()) {
+        UpDown4->setPosition(rows);
+        UpDown4Click();
+    }
+    if (levels != MaxLevels()) {
+        UpDown7->setPosition(levels);
+        UpDown7Click();
+    }
+    LoadLevelset(path);
+}
+
+void TForm2::LoadLevelset(const QString& path) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -125,8 +170,6 @@ void TForm2::OpenLevelset(const QString& path) {
     }
     Rckgngig1->setEnabled(false);
     ShowLevelValues();
-    speichern2->setEnabled(true);
-    Form1.store.workFileName = path.toStdString();
     ShowLevelSettings();
 }
 
@@ -153,6 +196,7 @@ void TForm2::Beenden1Click() {
 }
 
 void TForm2::SaveLastWorkAndQuit() {
+    recovery->stop(); // no recovery write may outlive the last-work file
     Form1.DXTimer1->setEnabled(false);
     QThread::msleep(80); // lets a frame that is being drawn finish
     Form1.hide();
@@ -166,6 +210,9 @@ void TForm2::SaveLastWorkAndQuit() {
         saveLastWork(filePath(lastWork), when, [this](const std::string& path) {
             SaveWorkFile(QFile::decodeName(path.c_str()));
         });
+        // The work is safe in the last-work file: nothing is left to recover. When that
+        // write failed, the recovery file stays and is offered at the next start.
+        recovery->remove();
     } catch (const std::exception&) {
         // Leaving the editor is never refused and asks nothing: the last-work file is a
         // courtesy copy, and a missing work folder or a full disk must not keep the

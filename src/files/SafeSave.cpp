@@ -3,8 +3,13 @@
 #include "store/Errors.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@ namespace brakkel {
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr int kMaxLinkHops = 40; // as many as the kernel follows
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -20,62 +26,203 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 // A missing folder is an invalid file name to the designer, not a missing file.
 int creationErrorCode(int err) {
     return err == ENOENT ? 3 : InOutError::codeFromErrno(err);
 }
+
+// The file a save of path replaces: the end of its chain of symbolic links, which may not
+// exist yet (a dangling link then creates the file it names).
+std::string resolveLinks(std::string path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+std::string randomSuffix() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = kAlphabet[pick(generator)];
+    return suffix;
+}
+
+void closeQuietly(int& fd) noexcept {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool writeAllAt(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& bytes) {
+    bytes.clear();
+    char chunk[1 << 16];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
 } // namespace
 
-SafeSave::SafeSave(std::string path, WriteFn writeFn)
-    : path_(std::move(path)), writeFn_(std::move(writeFn)) {
-    if (!writeFn_)
-        writeFn_ = [](int fd, const void* data, std::size_t size) {
+std::string SafeSave::tempPrefix(std::string_view name) {
+    uint32_t hash = 2166136261u; // FNV-1a: short, and the same in every run
+    for (const char c : name) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return std::string(".brakkel-") + hex + "-";
+}
+
+SafeSave::SafeSave(std::string path, Seam seam) : path_(std::move(path)), seam_(std::move(seam)) {
+    if (!seam_.write)
+        seam_.write = [](int fd, const void* data, std::size_t size) {
             return ::write(fd, data, size);
         };
 
+    target_ = resolveLinks(path_);
+    folder_ = folderOf(target_);
+    name_ = nameOf(target_);
+
     struct stat existing {};
-    const bool exists = ::stat(path_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    exists_ = ::stat(target_.c_str(), &existing) == 0;
+    if (exists_ && S_ISDIR(existing.st_mode))
         throw InOutError(5);
     // A read-only file (no write bit, whoever we are) or one we may not write is refused,
     // as rewriting it in place would have been.
-    if (exists && ((existing.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0))
+    if (exists_ && ((existing.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0))
         throw InOutError(5);
 
-    std::string pattern =
-        folderOf(path_) + "/.~" + path_.substr(path_.find_last_of('/') + 1) + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0)
-        throw InOutError(creationErrorCode(errno));
-    tempPath_ = pattern;
-
-    // mkstemp creates the file private; give it the mode a plain create would have.
-    mode_t mode = 0666;
-    if (exists) {
-        mode = existing.st_mode & 07777;
+    // The new file gets the mode of the one it replaces, or the one a plain create gives.
+    if (exists_) {
+        mode_ = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode &= ~mask;
+        mode_ = 0666 & ~mask;
     }
-    ::fchmod(fd_, mode);
+
+    int err = seam_.fault ? seam_.fault(Step::Open) : 0;
+    if (err == 0) {
+        folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        err = folderFd_ < 0 ? errno : 0;
+    }
+    if (err != 0)
+        fail(err, creationErrorCode(err));
+    try {
+        createTemp();
+    } catch (...) {
+        closeQuietly(folderFd_); // no destructor runs for a constructor that throws
+        throw;
+    }
     buffer_.reserve(kBufferSize);
 }
 
 SafeSave::~SafeSave() {
     if (!committed_)
         discard();
+    closeQuietly(folderFd_);
+}
+
+void SafeSave::fail(int err, int code) {
+    discard();
+    throw InOutError(code != 0 ? code : InOutError::codeFromErrno(err));
+}
+
+void SafeSave::createTemp() {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = tempPrefix(name_) + randomSuffix();
+        int err = seam_.fault ? seam_.fault(Step::CreateTemp) : 0;
+        int fd = -1;
+        if (err == 0) {
+            fd = ::openat(folderFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            err = fd < 0 ? errno : 0;
+        }
+        if (err == EEXIST)
+            continue;
+        if (err == EACCES || err == EPERM) {
+            struct stat st {};
+            // Only a writable file in a folder that refuses new files is rewritten in place;
+            // any other refusal stands.
+            if (exists_ && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                prepareInPlace();
+                return;
+            }
+        }
+        if (err != 0)
+            fail(err, creationErrorCode(err));
+
+        // The lock tells a later save that this file is not a leftover. A save that swept it
+        // away between the create and the lock leaves it without a name: try another.
+        struct stat created {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &created) != 0 || created.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        tempName_ = name;
+        tempPath_ = folder_ + "/" + name;
+        // mkstemp-like private creation; give it the mode it will keep.
+        ::fchmod(fd_, mode_);
+        return;
+    }
+    fail(EEXIST);
+}
+
+void SafeSave::prepareInPlace() {
+    // The whole new content is gathered in memory first; the target is touched only once
+    // everything is there, at commit().
+    fd_ = ::memfd_create("brakkel-save", MFD_CLOEXEC);
+    if (fd_ < 0)
+        fail(errno);
+    inPlace_ = true;
+    tempPath_ = "/proc/self/fd/" + std::to_string(fd_);
 }
 
 void SafeSave::discard() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
+    closeQuietly(fd_);
+    if (!tempName_.empty() && folderFd_ >= 0)
+        ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+    tempPath_.clear();
 }
 
 void SafeSave::write(const void* data, std::size_t size) {
@@ -99,18 +246,18 @@ void SafeSave::flush() {
 
 void SafeSave::writeOut(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = writeFn_(fd_, data, size);
+        ssize_t written = -1;
+        if (const int err = seam_.fault ? seam_.fault(Step::Write) : 0)
+            errno = err;
+        else
+            written = seam_.write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            discard();
-            throw InOutError(InOutError::codeFromErrno(err));
+            fail(errno);
         }
-        if (written == 0) {
-            discard();
-            throw InOutError(101); // fewer bytes written than asked for
-        }
+        if (written == 0)
+            fail(0, 101); // fewer bytes written than asked for
         data += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -118,20 +265,167 @@ void SafeSave::writeOut(const char* data, std::size_t size) {
 
 void SafeSave::commit() {
     flush();
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        const int err = errno;
-        fd_ = -1;
-        discard();
-        throw InOutError(InOutError::codeFromErrno(err));
-    }
-    fd_ = -1;
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        const int err = errno;
-        discard();
-        throw InOutError(InOutError::codeFromErrno(err));
-    }
-    tempPath_.clear();
+    if (inPlace_)
+        commitInPlace();
+    else
+        commitReplacing();
     committed_ = true;
+    if (!inPlace_)
+        removeLeftovers();
+    closeQuietly(folderFd_);
+}
+
+void SafeSave::commitReplacing() {
+    auto faultAt = [this](Step step) { return seam_.fault ? seam_.fault(step) : 0; };
+
+    // The lock stays on a second descriptor until the file has its final name, so that no
+    // other save takes it for a leftover in between.
+    int lockFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    struct LockRelease {
+        int& fd;
+        ~LockRelease() { closeQuietly(fd); }
+    } release{lockFd};
+
+    int err = faultAt(Step::Fsync);
+    if (err == 0 && ::fsync(fd_) != 0)
+        err = errno;
+    if (err != 0)
+        fail(err); // closes the descriptor and removes the file
+
+    // A failed close still releases the descriptor.
+    err = faultAt(Step::Close);
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
+    fd_ = -1;
+    if (err != 0)
+        fail(err);
+
+    // Over an existing file the two swap names, so that the old content is still at hand
+    // should the folder fail to record the change; other file systems rename plainly.
+    bool exchanged = false;
+    err = faultAt(Step::Rename);
+    if (err == 0 && exists_) {
+        if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE) ==
+            0)
+            exchanged = true;
+        else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            err = errno;
+    }
+    if (err == 0 && !exchanged &&
+        ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0)
+        err = errno;
+    if (err != 0)
+        fail(err);
+
+    err = faultAt(Step::SyncFolder);
+    // A file system that cannot sync a folder says EINVAL; it records renames as it can.
+    if (err == 0 && ::fsync(folderFd_) != 0 && errno != EINVAL)
+        err = errno;
+    if (err != 0) {
+        // Undo: the old file goes back (or the new one goes, when there was none).
+        if (exchanged)
+            ::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_EXCHANGE);
+        else if (!exists_)
+            ::renameat(folderFd_, name_.c_str(), folderFd_, tempName_.c_str());
+        fail(err);
+    }
+    if (exchanged)
+        ::unlinkat(folderFd_, tempName_.c_str(), 0); // the old content
+    tempName_.clear();
+    tempPath_.clear();
+}
+
+void SafeSave::commitInPlace() {
+    auto faultAt = [this](Step step) { return seam_.fault ? seam_.fault(step) : 0; };
+
+    std::string content;
+    if (!readAll(fd_, content))
+        fail(errno);
+    closeQuietly(fd_);
+    tempPath_.clear();
+
+    int err = faultAt(Step::Open);
+    int target = -1;
+    if (err == 0) {
+        target = ::openat(folderFd_, name_.c_str(), O_RDWR | O_CLOEXEC);
+        if (target < 0 && errno == EACCES)
+            target = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (target < 0)
+            err = errno;
+    }
+    if (err != 0)
+        fail(err);
+
+    // The old bytes are kept so that a write that fails part-way can put them back.
+    std::string old;
+    const bool canRestore = readAll(target, old);
+
+    err = 0;
+    std::size_t done = 0;
+    while (err == 0 && done < content.size()) {
+        err = faultAt(Step::Write);
+        if (err != 0)
+            break;
+        if (::lseek(target, static_cast<off_t>(done), SEEK_SET) < 0) {
+            err = errno;
+            break;
+        }
+        const ssize_t n = seam_.write(target, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            err = ENOSPC;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && ::ftruncate(target, static_cast<off_t>(content.size())) != 0)
+        err = errno;
+    if (err == 0) {
+        err = faultAt(Step::Fsync);
+        if (err == 0 && ::fsync(target) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        if (canRestore && writeAllAt(target, old))
+            if (::ftruncate(target, static_cast<off_t>(old.size())) == 0)
+                ::fsync(target);
+        ::close(target);
+        fail(err, err == ENOSPC ? 101 : 0);
+    }
+
+    err = faultAt(Step::Close);
+    if (::close(target) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        fail(err);
+}
+
+void SafeSave::removeLeftovers() noexcept {
+    const int listFd = ::fcntl(folderFd_, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return;
+    DIR* folder = ::fdopendir(listFd);
+    if (folder == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    const std::string prefix = tempPrefix(name_);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+            continue;
+        const int fd =
+            ::openat(folderFd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A running save holds its file locked; one that was killed holds nothing.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd_, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 } // namespace brakkel

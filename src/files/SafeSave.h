@@ -4,20 +4,50 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <type_traits>
 
 namespace brakkel {
 
 // Writes a file the safe way: the bytes go to a temporary file beside the target, which
-// replaces the target only when commit() has written, flushed and synced everything. A
-// failure anywhere (or destruction without commit) removes the temporary file and leaves
-// the target exactly as it was. Failures throw InOutError with the runtime's codes:
-// a missing folder 3, refused access or a read-only target 5, a full disk 101.
+// replaces the target only when commit() has written, flushed and synced everything, and the
+// folder is synced after the rename. A failure anywhere (or destruction without commit)
+// removes the temporary file and leaves the target exactly as it was. Failures throw
+// InOutError with the runtime's codes: a missing folder 3, refused access or a read-only
+// target 5, a full disk 101.
+//
+// A target that is a symbolic link is saved through the link: the file it points to is
+// replaced and the link stays. A writable file in a folder where no file may be created is
+// rewritten in place instead (see commit()). Temporary files are named
+// ".brakkel-<hash of the target's name>-<6 random characters>" and locked while their save
+// runs, so a later save of the same target can tell leftovers of a killed save from the
+// files of a running one and removes them.
 class SafeSave {
 public:
     // How bytes reach the disk; tests pass one that fails to show what a full disk does.
     using WriteFn = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 
-    explicit SafeSave(std::string path, WriteFn writeFn = {});
+    // The file operations of a save, in the order they run.
+    enum class Step { Open, CreateTemp, Write, Fsync, Close, Rename, SyncFolder };
+
+    // The test seam: the write function, and a fault that may make any step fail with the
+    // errno it returns (0 lets the step run).
+    struct Seam {
+        WriteFn write;
+        std::function<int(Step)> fault;
+
+        Seam() = default;
+        Seam(WriteFn writeFn) : write(std::move(writeFn)) {}
+        template <class F>
+        requires std::is_invocable_r_v<ssize_t, F, int, const void*, std::size_t> Seam(F writeFn)
+            : write(std::move(writeFn)) {}
+        static Seam failing(std::function<int(Step)> fault) {
+            Seam seam;
+            seam.fault = std::move(fault);
+            return seam;
+        }
+    };
+
+    explicit SafeSave(std::string path, Seam seam = {});
     ~SafeSave();
     SafeSave(const SafeSave&) = delete;
     SafeSave& operator=(const SafeSave&) = delete;
@@ -28,17 +58,38 @@ public:
     // path tempPath() gives (used to checksum a file before it takes its final place).
     void flush();
     const std::string& tempPath() const { return tempPath_; }
+    // The path given, and the file that is replaced (the end of its symbolic links).
     const std::string& path() const { return path_; }
+    const std::string& targetPath() const { return target_; }
+    // True when the folder refuses new files and the target is rewritten in place.
+    bool inPlace() const { return inPlace_; }
     void commit();
 
+    // The prefix of the temporary files that saves of the file called `name` leave.
+    static std::string tempPrefix(std::string_view name);
+
 private:
+    void fail(int err, int code = 0);
     void writeOut(const char* data, std::size_t size);
+    void createTemp();
+    void prepareInPlace();
+    void commitReplacing();
+    void commitInPlace();
+    void removeLeftovers() noexcept;
     void discard() noexcept;
 
     std::string path_;
+    std::string target_;
+    std::string folder_;
+    std::string name_;
     std::string tempPath_;
-    WriteFn writeFn_;
+    std::string tempName_;
+    Seam seam_;
+    int folderFd_ = -1;
     int fd_ = -1;
+    bool exists_ = false;
+    bool inPlace_ = false;
+    mode_t mode_ = 0666;
     std::string buffer_;
     bool committed_ = false;
 };

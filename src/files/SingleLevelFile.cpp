@@ -20,14 +20,14 @@ int64_t singleLevelLineCount(int columns, int rows) {
 
 void SaveSingleLevelFile(const std::string& path, const LevelStore& store, int level,
                          const std::array<std::string, kValueCount>& valueTexts,
-                         std::string_view name, SafeSave::WriteFn writeFn) {
+                         std::string_view name, SafeSave::Seam seam) {
     const int columns = store.columnCount;
     const int rows = store.rowCount;
     checkGrid(columns, rows);
     // Range-checks the level before anything is written.
     (void)store.cell(level, columns - 1, rows - 1);
 
-    SafeSave save(path, std::move(writeFn));
+    SafeSave save(path, std::move(seam));
     LineWriter out(save);
     out.integer(columns);
     out.integer(rows);

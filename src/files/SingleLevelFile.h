@@ -26,10 +26,10 @@ int64_t singleLevelLineCount(int columns, int rows);
 // Writes the given level of the store at its column and row count. valueTexts are the
 // value edits' texts and name the level name edit's text, all Windows-1252 bytes, written
 // as they stand. Goes through SafeSave: a failure throws InOutError and leaves any
-// earlier file at path as it was. writeFn is SafeSave's test seam.
+// earlier file at path as it was. seam is SafeSave's test seam.
 void SaveSingleLevelFile(const std::string& path, const LevelStore& store, int level,
                          const std::array<std::string, kValueCount>& valueTexts,
-                         std::string_view name, SafeSave::WriteFn writeFn = {});
+                         std::string_view name, SafeSave::Seam seam = {});
 
 // A single level file parsed in full for the editor's current grid.
 struct SingleLevelContent {

@@ -38,14 +38,14 @@ int64_t workFileLineCount(int columns, int rows, int maxLevels) {
 }
 
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
-                  int maxLevels, std::string_view versionText, SafeSave::WriteFn writeFn) {
+                  int maxLevels, std::string_view versionText, SafeSave::Seam seam) {
     const int columns = store.columnCount;
     const int rows = store.rowCount;
     checkGeometry(columns, rows, maxLevels);
     if (store.levelField.columns() != columns || store.levelField.height() < maxLevels * rows)
         throw std::logic_error("level field smaller than the levels to save");
 
-    SafeSave save(path, std::move(writeFn));
+    SafeSave save(path, std::move(seam));
     LineWriter out(save);
 
     out.text(header.backgroundSetupName);

@@ -65,9 +65,9 @@ int64_t workFileLineCount(int columns, int rows, int maxLevels);
 
 // Writes the header, then levels 1..maxLevels of the store at its column and row count,
 // then versionText (Windows-1252). Goes through SafeSave: a failure throws InOutError
-// and leaves any earlier file at path as it was. writeFn is SafeSave's test seam.
+// and leaves any earlier file at path as it was. seam is SafeSave's test seam.
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
-                  int maxLevels, std::string_view versionText, SafeSave::WriteFn writeFn = {});
+                  int maxLevels, std::string_view versionText, SafeSave::Seam seam = {});
 
 // The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
 // kept apart from the store until a load has parsed the whole file.

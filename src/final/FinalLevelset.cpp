@@ -175,10 +175,10 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::WriteFn writeFn) {
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam) {
     const std::string body = finalLevelsetBody(input);
 
-    SafeSave save(path, std::move(writeFn));
+    SafeSave save(path, std::move(seam));
     save.write(body);
     save.flush();
 

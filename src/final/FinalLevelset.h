@@ -88,7 +88,7 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input);
 // EditorError when no checksum could be computed); then no file is left and a file that
 // stood at path is unchanged. The level rules are not checked here.
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::WriteFn writeFn = {});
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam = {});
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path);
 
 // The command after the file was chosen: the level rules on levels 1..N, then the writing.

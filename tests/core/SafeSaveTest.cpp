@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace brakkel;
 using namespace brakkel::filetest;
 
@@ -67,4 +73,156 @@ TEST(SafeSave, FailuresCarryTheRuntimeCodes) {
     fs::permissions(target, fs::perms::owner_read, fs::perm_options::replace);
     EXPECT_EQ(codeOf([&] { SafeSave(target.string()).commit(); }), 5);
     EXPECT_EQ(readBytes(target), "keep me");
+}
+
+namespace {
+void saveBytes(const std::string& path, const std::string& bytes, SafeSave::Seam seam = {}) {
+    SafeSave save(path, std::move(seam));
+    save.write(bytes);
+    save.commit();
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_ino;
+}
+
+// A folder that refuses new files, as root never sees one.
+SafeSave::Seam refusingNewFiles() {
+    return SafeSave::Seam::failing(
+        [](SafeSave::Step step) { return step == SafeSave::Step::CreateTemp ? EACCES : 0; });
+}
+} // namespace
+
+TEST(SafeSave, SavesThroughSymbolicLinksAndKeepsThem) {
+    TempFolder dir;
+    fs::create_directory(dir.path / "real");
+    writeBytes(dir / "real/set.LED", "old");
+    fs::create_symlink("real/set.LED", dir.path / "relative.LED");
+    fs::create_symlink(dir.path / "relative.LED", dir.path / "chain.LED");
+
+    saveBytes(dir / "chain.LED", "through two links");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "chain.LED"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "relative.LED"));
+    EXPECT_EQ(readBytes(dir / "real/set.LED"), "through two links");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"chain.LED", "real", "relative.LED"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "real"), fs::directory_iterator()),
+              1);
+
+    // A link to a file that does not exist yet creates that file.
+    fs::create_symlink("real/new.LED", dir.path / "dangling.LED");
+    saveBytes(dir / "dangling.LED", "fresh");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling.LED"));
+    EXPECT_EQ(readBytes(dir / "real/new.LED"), "fresh");
+}
+
+TEST(SafeSave, EveryNameUpTo255BytesCanBeSaved) {
+    TempFolder dir;
+    for (const std::size_t length : {247u, 254u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".LED";
+        saveBytes(dir / name, "long " + std::to_string(length));
+        saveBytes(dir / name, "again " + std::to_string(length)); // over the existing file
+        EXPECT_EQ(readBytes(dir / name), "again " + std::to_string(length));
+    }
+    EXPECT_EQ(dir.entries(), 3u);
+    EXPECT_EQ(codeOf([&] { saveBytes(dir / std::string(256, 'n'), "too long"); }), 3);
+    EXPECT_EQ(dir.entries(), 3u);
+}
+
+TEST(SafeSave, FolderThatRefusesNewFilesRewritesTheWritableFileInPlace) {
+    TempFolder dir;
+    const std::string target = dir / "set.LED";
+    writeBytes(target, "a much longer earlier content");
+    const ino_t inode = inodeOf(target);
+
+    saveBytes(target, "new", refusingNewFiles());
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(inodeOf(target), inode); // the same file, rewritten
+    EXPECT_EQ(dir.entries(), 1u);
+
+    // A failure while writing puts the earlier bytes back and reports its message.
+    for (const auto failing : {SafeSave::Step::Write, SafeSave::Step::Fsync}) {
+        auto seam = SafeSave::Seam::failing([failing](SafeSave::Step step) {
+            return step == SafeSave::Step::CreateTemp ? EACCES : step == failing ? ENOSPC : 0;
+        });
+        EXPECT_EQ(
+            messageOf<InOutError>([&] { saveBytes(target, "much longer new content", seam); }),
+            "Zu wenig Speicherplatz");
+        EXPECT_EQ(readBytes(target), "new");
+        EXPECT_EQ(dir.entries(), 1u);
+    }
+
+    // Without a file to rewrite the refusal stands.
+    EXPECT_EQ(codeOf([&] { saveBytes(dir / "other.LED", "x", refusingNewFiles()); }), 5);
+    EXPECT_EQ(dir.entries(), 1u);
+}
+
+TEST(SafeSave, ReadOnlyFolderForAnUnprivilegedUser) {
+    // Root writes anywhere; the real case needs a user the permission bits stop.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    TempFolder dir;
+    fs::create_directory(dir.path / "locked");
+    const std::string target = dir / "locked/set.LED";
+    writeBytes(target, "earlier");
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown((dir.path / "locked").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    fs::permissions(target, fs::perms(0644), fs::perm_options::replace);
+    fs::permissions(dir.path / "locked", fs::perms(0555), fs::perm_options::replace);
+    fs::permissions(dir.path, fs::perms(0755), fs::perm_options::replace);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        // The folder really refuses a new file ...
+        if (::open((dir / "locked/probe").c_str(), O_WRONLY | O_CREAT, 0644) >= 0 ||
+            errno != EACCES)
+            ::_exit(4);
+        try {
+            saveBytes(target, "saved in place");
+        } catch (...) {
+            ::_exit(5);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readBytes(target), "saved in place");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "locked"), fs::directory_iterator()),
+              1);
+}
+
+TEST(SafeSave, RemovesLeftoversOfKilledSavesButNotOfRunningOnes) {
+    TempFolder dir;
+    const std::string prefix = SafeSave::tempPrefix("set.LED");
+    EXPECT_LE(prefix.size() + 6, 30u);
+    writeBytes(dir / (prefix + "killed"), "half a file");
+    writeBytes(dir / (prefix + "runnin"), "being written");
+    writeBytes(dir / (SafeSave::tempPrefix("other.LED") + "killed"), "another file's");
+    writeBytes(dir / "notes.txt", "mine");
+    // A save of the same file that is still running holds its file locked.
+    const int running = ::open((dir / (prefix + "runnin")).c_str(), O_RDONLY);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+    saveBytes(dir / "set.LED", "new");
+    ::close(running);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{SafeSave::tempPrefix("other.LED") + "killed",
+                                                     prefix + "runnin", "notes.txt", "set.LED"}));
+}
+
+TEST(SafeSave, RunningSaveIsNotTakenForALeftover) {
+    TempFolder dir;
+    SafeSave first(dir / "set.LED");
+    first.write("first");
+    saveBytes(dir / "set.LED", "second");
+    first.commit();
+    EXPECT_EQ(readBytes(dir / "set.LED"), "first");
+    EXPECT_EQ(dir.entries(), 1u);
 }

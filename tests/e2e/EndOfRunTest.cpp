@@ -1,0 +1,88 @@
+// How the editor ends when it is not quit: a signal from outside, or a crash.
+#include "Desktop.h"
+
+#include "files/WorkFile.h"
+
+#include <csignal>
+
+using namespace e2e;
+
+namespace {
+
+const std::string kThreeDonuts = "Donuts: 3  Opps: 0  Nubos: 0  Goals: 0  Phoenix: 0  ?: 0";
+
+} // namespace
+
+class EndOfRunTest : public DesktopTest {
+protected:
+    void strokeOfDonuts() {
+        desktop.click(paletteSlot(1, 0)); // the donut
+        desktop.moveTo(cellCentre(2, 3));
+        desktop.press(1);
+        desktop.moveTo(cellCentre(3, 3));
+        desktop.moveTo(cellCentre(4, 3));
+        desktop.release(1);
+        ASSERT_TRUE(waitForTitle(canvasWindow, "X: 4  Y: 3   - " + kThreeDonuts));
+    }
+    fs::path workFolder() const { return editor->programFolder() / "LevelsInProgress"; }
+};
+
+TEST_F(EndOfRunTest, TerminateSignalLeavesTheStrokeInTheLastWorkFile) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
+    // Once the recovery file is there, leaving must also remove it.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(workFolder() / "RECOVER.LED"); }, 30s))
+        << "no recovery file";
+
+    ASSERT_EQ(::kill(editor->pid(), SIGTERM), 0);
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not leave on SIGTERM";
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), 30, 24, 50);
+    for (int column = 2; column <= 4; ++column)
+        EXPECT_NE(work.levelField(column, 3), 0) << column;
+    EXPECT_EQ(work.levelField(5, 3), 0);
+    // Left as by "Quit": nothing to recover.
+    EXPECT_FALSE(fs::exists(workFolder() / "RECOVER.LED"));
+}
+
+TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
+    // A few seconds after the stroke the recovery file holds it.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(workFolder() / "RECOVER.LED"); }, 30s))
+        << "no recovery file";
+    ASSERT_EQ(::kill(editor->pid(), SIGKILL), 0);
+    ASSERT_TRUE(editor->waitForExit(20s));
+    EXPECT_FALSE(fs::exists(editor->lastWorkFile()));
+
+    const fs::path program = editor->programFolder();
+    editor.reset();
+    editor.emplace(desktop, program);
+    editor->start();
+    std::vector<unsigned long> question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            question = desktop.windowsNamed("^Restore levelset$");
+            return !question.empty();
+        },
+        30s))
+        << "no recovery question";
+    desktop.activate(question.front());
+    desktop.key("Return"); // Yes is the default answer
+
+    // The restored level 1 shows the stroke in the canvas window's title.
+    std::string titles;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            titles.clear();
+            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$")) {
+                const std::string title = desktop.title(w);
+                titles += "\"" + title + "\" ";
+                if (title.find("- " + kThreeDonuts) != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        30s))
+        << "the restored stroke does not show; titles " << titles;
+}
