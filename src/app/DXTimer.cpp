@@ -18,9 +18,18 @@ void DXTimer::setEnabled(bool enabled) {
 
 void DXTimer::update() {
     const bool run = enabled_ && QGuiApplication::applicationState() == Qt::ApplicationActive;
-    if (run && !timer_.isActive())
+    if (run && !timer_.isActive()) {
         timer_.start();
-    else if (!run)
+        if (!started_) {
+            started_ = true;
+            // Queued, so the handlers connected after construction get it too; the period
+            // stays as it is, and a timer stopped meanwhile stays silent.
+            QTimer::singleShot(0, this, [this] {
+                if (timer_.isActive())
+                    emit timer();
+            });
+        }
+    } else if (!run)
         timer_.stop();
 }
 

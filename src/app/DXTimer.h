@@ -6,7 +6,9 @@
 namespace brakkel {
 
 // The canvas frame timer: fires every interval while it is enabled and the application is
-// the active one; it pauses while another application is active.
+// the active one; it pauses while another application is active. The very first tick comes as
+// soon as the event loop runs with the application active, not one interval later, so the
+// canvas shows its first frame the moment its window is up.
 class DXTimer : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ private:
 
     QTimer timer_;
     bool enabled_ = true;
+    bool started_ = false;
 };
 
 } // namespace brakkel
