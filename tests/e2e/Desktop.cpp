@@ -463,4 +463,13 @@ Point DesktopTest::paletteSlot(int row, int slot) const {
     return {client.x + 192 + 24 * slot + 7, panelTop + (row == 0 ? 8 : 34) + 7};
 }
 
+void DesktopTest::strokeOfThreeDonuts() {
+    desktop.click(paletteSlot(1, 0)); // the donut
+    desktop.moveTo(cellCentre(2, 3));
+    desktop.press(1);
+    desktop.moveTo(cellCentre(3, 3));
+    desktop.moveTo(cellCentre(4, 3));
+    desktop.release(1);
+}
+
 } // namespace e2e

@@ -186,6 +186,9 @@ protected:
     // The screen point of the middle of a palette picture: row 0 background, 1 foreground,
     // slot 0..
     Point paletteSlot(int row, int slot) const;
+    // Picks the donut and paints a stroke over cells 2..4 of row 3 with real button events;
+    // the canvas title then ends on the cell (4, 3).
+    void strokeOfThreeDonuts();
 
     fs::path scratch;
     Desktop desktop;

@@ -16,12 +16,7 @@ const std::string kThreeDonuts = "Donuts: 3  Opps: 0  Nubos: 0  Goals: 0  Phoeni
 class EndOfRunTest : public DesktopTest {
 protected:
     void strokeOfDonuts() {
-        desktop.click(paletteSlot(1, 0)); // the donut
-        desktop.moveTo(cellCentre(2, 3));
-        desktop.press(1);
-        desktop.moveTo(cellCentre(3, 3));
-        desktop.moveTo(cellCentre(4, 3));
-        desktop.release(1);
+        strokeOfThreeDonuts();
         ASSERT_TRUE(waitForTitle(canvasWindow, "X: 4  Y: 3   - " + kThreeDonuts));
     }
     fs::path workFolder() const { return editor->programFolder() / "LevelsInProgress"; }

@@ -94,12 +94,7 @@ TEST_F(DesktopTest, WithoutAManagerTheClientAreasArePlaced) {
 // A back-button click between a stroke and Ctrl+Z takes no undo snapshot of its own.
 TEST_F(DesktopTest, BackButtonLeavesTheStrokeUndoable) {
     ASSERT_NO_FATAL_FAILURE(start());
-    desktop.click(paletteSlot(1, 0)); // the donut
-    desktop.moveTo(cellCentre(2, 3));
-    desktop.press(1);
-    desktop.moveTo(cellCentre(3, 3));
-    desktop.moveTo(cellCentre(4, 3));
-    desktop.release(1);
+    strokeOfThreeDonuts();
     ASSERT_TRUE(waitForTitle(canvasWindow, canvasTitle(4, 3,
                                                        "Donuts: 3  Opps: 0  Nubos: 0  Goals: 0 "
                                                        " Phoenix: 0  ?: 0")));
