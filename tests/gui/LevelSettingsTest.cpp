@@ -56,6 +56,17 @@ protected:
         f2().UpDown6->click(UpDown::Button::Next);
         ASSERT_EQ(f2().CurrentLevel(), level);
     }
+    // The settings controls as the start-up values show them (music 0 shows as 1).
+    void expectDefaultSettingsShown() {
+        EXPECT_TRUE(f2().CheckBox22->isChecked());
+        EXPECT_FALSE(f2().CheckBox23->isChecked());
+        EXPECT_EQ(f2().TrackBar2->value(), 8);
+        EXPECT_EQ(f2().TrackBar1->value(), 2);
+        EXPECT_EQ(f2().TrackBar3->value(), 1);
+        EXPECT_EQ(f2().TrackBar4->value(), 1);
+        EXPECT_EQ(f2().TrackBar5->value(), 0);
+        EXPECT_TRUE(f2().CheckBox25->isChecked());
+    }
 };
 
 TEST_F(LevelSettingsTest, EachSettingsControlWritesItsCodeAndTheNumberIsStored) {
@@ -165,14 +176,7 @@ TEST_F(LevelSettingsTest, LevelSwitchShowsTheTargetLevelAndStoresNothing) {
     EXPECT_EQ(f2().Label17->text(), "Level No: 1");
     EXPECT_EQ(f2().Edit26->text(), "First");
     EXPECT_EQ(f2().valueEdit(6)->text(), "712");
-    EXPECT_TRUE(f2().CheckBox22->isChecked());
-    EXPECT_FALSE(f2().CheckBox23->isChecked());
-    EXPECT_EQ(f2().TrackBar2->value(), 8);
-    EXPECT_EQ(f2().TrackBar1->value(), 2);
-    EXPECT_EQ(f2().TrackBar3->value(), 1);
-    EXPECT_EQ(f2().TrackBar4->value(), 1);
-    EXPECT_EQ(f2().TrackBar5->value(), 0);
-    EXPECT_TRUE(f2().CheckBox25->isChecked());
+    expectDefaultSettingsShown();
     EXPECT_TRUE(before == snapshot());
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -323,14 +327,7 @@ TEST_F(LevelSettingsTest, LoweringTheLevelCountBelowTheCurrentLevelShowsTheNewLa
     EXPECT_TRUE(f2().UpDown6->isEnabled());
     EXPECT_TRUE(form1->DXTimer1->isEnabled());
     // Shown like a level switch: the settings controls, the check report and undo.
-    EXPECT_TRUE(f2().CheckBox22->isChecked());
-    EXPECT_FALSE(f2().CheckBox23->isChecked());
-    EXPECT_EQ(f2().TrackBar2->value(), 8);
-    EXPECT_EQ(f2().TrackBar1->value(), 2);
-    EXPECT_EQ(f2().TrackBar3->value(), 1);
-    EXPECT_EQ(f2().TrackBar4->value(), 1);
-    EXPECT_EQ(f2().TrackBar5->value(), 0);
-    EXPECT_TRUE(f2().CheckBox25->isChecked());
+    expectDefaultSettingsShown();
     EXPECT_TRUE(f2().Memo2->toPlainText().isEmpty());
     EXPECT_FALSE(f2().Rckgngig1->isEnabled());
     // A later change builds level 3's code from level 3's own states.
