@@ -18,14 +18,15 @@ namespace {
 // Whether glibc's own converter takes the bytes as UTF-8: a second opinion on the
 // validity check that decides how a name is keyed.
 bool convertsFromUtf8(std::string_view bytes) {
-    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    // Opened once: opening a converter costs more than all the rest of a run.
+    static const iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string in(bytes);
     std::string out(4 * in.size() + 4, '\0');
     char* src = in.data();
     char* dst = out.data();
     std::size_t srcLeft = in.size(), dstLeft = out.size();
     const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
     return ok && srcLeft == 0;
 }
 

@@ -29,7 +29,7 @@ void rotateLevels(LevelStore& store, int first, int last, bool forward) {
     };
     // One column of every level lies contiguous, so each column is one rotation.
     const std::ptrdiff_t rows = store.rowCount;
-    std::vector<int32_t>& cells = store.levelField.raw();
+    const std::span<int32_t> cells = store.levelField.raw();
     for (int column = 0; column < store.columnCount; ++column) {
         const auto columnStart =
             cells.begin() + static_cast<std::ptrdiff_t>(column) * store.levelField.height();

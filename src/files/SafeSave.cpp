@@ -153,7 +153,6 @@ SafeSave::SafeSave(std::string path, Seam seam) : path_(std::move(path)), seam_(
         closeQuietly(folderFd_); // no destructor runs for a constructor that throws
         throw;
     }
-    buffer_.reserve(kBufferSize);
 }
 
 SafeSave::~SafeSave() {

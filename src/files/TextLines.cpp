@@ -1,5 +1,6 @@
 #include "files/TextLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,9 @@ namespace brakkel {
 
 namespace {
 constexpr char kEndOfFile = 26;
+// The write buffer starts small, since most saves are a single level or a small set, and
+// grows with every block it hands on until it reaches the large block size.
+constexpr std::size_t kFirstWriteBlock = 64 << 10;
 constexpr std::size_t kWriteBlock = 4 << 20;
 
 std::string folderOf(const std::string& path) {
@@ -93,8 +97,8 @@ void TextFile::adopt(LargeBuffer data, std::size_t size) {
 }
 
 LineWriter::LineWriter(SafeSave& out)
-    : out_(out), capacity_(kWriteBlock),
-      buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
+    : out_(out), capacity_(kFirstWriteBlock),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFirstWriteBlock)) {}
 
 void LineWriter::writeLong(std::string_view bytes) {
     drain();
@@ -102,10 +106,18 @@ void LineWriter::writeLong(std::string_view bytes) {
     endLine();
 }
 
-void LineWriter::drain() {
+void LineWriter::handOver() {
     if (used_ > 0) {
         out_.write(buffer_.get(), used_);
         used_ = 0;
+    }
+}
+
+void LineWriter::drain() {
+    handOver();
+    if (capacity_ < kWriteBlock) {
+        capacity_ = std::min(capacity_ * 4, kWriteBlock);
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     }
 }
 

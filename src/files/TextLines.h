@@ -143,8 +143,8 @@ private:
     bool passedEnd_ = false;
 };
 
-// Writes lines, each followed by CR LF, into a large buffer that goes to a SafeSave in
-// big blocks.
+// Writes lines, each followed by CR LF, into a buffer that goes to a SafeSave in blocks
+// that grow up to a few MiB.
 class LineWriter {
 public:
     explicit LineWriter(SafeSave& out);
@@ -180,7 +180,7 @@ public:
     void boolean(bool value) { text(value ? "TRUE" : "FALSE"); }
 
     // Hands everything to the SafeSave; call before committing it.
-    void finish() { drain(); }
+    void finish() { handOver(); }
 
 private:
     static constexpr std::size_t kIntRoom = 16; // "-2147483648" and CR LF
@@ -189,6 +189,8 @@ private:
         buffer_[used_++] = '\n';
     }
     void writeLong(std::string_view bytes);
+    void handOver();
+    // Hands the full buffer on and makes it larger for the next lines.
     void drain();
 
     SafeSave& out_;

@@ -68,9 +68,18 @@ std::size_t utf8SequenceLength(std::string_view rest) {
     return length;
 }
 
+// Both encodings agree on the first 128 codes, which most names and messages keep to:
+// they need no converter.
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
 } // namespace
 
 std::string ansiToUtf8(std::string_view ansi) {
+    if (isAscii(ansi))
+        return std::string(ansi);
     Converter converter("UTF-8", "WINDOWS-1252");
     return converter.run(ansi, [](std::string_view rest, std::string& out) {
         // Unassigned byte 0x81, 0x8D, 0x8F, 0x90 or 0x9D: keep it as the C1 control of the
@@ -83,6 +92,8 @@ std::string ansiToUtf8(std::string_view ansi) {
 }
 
 std::string utf8ToAnsi(std::string_view utf8) {
+    if (isAscii(utf8))
+        return std::string(utf8);
     Converter converter("WINDOWS-1252", "UTF-8");
     return converter.run(utf8, [](std::string_view rest, std::string& out) {
         const auto lead = static_cast<unsigned char>(rest.front());

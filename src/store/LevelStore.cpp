@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace brakkel {
@@ -12,28 +14,66 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kPopulateWrite = 23;
 #endif
-} // namespace
 
-CellArray::CellArray(int columns, int height) : columns_(columns), height_(height) {
-    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(height);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAllocation = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedAllocation = true;
+#else
+constexpr bool kSanitizedAllocation = false;
+#endif
+#else
+constexpr bool kSanitizedAllocation = false;
+#endif
+
+int32_t* allocateCells(std::size_t count) {
+    // One cell at least, so that an empty array still owns memory to point at.
+    auto* cells = static_cast<int32_t*>(std::calloc(count > 0 ? count : 1, sizeof(int32_t)));
+    if (cells == nullptr)
+        throw std::bad_alloc();
     // A large field is asked for huge pages before its first touch: a level of 100 x 100
     // cells spans its column stride over a hundred small pages, and the first touch of
-    // tens of megabytes of small pages costs more than filling them.
-    cells_.reserve(count);
+    // tens of megabytes of small pages costs more than filling them. Under
+    // AddressSanitizer the pages stay as they come, so that a fuzz run pays only for the
+    // cells it writes.
     constexpr std::size_t kHugePage = 2 << 20;
     const std::size_t bytes = count * sizeof(int32_t);
-    if (bytes >= 2 * kHugePage) {
-        const auto start = reinterpret_cast<uintptr_t>(cells_.data());
+    if (!kSanitizedAllocation && bytes >= 2 * kHugePage) {
+        const auto start = reinterpret_cast<uintptr_t>(cells);
         const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
         const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
         if (last > first) {
             ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-            // One call maps them all, where the kernel can (Linux 5.14 on); the fill below
-            // would otherwise fault them in one by one.
+            // One call maps them all, where the kernel can (Linux 5.14 on): a load writes
+            // every cell and would otherwise fault them in one by one.
             ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
         }
     }
-    cells_.resize(count, 0);
+    return cells;
+}
+} // namespace
+
+CellArray::CellArray(int columns, int height)
+    : columns_(columns), height_(height), cells_(allocateCells(count())) {}
+
+CellArray::CellArray(const CellArray& other)
+    : columns_(other.columns_), height_(other.height_),
+      cells_(other.cells_ ? allocateCells(count()) : nullptr) {
+    if (cells_)
+        std::memcpy(cells_.get(), other.cells_.get(), count() * sizeof(int32_t));
+}
+
+CellArray& CellArray::operator=(const CellArray& other) {
+    if (this != &other)
+        *this = CellArray(other);
+    return *this;
+}
+
+bool CellArray::operator==(const CellArray& other) const {
+    return columns_ == other.columns_ && height_ == other.height_ &&
+           (count() == 0 ||
+            std::memcmp(cells_.get(), other.cells_.get(), count() * sizeof(int32_t)) == 0);
 }
 
 int32_t& CellArray::at(int column, int index) {

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace brakkel {
 
@@ -20,6 +22,10 @@ public:
     CellArray() = default;
     // All cells 0.
     CellArray(int columns, int height);
+    CellArray(const CellArray& other);
+    CellArray& operator=(const CellArray& other);
+    CellArray(CellArray&& other) noexcept = default;
+    CellArray& operator=(CellArray&& other) noexcept = default;
 
     int columns() const { return columns_; }
     int height() const { return height_; }
@@ -35,10 +41,11 @@ public:
     int32_t& at(int column, int index);
     int32_t at(int column, int index) const;
 
-    std::vector<int32_t>& raw() { return cells_; }
-    const std::vector<int32_t>& raw() const { return cells_; }
+    // Every cell, column after column.
+    std::span<int32_t> raw() { return {cells_.get(), count()}; }
+    std::span<const int32_t> raw() const { return {cells_.get(), count()}; }
 
-    bool operator==(const CellArray&) const = default;
+    bool operator==(const CellArray& other) const;
 
 private:
     std::size_t offset(int column, int index) const {
@@ -46,9 +53,18 @@ private:
                static_cast<std::size_t>(index);
     }
 
+    std::size_t count() const {
+        return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(height_);
+    }
+
+    // calloc'ed: a large field comes as fresh zero pages that cost nothing until a cell
+    // on them is written.
+    struct Free {
+        void operator()(int32_t* cells) const { std::free(cells); }
+    };
     int columns_ = 0;
     int height_ = 0;
-    std::vector<int32_t> cells_;
+    std::unique_ptr<int32_t[], Free> cells_;
 };
 
 // The one record that holds the levelset being edited. Both windows work on it in

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brakkel;
 using brakkel::testing::fillPattern;
 using brakkel::testing::levelCells;
@@ -30,7 +32,7 @@ TEST(LevelEdits, EraseAndFillTakeASnapshotThatUndoRestores) {
         c.erase ? EraseLevel(store, 2) : FillLevel(store, 2);
 
         CellArray expected(5, 4);
-        expected.raw().assign(expected.raw().size(), c.everyCell);
+        std::ranges::fill(expected.raw(), c.everyCell);
         EXPECT_EQ(levelCells(store, 2), expected) << c.what;
         EXPECT_EQ(store.undoBuffer, before) << c.what;
         LevelStore neighbours = smallStore(5, 4, 3);
