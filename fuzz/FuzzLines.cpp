@@ -1,6 +1,7 @@
 // The line reader against the plain reading rules: the fast integer path of nextInt must
 // give what next() followed by the plain conversion gives, line by line, with the same
-// line numbers and the same place of failure.
+// line numbers and the same place of failure; and the search for where a line starts
+// must find the end of the same line.
 
 #include "FuzzSupport.h"
 #include "files/TextLines.h"
@@ -80,5 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(fast.lineNumber() == lineNo);
     }
     FUZZ_CHECK(fast.atEnd() && slow.atEnd());
+
+    // Where a line starts, as the split of a large read finds it, against counting CR
+    // bytes one at a time (for the first lines and every sixteenth after them).
+    const std::string_view text = file.text();
+    int64_t crs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            continue;
+        ++crs;
+        if (crs <= 40 || crs % 16 == 0) {
+            const std::size_t start = i + 1 + (i + 1 < text.size() && text[i + 1] == '\n');
+            FUZZ_CHECK(afterLines(text, crs) == text.data() + start);
+        }
+    }
+    FUZZ_CHECK(afterLines(text, crs + 1) == nullptr);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The work file reader, on any bytes, for a small grid the file's own header picks:
 //  - it parses exactly what the plain reading of the layout gives, or fails at the same
-//    line;
+//    line, whether one thread reads the cells or two;
 //  - applied to a store of another size, the store holds the file's levels and nothing
 //    of before;
 //  - written again and read back, the store is the same, and writing that gives the same
@@ -117,9 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::PlainLines lines(bytes);
     const Expected expected = readPlainly(lines, columns, rows, levels);
 
+    // Inputs of odd length read the cells on two threads, split at the middle row, however
+    // few they are.
+    const int64_t twoThreadsFrom = size % 2 == 1 ? 1 : kTwoThreadCells;
     WorkFileContent content;
     try {
-        content = ParseWorkFile(file, columns, rows, levels);
+        content = ParseWorkFile(file, columns, rows, levels, twoThreadsFrom);
     } catch (const LineConvertError& error) {
         FUZZ_CHECK(expected.failLine != 0);
         FUZZ_CHECK(error.line() == expected.failLine);

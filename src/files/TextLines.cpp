@@ -96,6 +96,48 @@ void TextFile::adopt(LargeBuffer data, std::size_t size) {
     textSize_ = stop == nullptr ? size : static_cast<std::size_t>(stop - data_.data());
 }
 
+namespace {
+// How many of the eight bytes at p are CR: the bytes that are zero after an exclusive or
+// with CR, found without a carry from one byte into the next, marked by their low bit and
+// summed into the top byte by one multiplication.
+int crsInWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL;
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t x = word ^ kCrs;
+    const uint64_t zeroBytes = ~(((x & kLow) + kLow) | x | kLow) >> 7;
+    return static_cast<int>((zeroBytes * kOnes) >> 56);
+}
+} // namespace
+
+const char* afterLines(std::string_view text, int64_t count) {
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    // Whole blocks while they end fewer lines than are left to pass, eight bytes at a time.
+    constexpr std::ptrdiff_t kBlock = 64;
+    while (end - pos >= kBlock) {
+        int crs = 0;
+        for (std::ptrdiff_t i = 0; i < kBlock; i += 8)
+            crs += crsInWord(pos + i);
+        if (crs >= count)
+            break;
+        count -= crs;
+        pos += kBlock;
+    }
+    for (; count > 0; --count) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(pos, '\r', static_cast<std::size_t>(end - pos)));
+        if (cr == nullptr)
+            return nullptr;
+        pos = cr + 1;
+    }
+    if (pos != end && *pos == '\n')
+        ++pos;
+    return pos;
+}
+
 LineWriter::LineWriter(SafeSave& out)
     : out_(out), capacity_(kFirstWriteBlock),
       buffer_(std::make_unique_for_overwrite<char[]>(kFirstWriteBlock)) {}

@@ -62,6 +62,19 @@ public:
     explicit LineReader(std::string_view text)
         : begin_(text.data()), pos_(begin_), end_(pos_ + text.size()) {}
     explicit LineReader(const TextFile& file) : LineReader(file.text()) {}
+    // A part of a text that starts after linesBefore lines of it.
+    LineReader(std::string_view text, int64_t linesBefore) : LineReader(text) {
+        line_ = linesBefore;
+    }
+
+    // The text not handed out yet.
+    std::string_view rest() const { return {pos_, static_cast<std::size_t>(end_ - pos_)}; }
+    // Goes on where part stops, a reader over the end of this one's rest.
+    void continueAfter(const LineReader& part) {
+        pos_ = part.pos_;
+        line_ = part.line_;
+        passedEnd_ = part.passedEnd_;
+    }
 
     bool atEnd() const { return pos_ == end_; }
     // Whether a line past the end was handed out (or skipped): then lineNumber() counts
@@ -142,6 +155,10 @@ private:
     int64_t line_ = 0;
     bool passedEnd_ = false;
 };
+
+// Where the line after the next count lines of text starts (past the CR ending the last of
+// them and an LF right after it), or nullptr when the text holds fewer lines.
+const char* afterLines(std::string_view text, int64_t count);
 
 // Writes lines, each followed by CR LF, into a buffer that goes to a SafeSave in blocks
 // that grow up to a few MiB.

@@ -1,7 +1,9 @@
 #include "files/WorkFile.h"
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace brakkel {
 
@@ -88,25 +90,78 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
 }
 
 namespace {
+template <typename Cells>
+void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, const Cells& cells) {
+    for (int index = firstIndex; index < endIndex; ++index)
+        for (int column = 0; column < columns; ++column)
+            cells(column, index) = in.nextInt();
+}
+
+// The cell lines of indexes 0..height-1. A large field is split at its middle row: a
+// helper thread reads the first half while this one reads the second. A failure is the
+// one of the first line that fails, as a reading from the top would report it.
+template <typename Cells>
+void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFrom,
+                   const Cells& cells) {
+    const int middle = height / 2;
+    if (int64_t{columns} * height < twoThreadsFrom || middle == 0) {
+        parseCells(in, columns, 0, height, cells);
+        return;
+    }
+    const std::string_view rest = in.rest();
+    const int64_t firstLines = int64_t{middle} * columns;
+    const char* const second = afterLines(rest, firstLines);
+    if (second == nullptr) { // the file ends early: it fails in the first half anyway
+        parseCells(in, columns, 0, height, cells);
+        return;
+    }
+    const auto firstBytes = static_cast<std::size_t>(second - rest.data());
+    const int64_t linesBefore = in.lineNumber();
+
+    // Each thread reads with a reader of its own on its own stack: two readers side by side
+    // would share a cache line that both write for every line.
+    std::exception_ptr firstFailure;
+    std::thread helper([&] {
+        try {
+            LineReader first(rest.substr(0, firstBytes), linesBefore);
+            parseCells(first, columns, 0, middle, cells);
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
+    });
+    std::exception_ptr lastFailure;
+    LineReader last(rest.substr(firstBytes), linesBefore + firstLines);
+    try {
+        parseCells(last, columns, middle, height, cells);
+    } catch (...) {
+        lastFailure = std::current_exception();
+    }
+    helper.join();
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+    if (lastFailure)
+        std::rethrow_exception(lastFailure);
+    in.continueAfter(last);
+}
+
 // The part after the header, the same for every destination of the cells: cells(column,
 // index) gives where a cell goes.
 template <typename Cells>
 std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
                            std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
-                           Cells cells) {
+                           int64_t twoThreadsFrom, const Cells& cells) {
     for (int level = 0; level < maxLevels; ++level)
         for (int32_t& value : extraValues[level])
             value = in.nextInt();
     for (int level = 0; level < maxLevels; ++level)
         levelNames[level] = in.next();
-    for (int index = 0; index < maxLevels * rows; ++index)
-        for (int column = 0; column < columns; ++column)
-            cells(column, index) = in.nextInt();
+    parseAllCells(in, columns, maxLevels * rows, twoThreadsFrom, cells);
     return in.next();
 }
 } // namespace
 
-WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels) {
+WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
+                              int64_t twoThreadsFrom) {
     checkGeometry(columns, rows, maxLevels);
     WorkFileContent content;
     content.columnCount = columns;
@@ -120,14 +175,15 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
     content.levelNames.resize(static_cast<std::size_t>(maxLevels));
     content.levelField = LevelCells(columns, maxLevels * rows);
     LevelCells& field = content.levelField;
-    content.versionText = parseBody(
-        in, columns, rows, maxLevels, content.extraValues.data(), content.levelNames.data(),
-        [&field](int column, int index) -> int32_t& { return field(column, index); });
+    content.versionText =
+        parseBody(in, columns, rows, maxLevels, content.extraValues.data(),
+                  content.levelNames.data(), twoThreadsFrom,
+                  [&field](int column, int index) -> int32_t& { return field(column, index); });
     return content;
 }
 
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
-                                   LevelStore& store) {
+                                   LevelStore& store, int64_t twoThreadsFrom) {
     checkGeometry(columns, rows, maxLevels);
     store.columnCount = columns;
     store.rowCount = rows;
@@ -135,7 +191,7 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
     store.levelField = CellArray(columns, maxLevels * rows);
     CellArray& field = store.levelField;
     return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
-                     store.levelNames.data(),
+                     store.levelNames.data(), twoThreadsFrom,
                      [&field](int column, int index) -> int32_t& { return field(column, index); });
 }
 

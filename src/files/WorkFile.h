@@ -111,10 +111,14 @@ struct WorkFileContent {
     std::string versionText;
 };
 
+// A level field of at least this many cells is read by two threads, half each.
+inline constexpr int64_t kTwoThreadCells = int64_t{1} << 18;
+
 // Parses a work file for an editor of the given columns, rows and number of levels.
 // Throws LineConvertError at the first integer line that holds no integer; nothing else
 // in the file can fail.
-WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels);
+WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
+                              int64_t twoThreadsFrom = kTwoThreadCells);
 // Reads the file at path in one go and parses it; InOutError when it cannot be read.
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels);
 
@@ -159,6 +163,6 @@ void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHea
 // its level field is re-created for exactly those levels. For a store nobody uses yet (a
 // tool's own): a failure leaves it half filled. Returns the version line.
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
-                                   LevelStore& store);
+                                   LevelStore& store, int64_t twoThreadsFrom = kTwoThreadCells);
 
 } // namespace brakkel

@@ -1,5 +1,6 @@
 #include "final/LevelCheck.h"
 
+#include <future>
 #include <stdexcept>
 
 namespace brakkel {
@@ -83,6 +84,26 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level) {
     if (result.heroes != 1)
         fail(LevelRule::NotOneNubo);
     return result;
+}
+
+std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
+                                          int64_t twoThreadsFrom) {
+    if (levels < 0 || levels > store.maxLevels())
+        throw std::out_of_range("level out of range");
+    std::vector<LevelCheckResult> results(static_cast<std::size_t>(levels));
+    const auto checkRange = [&store, &results](int first, int last) {
+        for (int level = first; level <= last; ++level)
+            results[static_cast<std::size_t>(level - 1)] = CheckLevel(store, level);
+    };
+    const int64_t cells = int64_t{levels} * store.rowCount * store.columnCount;
+    const int middle = cells >= twoThreadsFrom ? levels / 2 : 0;
+    std::future<void> firstHalf;
+    if (middle > 0)
+        firstHalf = std::async(std::launch::async, checkRange, 1, middle);
+    checkRange(middle + 1, levels);
+    if (firstHalf.valid())
+        firstHalf.get();
+    return results;
 }
 
 std::string_view levelRuleLine(LevelRule rule) {

@@ -260,8 +260,9 @@ int runInfo(const Arguments& args) {
               << ")\n"
               << "name length: " << headerText(h.nameLength) << '\n'
               << "version: " << headerText(h.version) << '\n';
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
     for (int level = 1; level <= levels; ++level) {
-        const LevelCheckResult result = CheckLevel(store, level);
+        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
         std::cout << level << " \"" << shown(store.levelName(level)) << "\""
                   << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
                   << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
@@ -278,8 +279,9 @@ int runCheck(const Arguments& args) {
     const int levels = levelsToCover(work, args);
     const LevelStore& store = *work.store;
     std::vector<int> failing;
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
     for (int level = 1; level <= levels; ++level) {
-        const LevelCheckResult result = CheckLevel(store, level);
+        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
         if (result.passes())
             continue;
         failing.push_back(level);

@@ -164,3 +164,33 @@ TEST(LevelCheck, CountsOnlyTheGivenLevel) {
     EXPECT_THROW(CheckLevel(store, 0), std::out_of_range);
     EXPECT_THROW(CheckLevel(store, 4), std::out_of_range);
 }
+
+TEST(LevelCheck, LevelsCheckedOnTwoThreadsInOrder) {
+    LevelStore store = LevelStore::withGrid(30, 24, 7);
+    for (int level = 1; level <= 7; ++level) {
+        if (level % 2 == 1)
+            makeValid(store, level);
+        place(store, level, 400, level * 3); // too many goals from level 4 on
+        place(store, level, 1000 + level, level % 3);
+        store.extraValue(level, 10) = 1000 + level;
+    }
+    auto shown = [](const LevelCheckResult& r) {
+        std::string text = std::to_string(r.donuts) + " " + std::to_string(r.goals) + " " +
+                           std::to_string(r.phoenixes) + " " + std::to_string(r.opponents) + " " +
+                           std::to_string(r.heroes) + " " + std::to_string(r.randomDonuts) + ":";
+        for (LevelRule rule : r.failed)
+            text += " " + std::to_string(static_cast<int>(rule));
+        return text;
+    };
+    for (int levels : {0, 1, 2, 7}) {
+        for (int64_t twoThreadsFrom : {int64_t{1}, kTwoThreadCheckCells}) {
+            const std::vector<LevelCheckResult> results =
+                CheckLevels(store, levels, twoThreadsFrom);
+            ASSERT_EQ(results.size(), static_cast<std::size_t>(levels));
+            for (int level = 1; level <= levels; ++level)
+                EXPECT_EQ(shown(results[level - 1]), shown(CheckLevel(store, level)))
+                    << levels << " levels, level " << level;
+        }
+    }
+    EXPECT_THROW(CheckLevels(store, 8, 1), std::out_of_range);
+}

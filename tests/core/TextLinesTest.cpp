@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace brakkel;
@@ -200,4 +201,30 @@ TEST(LineWriter, WritesCrLfLinesThroughLargeBlocks) {
     for (int i = 0; i < 500'000; ++i)
         expected += std::to_string(i % 1000) + "\r\n";
     EXPECT_TRUE(readBytes(folder / "out.txt") == expected);
+}
+
+TEST(LineReader, AfterLinesFindsWhereALineStarts) {
+    // The count-th CR, byte by byte, and an LF right after it.
+    auto plainly = [](const std::string& text, int64_t count) -> const char* {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\r' && --count == 0)
+                return text.data() + i + 1 + (i + 1 < text.size() && text[i + 1] == '\n');
+        return nullptr;
+    };
+    // Random texts of CR, LF and other bytes over many 64-byte blocks, some with long lines.
+    std::mt19937 random(7);
+    const char bytes[] = {'\r', '\n', 'x', '0', '\r', 'y', '\x8D', '\x0C'};
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 700, 'a');
+        const unsigned sparse = round % 3 == 0 ? 40 : 1;
+        for (char& ch : text)
+            if (random() % sparse == 0)
+                ch = bytes[random() % 8];
+        for (int64_t count = 1; count < 250; count += 1 + static_cast<int64_t>(random() % 5))
+            EXPECT_EQ(afterLines(text, count), plainly(text, count)) << round << " " << count;
+    }
+    const std::string endsInCr = std::string(63, 'a') + "\r";
+    EXPECT_EQ(afterLines(endsInCr, 1), endsInCr.data() + 64);
+    EXPECT_EQ(afterLines(endsInCr, 2), nullptr);
+    EXPECT_EQ(afterLines("", 1), nullptr);
 }

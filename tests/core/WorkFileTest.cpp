@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <limits>
+#include <variant>
+
 using namespace brakkel;
 using namespace brakkel::filetest;
 
@@ -244,6 +248,85 @@ TEST(WorkFile, MalformedFilesFailAndChangeNothing) {
             EXPECT_EQ(e.line(), c.line);
         }
         expectSameStore(store, before);
+    }
+}
+
+TEST(WorkFile, TwoThreadsReadWhatOneReads) {
+    // Every file read with the field split in two halves (from one cell on) and read from
+    // the top: the same content, or the same failure at the same line.
+    TempFolder folder;
+    const std::vector<std::string> good = splitCrLf(savedDefaultLevelset(folder));
+    const int firstCell = 53 + 13 * kLevels;
+    const int middle = firstCell + kLevels * kRows / 2 * kColumns; // the second half's first line
+
+    auto withLines = [&](std::initializer_list<std::pair<int, const char*>> changes) {
+        auto lines = good;
+        for (const auto& [line, text] : changes)
+            lines[static_cast<std::size_t>(line - 1)] = text;
+        return joinCrLf(lines);
+    };
+    auto firstLines = [&](int count) {
+        return joinCrLf(std::vector<std::string>(good.begin(), good.begin() + count));
+    };
+    std::string crOnly = joinCrLf(good);
+    std::erase(crOnly, '\n');
+
+    const std::pair<const char*, std::string> files[] = {
+        {"CR LF", joinCrLf(good)},
+        {"CR only", crOnly},
+        {"no line end after the version", joinCrLf(good).substr(0, joinCrLf(good).size() - 2)},
+        {"first half's last line bad", withLines({{middle - 1, "x"}})},
+        {"second half's first line bad", withLines({{middle, "x"}})},
+        {"bad in both halves", withLines({{firstCell + 5, "-"}, {middle + 70, "9999999999"}})},
+        {"bad in the second half only", withLines({{middle + 3000, "1 "}})},
+        {"lone LF at the middle", withLines({{middle, "4\n5"}})},
+        {"ends in the first half", firstLines(middle - 10)},
+        {"ends right at the middle", firstLines(middle - 1)},
+        {"ends in the second half", firstLines(middle + 100)},
+        {"ends inside a line", firstLines(middle + 100) + "12"},
+        {"byte 26 in the second half", firstLines(middle + 7) + "\x1A" + joinCrLf(good)},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const TextFile file = TextFile::fromBytes(bytes);
+        auto read = [&](int64_t twoThreadsFrom) -> std::variant<WorkFileContent, std::string> {
+            try {
+                return ParseWorkFile(file, kColumns, kRows, kLevels, twoThreadsFrom);
+            } catch (const LineConvertError& e) {
+                return std::to_string(e.line()) + ": " + e.what();
+            }
+        };
+        auto split = read(1);
+        auto whole = read(std::numeric_limits<int64_t>::max());
+        ASSERT_EQ(split.index(), whole.index());
+        if (const auto* failure = std::get_if<std::string>(&whole)) {
+            EXPECT_EQ(std::get<std::string>(split), *failure);
+            continue;
+        }
+        auto& a = std::get<WorkFileContent>(split);
+        auto& b = std::get<WorkFileContent>(whole);
+        EXPECT_EQ(a.versionText, b.versionText);
+        LevelStore fromSplit = LevelStore::withGrid(kColumns, kRows, kLevels);
+        LevelStore fromWhole = fromSplit;
+        ApplyWorkFile(fromSplit, std::move(a));
+        ApplyWorkFile(fromWhole, std::move(b));
+        expectSameStore(fromSplit, fromWhole);
+    }
+    // The reader that the tool uses stands after the version line either way.
+    for (int64_t twoThreadsFrom : {int64_t{1}, std::numeric_limits<int64_t>::max()}) {
+        const TextFile file = TextFile::fromBytes(joinCrLf(good) + "after\r\n");
+        LineReader in(file);
+        in.skip(kWorkFileHeaderLines);
+        LevelStore store;
+        EXPECT_EQ(ParseWorkFileInto(in, kColumns, kRows, kLevels, store, twoThreadsFrom), "102");
+        EXPECT_EQ(in.lineNumber(), static_cast<int64_t>(good.size()));
+        EXPECT_EQ(in.next(), "after");
+        const LevelStore expected = defaultLevelset();
+        EXPECT_TRUE(store.levelField == expected.levelField);
+        EXPECT_TRUE(std::equal(expected.levelNames.begin(), expected.levelNames.begin() + kLevels,
+                               store.levelNames.begin()));
+        EXPECT_TRUE(std::equal(expected.extraValues.begin(), expected.extraValues.begin() + kLevels,
+                               store.extraValues.begin()));
     }
 }
 
