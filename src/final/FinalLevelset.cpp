@@ -1,5 +1,6 @@
 #include "final/FinalLevelset.h"
 
+#include "files/LargeBuffer.h"
 #include "final/LevelCheck.h"
 #include "store/Ansi.h"
 #include "store/Convert.h"
@@ -106,8 +107,9 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
         return warning(kLimit8BitText);
     if (input.unitWidth == 2) {
         const auto& cells = input.store->levelField.raw();
-        const int32_t largest =
-            std::max<int32_t>(0, cells.empty() ? 0 : *std::max_element(cells.begin(), cells.end()));
+        int32_t largest = 0;
+        for (const int32_t cell : cells)
+            largest = std::max(largest, cell);
         if (largest > 65535)
             return warning(kLimit16BitText);
     }
@@ -116,8 +118,9 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
 
 std::vector<int> failingLevels(const LevelStore& store, int levelCount) {
     std::vector<int> failing;
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levelCount);
     for (int level = 1; level <= levelCount; ++level)
-        if (!CheckLevel(store, level).passes())
+        if (!results[static_cast<std::size_t>(level - 1)].passes())
             failing.push_back(level);
     return failing;
 }
@@ -133,21 +136,26 @@ FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels) {
     return {std::move(text), std::string(kFailingLevelsCaption), FinalLevelsetMessage::Icon::Error};
 }
 
-std::string finalLevelsetBody(const FinalLevelsetInput& input) {
+namespace {
+// The body's size in bytes; checks the input first.
+std::size_t bodySize(const FinalLevelsetInput& input) {
     requireValid(input);
-    // Converted first: a version that is no integer must leave nothing written.
-    const int32_t version = strToInt(input.versionText);
-
-    const LevelStore& store = *input.store;
     const int n = input.levelCount;
     const std::size_t units =
         (input.withLevelInfo ? 3 + static_cast<std::size_t>(n) * (input.nameLength + kValueCount)
                              : 0) +
         static_cast<std::size_t>(n) * input.rows * input.columns + 1;
-    std::string out;
-    out.reserve(units * static_cast<std::size_t>(input.unitWidth) + 4); // and the checksum
-    out.resize(units * static_cast<std::size_t>(input.unitWidth));
-    UnitWriter unit(out.data(), input.unitWidth);
+    return units * static_cast<std::size_t>(input.unitWidth);
+}
+
+// Writes the body's size bytes to out.
+void writeBody(const FinalLevelsetInput& input, char* out, std::size_t size) {
+    // Converted first: a version that is no integer must leave nothing written.
+    const int32_t version = strToInt(input.versionText);
+
+    const LevelStore& store = *input.store;
+    const int n = input.levelCount;
+    UnitWriter unit(out, input.unitWidth);
 
     if (input.withLevelInfo) {
         unit.put(input.columns);
@@ -169,17 +177,27 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
                 unit.put(remappedCell(store.levelField(column, base + row)));
     }
     unit.put(version);
-    if (unit.at() != out.data() + out.size())
+    if (unit.at() != out + size)
         throw std::logic_error("final levelset size miscounted");
+}
+} // namespace
+
+std::string finalLevelsetBody(const FinalLevelsetInput& input) {
+    std::string out(bodySize(input), '\0');
+    writeBody(input, out.data(), out.size());
     return out;
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
                         TQXRTNoAccess& checksum, SafeSave::Seam seam) {
-    const std::string body = finalLevelsetBody(input);
+    // Megabytes for the largest sets: in a buffer of fresh huge pages, not zero-filled
+    // first.
+    const std::size_t size = bodySize(input);
+    LargeBuffer body(size);
+    writeBody(input, body.data(), size);
 
     SafeSave save(path, std::move(seam));
-    save.write(body);
+    save.write(body.data(), size);
     save.flush();
 
     // The sum is taken over the bytes as they lie on disk, under the key of the name the
