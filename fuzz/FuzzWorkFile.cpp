@@ -117,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const fuzz::PlainLines lines(bytes);
     const Expected expected = readPlainly(lines, columns, rows, levels);
 
-    // Inputs of odd length read the cells on two threads, split at the middle row, however
-    // few they are.
-    const int64_t twoThreadsFrom = size % 2 == 1 ? 1 : kTwoThreadCells;
+    // One input in eight (by its length) reads the cells on two threads, split at the middle
+    // row, however few they are; more would spend the run on starting threads.
+    const int64_t twoThreadsFrom = size % 8 == 1 ? 1 : kTwoThreadCells;
     WorkFileContent content;
     try {
         content = ParseWorkFile(file, columns, rows, levels, twoThreadsFrom);
