@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace brakkel {
@@ -111,7 +112,7 @@ void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFr
     const std::string_view rest = in.rest();
     const int64_t firstLines = int64_t{middle} * columns;
     const char* const second = afterLines(rest, firstLines);
-    if (second == nullptr) { // the file ends early: it fails in the first half anyway
+    if (second == nullptr) { // the text ends before the middle: one reader is enough
         parseCells(in, columns, 0, height, cells);
         return;
     }
@@ -121,14 +122,20 @@ void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFr
     // Each thread reads with a reader of its own on its own stack: two readers side by side
     // would share a cache line that both write for every line.
     std::exception_ptr firstFailure;
-    std::thread helper([&] {
-        try {
-            LineReader first(rest.substr(0, firstBytes), linesBefore);
-            parseCells(first, columns, 0, middle, cells);
-        } catch (...) {
-            firstFailure = std::current_exception();
-        }
-    });
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                LineReader first(rest.substr(0, firstBytes), linesBefore);
+                parseCells(first, columns, 0, middle, cells);
+            } catch (...) {
+                firstFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) { // no thread to be had: one reader does it all
+        parseCells(in, columns, 0, height, cells);
+        return;
+    }
     std::exception_ptr lastFailure;
     LineReader last(rest.substr(firstBytes), linesBefore + firstLines);
     try {

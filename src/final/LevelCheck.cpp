@@ -2,6 +2,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <system_error>
 
 namespace brakkel {
 
@@ -98,8 +99,13 @@ std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
     const int64_t cells = int64_t{levels} * store.rowCount * store.columnCount;
     const int middle = cells >= twoThreadsFrom ? levels / 2 : 0;
     std::future<void> firstHalf;
-    if (middle > 0)
-        firstHalf = std::async(std::launch::async, checkRange, 1, middle);
+    if (middle > 0) {
+        try {
+            firstHalf = std::async(std::launch::async, checkRange, 1, middle);
+        } catch (const std::system_error&) { // no thread to be had: check them here
+            checkRange(1, middle);
+        }
+    }
     checkRange(middle + 1, levels);
     if (firstHalf.valid())
         firstHalf.get();
