@@ -111,12 +111,10 @@ struct WorkFileContent {
     std::string versionText;
 };
 
-// A level field of at least this many cells is read by two threads, half each.
-inline constexpr int64_t kTwoThreadCells = int64_t{1} << 18;
-
 // Parses a work file for an editor of the given columns, rows and number of levels.
 // Throws LineConvertError at the first integer line that holds no integer; nothing else
-// in the file can fail.
+// in the file can fail. A level field of at least twoThreadsFrom cells is read by two
+// threads, the halves of its rows each.
 WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
                               int64_t twoThreadsFrom = kTwoThreadCells);
 // Reads the file at path in one go and parses it; InOutError when it cannot be read.

@@ -40,9 +40,8 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level);
 
 // CheckLevel of levels 1..levels, in that order. When they hold at least twoThreadsFrom
 // cells, a helper thread checks the first half of them.
-inline constexpr int64_t kTwoThreadCheckCells = int64_t{1} << 18;
 std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
-                                          int64_t twoThreadsFrom = kTwoThreadCheckCells);
+                                          int64_t twoThreadsFrom = kTwoThreadCells);
 
 // The report line of one failed rule, with its leading " - ".
 std::string_view levelRuleLine(LevelRule rule);

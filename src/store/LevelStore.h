@@ -14,6 +14,9 @@ inline constexpr int kValueCount = 12;  // additional values per level
 inline constexpr int kDefaultLevelCount = 50;
 inline constexpr int32_t kDefaultForegroundUnit = 100; // cell value = background + kind * unit
 inline constexpr int32_t kDefaultCellSize = 15;        // pixels, both ways
+// A level field of at least this many cells is worth two threads where its levels are read
+// or checked, a half each.
+inline constexpr int64_t kTwoThreadCells = int64_t{1} << 18;
 
 // Cells addressed [column][index], stored column by column so that one column of
 // every level lies contiguous in memory.

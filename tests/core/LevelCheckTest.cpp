@@ -183,7 +183,7 @@ TEST(LevelCheck, LevelsCheckedOnTwoThreadsInOrder) {
         return text;
     };
     for (int levels : {0, 1, 2, 7}) {
-        for (int64_t twoThreadsFrom : {int64_t{1}, kTwoThreadCheckCells}) {
+        for (int64_t twoThreadsFrom : {int64_t{1}, kTwoThreadCells}) {
             const std::vector<LevelCheckResult> results =
                 CheckLevels(store, levels, twoThreadsFrom);
             ASSERT_EQ(results.size(), static_cast<std::size_t>(levels));

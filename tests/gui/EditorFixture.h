@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -90,6 +91,11 @@ protected:
         form1.reset();
     }
 };
+
+// The pixel in the middle of a cell of the default 15 x 15 pixels.
+inline QPoint centre(int column, int row) {
+    return {column * 15 + 7, row * 15 + 7};
+}
 
 // Both windows shown, so that key and mouse input reaches them as it does on a desktop.
 inline void showBothWindows(TForm1& form1, TForm2& form2) {

@@ -11,15 +11,6 @@
 
 using namespace brakkel;
 
-namespace {
-
-// The pixel in the middle of a 15 x 15 cell.
-QPoint centre(int column, int row) {
-    return {column * 15 + 7, row * 15 + 7};
-}
-
-} // namespace
-
 // The canvas window is shown, so that moves without a button reach the surface as they do
 // from a real mouse.
 class CanvasTest : public EditorTest {

@@ -11,14 +11,6 @@
 
 using namespace brakkel;
 
-namespace {
-
-QPoint centre(int column, int row) {
-    return {column * 15 + 7, row * 15 + 7};
-}
-
-} // namespace
-
 // Both windows shown, so that strokes come from real mouse events and the shortcuts reach
 // the windows as they do from the keyboard.
 class UndoHistoryTest : public EditorTest {
