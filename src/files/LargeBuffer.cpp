@@ -1,32 +1,16 @@
 #include "files/LargeBuffer.h"
 
+#include "store/Memory.h"
+
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
 
-// AddressSanitizer watches only memory from its own allocator: a read past the end of a
-// mapping of our own goes unnoticed until it leaves the mapping. Sanitizer builds take
-// the plain path for every size, so that an overrun of a large buffer is caught as well.
-#if defined(__SANITIZE_ADDRESS__)
-#define BRAKKEL_PLAIN_LARGE_BUFFERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRAKKEL_PLAIN_LARGE_BUFFERS 1
-#endif
-#endif
-#ifndef BRAKKEL_PLAIN_LARGE_BUFFERS
-#define BRAKKEL_PLAIN_LARGE_BUFFERS 0
-#endif
-
 namespace brakkel {
 
-namespace {
-constexpr std::size_t kHugePage = 2 << 20;
-}
-
 LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
-    if (!BRAKKEL_PLAIN_LARGE_BUFFERS && size >= kHugePage) {
+    if (!kAddressSanitizer && size >= kHugePage) {
         // Map one huge page more than needed and trim the ends, so that the buffer
         // starts on a huge page boundary.
         const std::size_t mapped = (size + kHugePage - 1) / kHugePage * kHugePage;

@@ -1,5 +1,7 @@
 #include "store/LevelStore.h"
 
+#include "store/Memory.h"
+
 #include <sys/mman.h>
 
 #include <cstring>
@@ -15,18 +17,6 @@ constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 constexpr int kPopulateWrite = 23;
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedAllocation = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedAllocation = true;
-#else
-constexpr bool kSanitizedAllocation = false;
-#endif
-#else
-constexpr bool kSanitizedAllocation = false;
-#endif
-
 int32_t* allocateCells(std::size_t count) {
     // One cell at least, so that an empty array still owns memory to point at.
     auto* cells = static_cast<int32_t*>(std::calloc(count > 0 ? count : 1, sizeof(int32_t)));
@@ -37,9 +27,8 @@ int32_t* allocateCells(std::size_t count) {
     // tens of megabytes of small pages costs more than filling them. Under
     // AddressSanitizer the pages stay as they come, so that a fuzz run pays only for the
     // cells it writes.
-    constexpr std::size_t kHugePage = 2 << 20;
     const std::size_t bytes = count * sizeof(int32_t);
-    if (!kSanitizedAllocation && bytes >= 2 * kHugePage) {
+    if (!kAddressSanitizer && bytes >= 2 * kHugePage) {
         const auto start = reinterpret_cast<uintptr_t>(cells);
         const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
         const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
