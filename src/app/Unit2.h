@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/WorkFolders.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/UndoHistory.h"
 #include "editor/Controls.h"
@@ -194,7 +195,11 @@ public:
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;
-    QString WorkFolder() const; // "LevelsInProgress" under the program folder
+    // The folders every file dialog, the last-work and recovery files and the final
+    // levelsets use: beside the program until the start chooses (useWorkFolders).
+    QString WorkFolder() const;   // "LevelsInProgress"
+    QString LevelsFolder() const; // "Levels"
+    void useWorkFolders(const brakkel::WorkFolders& folders);
 
     // --- Item palette ---
     void SpeedButton1Click();
@@ -352,4 +357,5 @@ private:
     // While these run, the change handlers of the controls they set store nothing.
     bool showingLevelValues_ = false;
     bool showingLevelSettings_ = false;
+    std::optional<brakkel::WorkFolders> folders_;
 };

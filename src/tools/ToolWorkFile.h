@@ -52,4 +52,10 @@ struct LoadedWorkFile {
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
                             const GeometryOverrides& overrides);
 
+// Reads the single level file (.SLV) at path into a store of one level on the grid the
+// file records, at the editor's default cell size (the file records none). Every failure is
+// a ToolError naming displayName and the line.
+std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
+                                                const std::string& displayName);
+
 } // namespace brakkel::tool
