@@ -304,8 +304,10 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void LoadWorkFile(const QString& path);
-    // "Load levelset" after its dialog: the levelset at path, shown from level 1.
-    void LoadLevelset(const QString& path);
+    // "Load levelset" after its dialog: the levelset at path, shown from level 1. A given
+    // workFileName becomes the one "Save levelset" writes to, and that item is enabled;
+    // without one both stay as they were.
+    void LoadLevelset(const QString& path, const std::optional<QString>& workFileName);
     // The header of a work file written now, and the whole work to write later.
     brakkel::WorkFileHeader CurrentWorkFileHeader() const;
     brakkel::WorkSnapshot TakeWorkSnapshot() const;
@@ -315,6 +317,9 @@ public:
     std::unique_ptr<RecoveryFile> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
+    // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
+    brakkel::ReadFileFn fileReadSeam;
+    brakkel::TextFile ReadWholeFile(const QString& path) const;
 
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);

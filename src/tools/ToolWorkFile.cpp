@@ -51,12 +51,14 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     const std::string_view line52 = ReadWorkFileHeaderLines(in, loaded.header);
     const WorkFileHeaderFields& header = loaded.header;
 
+    // The header's grid as the editor reads it (RecordedGrid), but value by value, so that a
+    // wrong line is named and the others can be overridden.
     const int columns = overrides.columns ? *overrides.columns
                                           : loaded.headerValue(header.columnCount, "column count",
-                                                               1, 100, "--columns");
+                                                               1, kMaxColumns, "--columns");
     const int rows = overrides.rows
                          ? *overrides.rows
-                         : loaded.headerValue(header.rowCount, "row count", 1, 100, "--rows");
+                         : loaded.headerValue(header.rowCount, "row count", 1, kMaxRows, "--rows");
     // The file holds as many levels as line 16 says. --levels picks the levels to work on;
     // it replaces line 16 when that line is unusable or smaller, so a file whose header
     // undercounts can still be read in full.

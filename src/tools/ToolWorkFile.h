@@ -24,9 +24,9 @@ struct GeometryOverrides {
     std::optional<int> levels;  // line 16; also the levels a command works on
 };
 
-// A work file read with the geometry its own header records. The editor loads with its
-// current settings and never looks at the header; a tool has no settings of its own, so it
-// trusts the snapshot the editor wrote, value by value, and says which line is wrong.
+// A work file read with the geometry its own header records, as the editor reads it. Where
+// the editor falls back to its current settings for a header that records no grid, a tool
+// has no settings of its own: it says which line is wrong instead.
 struct LoadedWorkFile {
     std::string displayName; // the path as given, UTF-8, for messages
     WorkFileHeaderFields header;
