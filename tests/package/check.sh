@@ -228,7 +228,8 @@ step_first_start() {
   mkdir -p "$home" "$scratch/runtime"
   chmod 700 "$scratch/runtime"
   exec 5>"$scratch/display"
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  # -noreset: no reset when the probe below leaves as the last client, refusing the editor.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
   pids=($!) # global: the exit trap ends them
   trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$scratch"' EXIT
   local n
@@ -237,8 +238,9 @@ step_first_start() {
     sleep 0.1
   done
   export DISPLAY=:$(head -1 "$scratch/display")
-  for n in $(seq 100); do
+  for n in $(seq 101); do
     xdpyinfo >/dev/null 2>&1 && break
+    ((n <= 100)) || fail "no X server on $DISPLAY: $(cat "$scratch/xvfb.log")"
     sleep 0.1
   done
   local data=$scratch/data
