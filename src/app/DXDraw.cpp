@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -69,7 +71,18 @@ void DXDraw::setViewOffset(QPoint offset) {
 }
 
 QPoint DXDraw::surfacePoint(QPointF widgetPos) const {
-    const QPoint p = widgetPos.toPoint() + viewOffset_;
+    QPoint p = widgetPos.toPoint();
+    if (shownSize_.isValid()) {
+        if (viewOffset_.x() > 0)
+            p.rx() = std::max(p.x(), 0);
+        if (viewOffset_.y() > 0)
+            p.ry() = std::max(p.y(), 0);
+        if (viewOffset_.x() + shownSize_.width() < width())
+            p.rx() = std::min(p.x(), shownSize_.width() - 1);
+        if (viewOffset_.y() + shownSize_.height() < height())
+            p.ry() = std::min(p.y(), shownSize_.height() - 1);
+    }
+    p += viewOffset_;
     return {p.x() * 100 / zoom_, p.y() * 100 / zoom_};
 }
 
@@ -110,11 +123,13 @@ void DXDraw::paintEvent(QPaintEvent* event) {
 }
 
 void DXDraw::mouseMoveEvent(QMouseEvent* event) {
+    lastMousePos_ = event->position().toPoint();
     const QPoint p = surfacePoint(event->position());
     emit mouseMoved(p.x(), p.y());
 }
 
 void DXDraw::mousePressEvent(QMouseEvent* event) {
+    lastMousePos_ = event->position().toPoint();
     heldButtons_ = event->buttons() & kCanvasButtons;
     if (!(event->button() & kCanvasButtons))
         return;
@@ -128,6 +143,21 @@ void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPoint p = surfacePoint(event->position());
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
+}
+
+// Only Ctrl and the wheel do something here (zoom); the plain wheel does nothing at all.
+void DXDraw::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        wheelAngle_ = 0;
+        return;
+    }
+    constexpr int kStep = 120; // one notch of a common wheel, in eighths of a degree
+    wheelAngle_ += event->angleDelta().y();
+    const int steps = wheelAngle_ / kStep;
+    wheelAngle_ -= steps * kStep;
+    if (steps != 0)
+        emit wheelZoom(steps);
 }
 
 void DXDraw::focusInEvent(QFocusEvent*) {

@@ -39,6 +39,13 @@ public:
     QPoint surfacePoint(QPointF widgetPos) const;
     // The widget pixels that show the surface pixels of area.
     QRect widgetRect(const QRect& area) const;
+    // How much of the widget its window shows, from the top-left. Where more of the surface
+    // lies beyond an edge of that part, a position beyond that edge counts as on it: a
+    // stroke paints only what can be seen, and scrolls on to the rest.
+    void setShownSize(QSize size) { shownSize_ = size; }
+    QSize shownSize() const { return shownSize_; }
+    // Where the mouse was at its last event over the widget (widget pixels).
+    QPoint lastMousePos() const { return lastMousePos_; }
 
 signals:
     void mouseMoved(int x, int y);               // surface pixels
@@ -46,6 +53,7 @@ signals:
     void mouseReleased(int button, int x, int y);
     void focusEntered();
     void focusLeft();
+    void wheelZoom(int steps); // Ctrl and the wheel: + in, - out
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -54,6 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     QImage surface_;
@@ -61,6 +70,9 @@ private:
     int presentCount_ = 0;
     int zoom_ = 100;
     QPoint viewOffset_;
+    QSize shownSize_;
+    QPoint lastMousePos_;
+    int wheelAngle_ = 0; // the part of a wheel step not yet turned into a zoom step
     Qt::MouseButtons heldButtons_ = Qt::NoButton; // pressed on the surface
 };
 

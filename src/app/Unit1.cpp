@@ -13,6 +13,8 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -20,8 +22,10 @@ using namespace brakkel;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      art(Artwork::load()), DXDraw1(new DXDraw(this)), Image1(new QLabel(this)),
-      DXTimer1(new DXTimer(this)) {
+      art(Artwork::load()), canvasPort(new QWidget(this)), DXDraw1(new DXDraw(canvasPort)),
+      Image1(new QLabel(this)), horizontalScroll(new QScrollBar(Qt::Horizontal, this)),
+      verticalScroll(new QScrollBar(Qt::Vertical, this)), DXTimer1(new DXTimer(this)),
+      autoScroll_(new QTimer(this)) {
     setObjectName("Form1");
     setWindowTitle("Form1");
     setFont(fonts::windowFont());
@@ -32,8 +36,28 @@ TForm1::TForm1(QWidget* parent)
     // Only ArrangeWindows changes the size; the user cannot resize the canvas window.
     setFixedSize(464, 407);
 
+    // The port covers the client area down to the visible part's bottom-right; it has no
+    // background of its own, so the navy frame shows through around the surface.
+    canvasPort->setObjectName("canvasPort");
+    canvasPort->setGeometry(0, 0, 8 + 449, 8 + 385);
     DXDraw1->setObjectName("DXDraw1");
     DXDraw1->setGeometry(8, 8, 449, 385);
+    horizontalScroll->setObjectName("horizontalScroll");
+    verticalScroll->setObjectName("verticalScroll");
+    for (QScrollBar* bar : {horizontalScroll, verticalScroll}) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus); // keys stay with the surface
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            DXDraw1->setViewOffset(QPoint(horizontalScroll->value(), verticalScroll->value()));
+            followMouseAfterScroll();
+        });
+    }
+    autoScroll_->setInterval(30);
+    connect(autoScroll_, &QTimer::timeout, this, &TForm1::scrollNearEdge);
+    connect(DXDraw1, &DXDraw::wheelZoom, this, [this](int steps) {
+        if (Form2 && Form2->Memo1->isHidden()) // nothing acts while the manual is shown
+            zoomBy(steps);
+    });
     Image1->setObjectName("Image1");
     Image1->setGeometry(8, 8 + 385, 449, 9);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -100,6 +124,78 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     askForBareFrame(this);
+}
+
+QSize TForm1::fullClientSize() const {
+    const QSize shown = surfaceSize(store) * zoom() / 100;
+    return {shown.width() + 2 * kCanvasLeft, shown.height() + 2 * kCanvasTop + kStripHeight};
+}
+
+void TForm1::LayOutCanvas(QSize maxClientSize) {
+    const QSize full = surfaceSize(store) * zoom() / 100;
+    DXDraw1->setGeometry(kCanvasLeft, kCanvasTop, full.width(), full.height());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize room(maxClientSize.width() - 2 * kCanvasLeft,
+                     maxClientSize.height() - 2 * kCanvasTop - kStripHeight);
+    bool withH = full.width() > room.width();
+    bool withV = full.height() > room.height();
+    withV = withV || (withH && full.height() > room.height() - bar);
+    withH = withH || (withV && full.width() > room.width() - bar);
+    // However small the screen, a corner of the surface stays.
+    const QSize shown(std::max(1, std::min(full.width(), room.width() - (withV ? bar : 0))),
+                      std::max(1, std::min(full.height(), room.height() - (withH ? bar : 0))));
+    canvasPort->setGeometry(0, 0, kCanvasLeft + shown.width(), kCanvasTop + shown.height());
+    DXDraw1->setShownSize(shown);
+
+    horizontalScroll->setGeometry(kCanvasLeft, kCanvasTop + shown.height(), shown.width(), bar);
+    horizontalScroll->setRange(0, full.width() - shown.width());
+    horizontalScroll->setPageStep(shown.width());
+    horizontalScroll->setSingleStep(std::max(1, store.cellWidth * zoom() / 100));
+    horizontalScroll->setVisible(withH);
+    verticalScroll->setGeometry(kCanvasLeft + shown.width(), kCanvasTop, bar, shown.height());
+    verticalScroll->setRange(0, full.height() - shown.height());
+    verticalScroll->setPageStep(shown.height());
+    verticalScroll->setSingleStep(std::max(1, store.cellHeight * zoom() / 100));
+    verticalScroll->setVisible(withV);
+    DXDraw1->setViewOffset(QPoint(horizontalScroll->value(), verticalScroll->value()));
+
+    Image1->move(Image1->x(), kCanvasTop + shown.height() + (withH ? bar : 0));
+    setFixedSize(shown.width() + 2 * kCanvasLeft + (withV ? bar : 0),
+                 shown.height() + 2 * kCanvasTop + kStripHeight + (withH ? bar : 0));
+}
+
+void TForm1::scrollCanvasTo(QPoint offset) {
+    horizontalScroll->setValue(offset.x());
+    verticalScroll->setValue(offset.y());
+}
+
+int TForm1::zoom() const {
+    return DXDraw1->zoom();
+}
+
+void TForm1::setZoom(int percent) {
+    if (percent == zoom())
+        return;
+    // The surface point in the middle of the view stays there.
+    const QSize shown = DXDraw1->shownSize().isValid() ? DXDraw1->shownSize() : DXDraw1->size();
+    const QPoint middle = DXDraw1->viewOffset() + QPoint(shown.width() / 2, shown.height() / 2);
+    const QPointF surfaceMiddle = QPointF(middle) * 100.0 / zoom();
+    DXDraw1->setZoom(percent);
+    if (Form2)
+        Form2->PlaceWindows();
+    else
+        LayOutCanvas(fullClientSize());
+    const QSize newShown = DXDraw1->shownSize();
+    scrollCanvasTo((surfaceMiddle * percent / 100.0).toPoint() -
+                   QPoint(newShown.width() / 2, newShown.height() / 2));
+    followMouseAfterScroll();
+}
+
+void TForm1::zoomBy(int steps) {
+    const auto current = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom());
+    const int index = static_cast<int>(current - kZoomSteps.begin());
+    const int next = std::clamp(index + steps, 0, static_cast<int>(kZoomSteps.size()) - 1);
+    setZoom(kZoomSteps[static_cast<std::size_t>(next)]);
 }
 
 void TForm1::FormActivate() {

@@ -10,9 +10,12 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 class QKeyEvent;
+class QScrollBar;
+class QTimer;
 class TForm2;
 
 // The canvas window: shows the current level and takes the mouse strokes that paint it.
@@ -28,11 +31,35 @@ public:
     brakkel::LevelsetChanges changes;
     brakkel::Artwork art; // DXImageList1 (backgrounds), DXImageList2 (foregrounds), DXImageList3
 
+    // Where the surface is larger than the window can show, the window shows part of it,
+    // clipped by canvasPort, and scrolls it with the two bars.
+    QWidget* canvasPort;
     brakkel::DXDraw* DXDraw1;
     QLabel* Image1; // the strip under the surface
+    QScrollBar* horizontalScroll;
+    QScrollBar* verticalScroll;
     brakkel::DXTimer* DXTimer1;
 
     TForm2* Form2 = nullptr; // set by the editor window when it is created
+
+    // The layout: the surface 8 pixels inside the client area, the strip below it.
+    static constexpr int kCanvasLeft = 8;
+    static constexpr int kCanvasTop = 8;
+    static constexpr int kStripHeight = 9;
+    // The client size that shows the whole surface at the zoom.
+    QSize fullClientSize() const;
+    // Sizes the surface to the grid at the zoom and the window to show it: whole, or, when
+    // the client area may not be as large, the largest part that fits, with scroll bars.
+    void LayOutCanvas(QSize maxClientSize);
+    // Scrolls the view so that its top-left shows the widget pixel at offset (clamped).
+    void scrollCanvasTo(QPoint offset);
+
+    // Zoom in percent; every start is at 100.
+    static constexpr std::array<int, 6> kZoomSteps{25, 50, 100, 200, 300, 400};
+    int zoom() const;
+    void setZoom(int percent);
+    // Steps up (positive) or down the zoom steps, as far as they go.
+    void zoomBy(int steps);
 
     // The frame: brings the picture of the current level up to date, presents it, sets the
     // title. Only the part of the picture whose cells changed since the last frame is drawn
@@ -78,4 +105,12 @@ private:
     std::vector<int32_t> lastCells_; // the level's cells, row after row
     bool lastFrameValid_ = false;    // the back buffer holds the picture of lastInputs_
     brakkel::Cell strokeCell_;       // the cell the running stroke processed last
+
+    // The mouse position in surface pixels: the cursor cell and, in a stroke, the cells to it.
+    void followMouse(int x, int y);
+    // After the view moved under a resting mouse, the cell under it is another one.
+    void followMouseAfterScroll();
+    // A stroke near an edge of the visible part scrolls the view on, step by step.
+    void scrollNearEdge();
+    QTimer* autoScroll_;
 };

@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
 
 using namespace brakkel;
 
@@ -17,6 +20,11 @@ using namespace brakkel;
 // cells off the surface too: a stroke that leaves the surface and comes back resumes where
 // the straight line re-enters it.
 void TForm1::DXDraw1MouseMove(int x, int y) {
+    followMouse(x, y);
+    scrollNearEdge();
+}
+
+void TForm1::followMouse(int x, int y) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
@@ -29,6 +37,41 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
             changes.levelChanged(level);
         strokeCell_ = {store.cursorColumn, store.cursorRow};
     });
+}
+
+void TForm1::followMouseAfterScroll() {
+    if (DXDraw1->underMouse() || store.paintMode != kPaintModeStopped) {
+        const QPoint p = DXDraw1->surfacePoint(DXDraw1->lastMousePos());
+        followMouse(p.x(), p.y());
+    }
+}
+
+// Within a margin of about a cell from an edge of the visible part, or beyond it, a stroke
+// scrolls on toward that edge; the deeper into the margin, the faster. It goes on while the
+// mouse rests there, until the button is released or the surface ends.
+void TForm1::scrollNearEdge() {
+    const QSize shown = DXDraw1->shownSize();
+    if (store.paintMode == kPaintModeStopped || !shown.isValid()) {
+        autoScroll_->stop();
+        return;
+    }
+    const QPoint p = DXDraw1->lastMousePos();
+    const int marginX = std::max(8, store.cellWidth * zoom() / 100);
+    const int marginY = std::max(8, store.cellHeight * zoom() / 100);
+    auto step = [](int pos, int size, int margin) {
+        if (pos < margin)
+            return -std::min(margin - pos, 2 * margin);
+        if (pos >= size - margin)
+            return std::min(pos - (size - margin) + 1, 2 * margin);
+        return 0;
+    };
+    const QPoint before = DXDraw1->viewOffset();
+    scrollCanvasTo(
+        before + QPoint(step(p.x(), shown.width(), marginX), step(p.y(), shown.height(), marginY)));
+    if (DXDraw1->viewOffset() == before)
+        autoScroll_->stop();
+    else if (!autoScroll_->isActive())
+        autoScroll_->start();
 }
 
 // A press starts a stroke on the cell of the last move; the cursor cell is deliberately not

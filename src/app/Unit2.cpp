@@ -26,16 +26,12 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 using namespace brakkel;
 
 namespace {
-
-// Canvas position inside the canvas window and the height of the strip under it.
-constexpr int kCanvasLeft = 8;
-constexpr int kCanvasTop = 8;
-constexpr int kStripHeight = 9;
 
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
@@ -194,6 +190,13 @@ void TForm2::createMenus() {
     undohistory1 = menuItem(Otions1, "undohistory1", "Undo history");
     undohistory1->setCheckable(true);
     undohistory1->setChecked(undoHistorySetting());
+    Otions1->addSeparator()->setObjectName("NZoom");
+    ZoomIn1 = menuItem(Otions1, "ZoomIn1", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    ZoomIn1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1 = menuItem(Otions1, "ZoomOut1", "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ActualSize1 =
+        menuItem(Otions1, "ActualSize1", "Actual size", QKeySequence(Qt::CTRL | Qt::Key_0));
     Otions1->addSeparator()->setObjectName("NLevelOverview");
     LevelOverview1 =
         menuItem(Otions1, "LevelOverview1", "Level overview", QKeySequence(Qt::Key_F2));
@@ -230,8 +233,9 @@ void TForm2::createMenus() {
     howtouse1 = menuItem(Info1, "howtouse1", "Manual");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action : {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1,
-                            Redo1, Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1})
+    for (QAction* action :
+         {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1, Redo1, Levelkopieren1,
+          Leveleinfgen1, Levelmischen1, LevelOverview1, ZoomIn1, ZoomOut1, ActualSize1})
         Form1.addAction(action);
 }
 
@@ -482,6 +486,9 @@ void TForm2::connectHandlers() {
     on(Beenden1, &TForm2::Beenden1Click);
     on(showstatus1, &TForm2::showstatus1Click);
     on(LevelOverview1, &TForm2::LevelOverview1Click);
+    on(ZoomIn1, &TForm2::ZoomIn1Click);
+    on(ZoomOut1, &TForm2::ZoomOut1Click);
+    on(ActualSize1, &TForm2::ActualSize1Click);
     on(undohistory1, &TForm2::undohistory1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
     on(Redo1, &TForm2::Redo1Click);
@@ -611,14 +618,11 @@ void TForm2::ResizeLevelArrays() {
 }
 
 void TForm2::ArrangeWindows() {
-    LevelStore& store = Form1.store;
-    const QSize surface(store.columnCount * store.cellWidth, store.rowCount * store.cellHeight);
-    Form1.DXDraw1->setGeometry(kCanvasLeft, kCanvasTop, surface.width(), surface.height());
+    // The surface takes the grid's size and the canvas window is fitted around it (in
+    // PlaceWindows, which knows how much room the screen leaves).
+    Form1.LayOutCanvas(Form1.fullClientSize());
     Form1.repaint();
-    Form1.setFixedSize(surface.width() + 2 * kCanvasLeft,
-                       surface.height() + 2 * kCanvasTop + kStripHeight);
-    store.paintMode = 2;
-    Form1.Image1->move(Form1.Image1->x(), kCanvasTop + surface.height());
+    Form1.store.paintMode = 2;
     adjustSize();
     PlaceWindows();
     Form1.requestFrame();
@@ -626,11 +630,50 @@ void TForm2::ArrangeWindows() {
 
 // By outer sizes, frames included. Before a window manager has framed the windows the outer
 // size is the client size; frameWatch places them again once the frames are known.
+// The canvas window 5 pixels below the top of the screen and the editor window right below
+// it, both centred. When the two do not fit the screen's available area that way, the
+// canvas window takes the largest size that leaves the editor window wholly on it, and
+// scrolls its surface.
 void TForm2::PlaceWindows() {
-    // Nothing keeps the windows on the screen: a canvas wider than it gets a negative left.
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, 5);
-    move((screenWidth - frameGeometry().width()) / 2, Form1.frameGeometry().height() + 5);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen->geometry().width();
+    const QRect room = screen->availableGeometry();
+    const QSize canvasFrame = Form1.frameGeometry().size() - Form1.size();
+    const QSize full = Form1.fullClientSize();
+    const int editorHeight = frameGeometry().height();
+    const int top = 5;
+    const bool fits =
+        full.width() + canvasFrame.width() <= room.width() && top >= room.top() &&
+        top + full.height() + canvasFrame.height() + editorHeight <= room.bottom() + 1;
+    if (fits) {
+        Form1.LayOutCanvas(full);
+        Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, top);
+        move((screenWidth - frameGeometry().width()) / 2, Form1.frameGeometry().height() + top);
+        return;
+    }
+    const int canvasTop = std::max(top, room.top());
+    Form1.LayOutCanvas(QSize(room.width() - canvasFrame.width(),
+                             room.bottom() + 1 - canvasTop - editorHeight - canvasFrame.height()));
+    // Centred on the screen as far as the available area allows.
+    auto leftWithin = [&](int width) {
+        return std::clamp((screenWidth - width) / 2, room.left(),
+                          std::max(room.left(), room.right() + 1 - width));
+    };
+    Form1.move(leftWithin(Form1.frameGeometry().width()), canvasTop);
+    move(leftWithin(frameGeometry().width()), canvasTop + Form1.frameGeometry().height());
+}
+
+// The zoom is the canvas window's own; it is not kept between runs.
+void TForm2::ZoomIn1Click() {
+    Form1.zoomBy(1);
+}
+
+void TForm2::ZoomOut1Click() {
+    Form1.zoomBy(-1);
+}
+
+void TForm2::ActualSize1Click() {
+    Form1.setZoom(100);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -71,6 +71,9 @@ public:
     QAction* showstatus1;
     QAction* undohistory1;   // many-step undo with redo instead of the one-step undo
     QAction* LevelOverview1; // "Level overview", F2
+    QAction* ZoomIn1;        // "Zoom in", Ctrl++ and Ctrl+=
+    QAction* ZoomOut1;       // "Zoom out", Ctrl+-
+    QAction* ActualSize1;    // "Actual size", Ctrl+0
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
     QAction* Redo1;
@@ -250,6 +253,9 @@ public:
     // --- Level overview (created when first opened) ---
     brakkel::LevelOverview* levelOverview = nullptr;
     void LevelOverview1Click();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ActualSize1Click();
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---

@@ -338,7 +338,7 @@ Editor::~Editor() {
     process_.stop();
 }
 
-void Editor::start() {
+void Editor::start(const std::vector<std::string>& arguments) {
     // The program folder holds a copy, not a link: the editor finds its folders beside the
     // file it runs from.
     fs::create_directories(folder_ / "LevelsInProgress");
@@ -346,7 +346,9 @@ void Editor::start() {
     fs::copy_file(LEVEL_EDITOR, folder_ / "LevelEditor", fs::copy_options::overwrite_existing);
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all);
-    process_.start({(folder_ / "LevelEditor").string()},
+    std::vector<std::string> argv{(folder_ / "LevelEditor").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    process_.start(argv,
                    {"DISPLAY=" + desktop_.display(), "QT_QPA_PLATFORM=xcb",
                     "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
                    folder_ / "editor.log");
@@ -399,7 +401,7 @@ void DesktopTest::TearDown() {
         editor->stop();
 }
 
-void DesktopTest::start(bool withManager) {
+void DesktopTest::start(bool withManager, const std::vector<std::string>& arguments) {
     ASSERT_FALSE(scratch.empty()) << "no scratch folder";
     ASSERT_NO_FATAL_FAILURE(desktop.startDisplay());
     // The pointer starts in the middle of the screen; out of the way it moves no cursor cell.
@@ -407,7 +409,7 @@ void DesktopTest::start(bool withManager) {
     if (withManager)
         ASSERT_NO_FATAL_FAILURE(desktop.startWindowManager());
     editor.emplace(desktop, scratch / "program");
-    editor->start();
+    editor->start(arguments);
 
     // Told apart by how their titles begin; the titles themselves are for the tests to check.
     const bool found = waitFor(

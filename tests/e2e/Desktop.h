@@ -151,7 +151,8 @@ public:
     Editor(Desktop& desktop, fs::path programFolder);
     ~Editor();
 
-    void start();
+    // Starts the editor with the given command-line arguments.
+    void start(const std::vector<std::string>& arguments = {});
     bool waitForExit(std::chrono::milliseconds timeout) { return process_.waitForExit(timeout); }
     bool running() { return process_.running(); }
     void stop() { process_.stop(); }
@@ -174,7 +175,8 @@ protected:
     void TearDown() override;
 
     // Starts everything; withManager false leaves the display without a window manager.
-    void start(bool withManager = true);
+    // The editor gets the arguments on its command line.
+    void start(bool withManager = true, const std::vector<std::string>& arguments = {});
 
     // Waits until the window's title is exactly text; on timeout the test sees the last one.
     ::testing::AssertionResult waitForTitle(unsigned long window, const std::string& text,

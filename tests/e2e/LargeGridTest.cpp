@@ -1,0 +1,144 @@
+// A level of 100 x 100 cells on a screen of 1280 x 1024: more than the screen shows.
+#include "Desktop.h"
+
+#include "files/WorkFile.h"
+#include "store/LevelStore.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kColumns = 100;
+constexpr int kRows = 100;
+constexpr int kLevels = 50; // the editor's own count: only the grid is new
+
+// An empty levelset of two levels in the large grid, as the editor would save it.
+fs::path writeLargeWorkFile(const fs::path& folder) {
+    brakkel::LevelStore store = brakkel::LevelStore::withGrid(kColumns, kRows, kLevels);
+    // The values a new level gets; the settings panel reads its fields out of them.
+    const int32_t defaults[] = {2016, 1008, 12000, 3008, 1524, 712, 0, 507, 2410, 1000, 1301, 1001};
+    for (int level = 1; level <= kLevels; ++level)
+        for (int k = 1; k <= 12; ++k)
+            store.extraValue(level, k) = defaults[k - 1];
+    brakkel::WorkFileHeader header;
+    header.cellWidth = header.cellHeight = 15;
+    header.columnCount = kColumns;
+    header.rowCount = kRows;
+    header.currentLevel = 1;
+    header.maxLevels = kLevels;
+    header.transparency = 10;
+    header.nameLength = 20;
+    header.checkBoxes[2] = header.checkBoxes[5] = true; // show back and front graphics
+    fs::create_directories(folder);
+    const fs::path file = folder / "Gross.LED";
+    brakkel::SaveWorkFile(file.string(), header, store, kLevels, "102");
+    return file;
+}
+
+std::string cellOf(const std::string& title) {
+    return title.substr(0, title.find("   - "));
+}
+
+} // namespace
+
+class LargeGridTest : public DesktopTest {
+protected:
+    void startWithLargeFile() {
+        const fs::path file = writeLargeWorkFile(scratch / "files");
+        ASSERT_NO_FATAL_FAILURE(start(true, {file.string()}));
+        // The file is loaded once the canvas window has taken the grid's size (and placed).
+        ASSERT_TRUE(waitFor([&] {
+            desktop.nudgeWindowManager();
+            const Rect canvas = desktop.outerRect(canvasWindow);
+            const Rect editorFrame = desktop.outerRect(editorWindow);
+            return desktop.clientRect(canvasWindow).width > 466 && editorFrame.y == canvas.bottom();
+        })) << "the large grid was not laid out";
+    }
+    // The visible part of the surface: from 8, 8 in the client area to the scroll bars.
+    Rect client() const { return desktop.clientRect(canvasWindow); }
+};
+
+TEST_F(LargeGridTest, BothWindowsLieOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
+    const Rect canvas = desktop.outerRect(canvasWindow);
+    const Rect editorFrame = desktop.outerRect(editorWindow);
+    EXPECT_GE(canvas.x, 0);
+    EXPECT_GE(canvas.y, 0);
+    EXPECT_LE(canvas.right(), 1280);
+    EXPECT_GE(editorFrame.x, 0);
+    EXPECT_LE(editorFrame.right(), 1280);
+    EXPECT_LE(editorFrame.bottom(), 1024);
+    EXPECT_EQ(editorFrame.y, canvas.bottom());
+    const fs::path shot = fs::current_path() / "large-grid-1280x1024.png";
+    desktop.screenshot(shot);
+}
+
+// The bars lie right of and below the visible part.
+TEST_F(LargeGridTest, AStrokeInTheBottomRightCellReachedByScrollingLandsInTheFile) {
+    ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
+    const Rect c = client();
+    const int barBottom = c.y + c.height - 8 - 9 - 1; // above the strip and the frame
+    const int barRight = c.x + c.width - 8 - 1;       // left of the frame: the vertical bar
+    // Each bar's handle, near its start (it covers most of the bar), dragged past the end.
+    auto drag = [&](Point from, Point to) {
+        desktop.moveTo(from);
+        desktop.press(1);
+        desktop.moveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        desktop.moveTo(to);
+        desktop.release(1);
+    };
+    drag({c.x + 8 + 60, barBottom - 5}, {1279, barBottom - 5});
+    drag({barRight - 5, c.y + 8 + 60}, {barRight - 5, 1023});
+    // The last visible cell lies left of and above the corner where the bars meet.
+    const Point lastCell{barRight - 20 - 7, barBottom - 20 - 7};
+    desktop.moveTo(lastCell);
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 99  Y: 99"; }))
+        << desktop.title(canvasWindow);
+    desktop.click(lastCell);
+
+    // Handled in order: the click is in the store before the quit.
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not quit";
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), kColumns, kRows, kLevels);
+    EXPECT_EQ(work.levelField(99, 99), 1); // the weak platform
+    int painted = 0;
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row)
+            painted += work.levelField(column, row) != 0;
+    EXPECT_EQ(painted, 1);
+}
+
+TEST_F(LargeGridTest, ZoomChangesTheCanvasAndActualSizeRestoresIt) {
+    ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
+    const Rect before = client();
+    // A point over the surface names a cell; zoomed in, the same point names one nearer the
+    // top-left, and zoomed out the window shrinks.
+    const Point over{before.x + 8 + 300 + 7, before.y + 8 + 300 + 7};
+    desktop.moveTo(over);
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 20  Y: 20"; }))
+        << desktop.title(canvasWindow);
+
+    desktop.activate(canvasWindow);
+    desktop.key("ctrl+plus");
+    desktop.moveTo({over.x + 1, over.y});
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) != "X: 20  Y: 20"; }))
+        << "Ctrl++ did not zoom: " << desktop.title(canvasWindow);
+
+    desktop.key("ctrl+0");
+    desktop.moveTo(over);
+    EXPECT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 20  Y: 20"; }))
+        << desktop.title(canvasWindow);
+    EXPECT_EQ(client().width, before.width);
+    EXPECT_EQ(client().height, before.height);
+
+    // Zoomed out to a quarter the whole level fits: the window takes its size and back.
+    desktop.key("ctrl+minus");
+    desktop.key("ctrl+minus");
+    EXPECT_TRUE(waitFor([&] { return client().width == 375 + 16; })) << "width " << client().width;
+    desktop.key("ctrl+0");
+    EXPECT_TRUE(waitFor([&] {
+        return client().width == before.width && client().height == before.height;
+    })) << "width "
+        << client().width << ", height " << client().height;
+}
