@@ -67,7 +67,7 @@ public:
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
-    QAction* undohistory1; // many-step undo with redo instead of the one-step undo
+    QAction* undohistory1;   // many-step undo with redo instead of the one-step undo
     QAction* LevelOverview1; // "Level overview", F2
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
@@ -213,6 +213,12 @@ public:
     void ShowLevelSettings();
     void UpDown6Click();
     void UpDown7Click();
+    // The level count control and the controls that follow it, for an operation that grew
+    // the level field itself and kept every level (UpDown7Click empties them all).
+    void SetLevelCount(int maxLevels);
+    // Where the keyboard rests at start and after a level switch: the check report, on
+    // which no key changes the levelset.
+    void RestKeyboardFocus();
     void TrackBar1Change();
     void TrackBar3Change();
     void TrackBar4Change();
