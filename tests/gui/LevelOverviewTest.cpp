@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -533,6 +534,32 @@ TEST_F(LevelOverviewTest, AddingALevelAndInsertingPastTheLastOneGrowTheSet) {
     EXPECT_TRUE(dialogs.shown[1].text.startsWith("Level 500, the last level, is not empty"));
     EXPECT_EQ(f2().MaxLevels(), 500);
     EXPECT_EQ(store().cell(500, 0, 0), 1);
+}
+
+TEST_F(LevelOverviewTest, ASetOfMoreThanFiftyLevelsSavesAndLoadsInItsOwnCount) {
+    QTemporaryDir dir;
+    chooseFromMenu(0, "Add a level at the end");
+    chooseFromMenu(0, "Add a level at the end");
+    ASSERT_EQ(f2().MaxLevels(), 52);
+    store().levelName(52) = "Last";
+    store().cell(52, 29, 23) = 1000;
+    store().cell(50, 0, 0) = 1;
+    dialogs.fileAnswers.push_back(dir.filePath("big.LED"));
+    f2().speichern1->trigger();
+    ASSERT_TRUE(dialogs.fileAnswers.empty());
+
+    // The next run starts with fifty levels and loads all fifty-two.
+    overview = nullptr;
+    form2.reset();
+    form1 = std::make_unique<TForm1>();
+    form2 = std::make_unique<TForm2>(*form1, dialogs);
+    ASSERT_EQ(f2().MaxLevels(), 50);
+    dialogs.fileAnswers.push_back(dir.filePath("big.LED"));
+    f2().laden1->trigger();
+    EXPECT_EQ(f2().MaxLevels(), 52);
+    EXPECT_EQ(store().levelName(52), "Last");
+    EXPECT_EQ(store().cell(52, 29, 23), 1000);
+    EXPECT_EQ(store().cell(50, 0, 0), 1);
 }
 
 TEST(LevelOverviewPlacement, BesideTheEditorWindowsWhereTheScreenHasRoom) {
