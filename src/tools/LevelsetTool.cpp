@@ -8,6 +8,10 @@
 #include "tools/ToolWorkFile.h"
 
 #include "checksum/QXRTNoAccess.h"
+#include "compare/HeaderLines.h"
+#include "compare/LevelsetDiff.h"
+#include "compare/LevelsetText.h"
+#include "compare/ThreeWayMerge.h"
 #include "files/SafeSave.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
@@ -20,6 +24,7 @@
 #include <CLI/Formatter.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -417,6 +422,111 @@ int runRender(const Arguments& args) {
     return kExitOk;
 }
 
+// --- diff, textconv, merge -----------------------------------------------------------------
+
+// A work file for comparing: the header's geometry, every level of the file.
+LoadedWorkFile loadWhole(const std::string& file) {
+    return loadWorkFile(file, file, GeometryOverrides{});
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    try {
+        SafeSave file(path);
+        file.write(bytes);
+        file.commit();
+    } catch (const EditorError& error) {
+        throw ToolError(path + ": " + error.what());
+    }
+}
+
+int runDiff(const Arguments& args) {
+    if (args.isSet("image") && !drawingLinked())
+        startDrawingProgram(programArgv);
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 2)
+        throw UsageError(currentCommand,
+                         "two work files expected, not " + std::to_string(files.size()));
+    const std::string image = args.isSet("image") ? requiredValue(args, "image") : "";
+    LoadedWorkFile before = loadWhole(files[0]);
+    LoadedWorkFile after = loadWhole(files[1]);
+
+    const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
+    std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
+    if (!image.empty()) {
+        if (diff.levels.empty()) {
+            std::cout << image << ": not written, no level changed\n";
+        } else {
+            for (LoadedWorkFile* work : {&before, &after}) {
+                work->store->cellWidth =
+                    work->headerValue(work->header.cellWidth, "cell width", 1, 50);
+                work->store->cellHeight =
+                    work->headerValue(work->header.cellHeight, "cell height", 1, 50);
+            }
+            int drawn = 0;
+            const Drawing drawing = drawDiff(*before.store, *after.store, diff, drawn);
+            writeFile(image, drawing.png);
+            std::cout << image << ": " << drawn << " of " << diff.levels.size()
+                      << " changed levels, before and after, " << drawing.width << " x "
+                      << drawing.height << " pixels\n";
+        }
+    }
+    return diff.identical() ? kExitOk : kExitFailed;
+}
+
+int runTextconv(const Arguments& args) {
+    const LoadedWorkFile work = loadWhole(onlyFile(args));
+    const std::string text = levelsetText(*work.store);
+    std::cout.flush();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+}
+
+int runMerge(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 3)
+        throw UsageError(currentCommand, "three work files expected (BASE OURS THEIRS), not " +
+                                             std::to_string(files.size()));
+    const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
+    const std::string conflictsFile =
+        (args.isSet("name") ? requiredValue(args, "name") : output) + ".conflicts";
+
+    const LoadedWorkFile base = loadWhole(files[0]);
+    LoadedWorkFile ours = loadWhole(files[1]);
+    const LoadedWorkFile theirs = loadWhole(files[2]);
+    std::vector<std::string> header;
+    try {
+        header = readWorkFileHeaderLines(files[1]);
+    } catch (const EditorError& error) {
+        throw ToolError(files[1] + ": " + error.what());
+    }
+
+    std::vector<Conflict> conflicts;
+    try {
+        conflicts = mergeLevelsets(*base.store, *ours.store, *theirs.store);
+    } catch (const MergeRefused& refused) {
+        throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what());
+    }
+    // As the editor writes it, with ours' header and version line.
+    try {
+        SaveWorkFile(output, header, *ours.store, ours.levelsRead, ours.header.version.text);
+    } catch (const EditorError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    if (conflicts.empty())
+        return kExitOk;
+
+    std::string text;
+    for (const Conflict& conflict : conflicts)
+        text += conflictLine(conflict) + "\n";
+    writeFile(conflictsFile, text);
+    std::cout.flush();
+    std::cerr << text << output << ": " << conflicts.size()
+              << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
+              << conflictsFile << '\n';
+    return kExitFailed;
+}
+
 // --- the commands -------------------------------------------------------------------------
 
 const std::vector<Command>& commands() {
@@ -480,6 +590,40 @@ const std::vector<Command>& commands() {
            "small"},
           {nullptr, "numbers", nullptr, "Write each cell's value over it."}},
          runRender},
+        {"diff",
+         "A.LED B.LED",
+         "What changed between two levelsets; exit status 1 when they differ",
+         "Compares two work files level by level and prints what changed: names, values under "
+         "the names of the editor window's settings, and cells in the palette's item names "
+         "(\"level 7, column 12, row 3: ladder → donut in front of a ladder\"; columns and rows "
+         "count from 0). Files of different grids or level counts are compared where they "
+         "overlap, after a line that says so. Exit status 0 the same, 1 they differ, 2 trouble.",
+         {{nullptr, "stat", nullptr, "One line per changed level with its counts."},
+          {nullptr, "image", "OUT.PNG",
+           "Also draw every changed level before and after, changed cells framed."}},
+         runDiff},
+        {"textconv",
+         "FILE.LED",
+         "A levelset as readable text, for git diff",
+         "Prints the work file as text: per level a line with its number and name, its named "
+         "values, then one text row per grid row with one character per cell (the table is in "
+         "the README; \"?\" for an unknown value, listed below the rows).",
+         {},
+         runTextconv},
+        {"merge",
+         "BASE OURS THEIRS",
+         "Three-way merge of a levelset; exit status 1 on conflicts",
+         "Merges the changes from BASE to THEIRS into OURS by level, name, value and cell, and "
+         "writes the result as the editor writes a work file (header from OURS) to OURS or "
+         "-o OUT. Different changes to the same cell, name or value are conflicts: OURS is "
+         "kept, every conflict is printed on standard error and written to OUT.conflicts, and "
+         "the exit status is 1. Levels are matched by position; files of different grids or "
+         "level counts are not merged (exit status 2). As git's merge driver: "
+         "merge %O %A %B --name %P.",
+         {kOutput,
+          {nullptr, "name", "PATH",
+           "The levelset's own name (git's %P): conflicts go to PATH.conflicts."}},
+         runMerge},
     };
     return list;
 }

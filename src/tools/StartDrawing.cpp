@@ -18,6 +18,10 @@ Drawing drawLevel(const LevelStore&, const DrawOptions&) {
     throw std::logic_error("this program has no drawing code");
 }
 
+Drawing drawDiff(const LevelStore&, const LevelStore&, const LevelsetDiff&, int&) {
+    throw std::logic_error("this program has no drawing code");
+}
+
 namespace {
 // The folder of the running program, from the kernel's link to it: argv[0] may be a bare
 // name found through PATH or a relative path.
@@ -36,7 +40,7 @@ void startDrawingProgram(char** argv) {
     const std::string program = ownFolder() + kDrawingProgram;
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
-    throw ToolError(std::string("levelset-tool render: cannot start ") + program + ": " +
+    throw ToolError(std::string("levelset-tool: cannot start ") + program + ": " +
                     std::strerror(errno));
 }
 
