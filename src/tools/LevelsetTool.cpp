@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <map>
 #include <string>
@@ -429,6 +431,32 @@ LoadedWorkFile loadWhole(const std::string& file) {
     return loadWorkFile(file, file, GeometryOverrides{});
 }
 
+// Loads the files at once, one thread each: reading and parsing is most of a comparison's
+// time. A failure is reported for the first failing file in the order given.
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
+    std::vector<std::future<LoadedWorkFile>> loads;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        loads.push_back(std::async(std::launch::async, loadWhole, files[i]));
+    std::vector<LoadedWorkFile> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded.push_back(loadWhole(files.front()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<LoadedWorkFile>& load : loads) {
+        try {
+            loaded.push_back(load.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return loaded;
+}
+
 void writeFile(const std::string& path, std::string_view bytes) {
     try {
         SafeSave file(path);
@@ -447,8 +475,9 @@ int runDiff(const Arguments& args) {
         throw UsageError(currentCommand,
                          "two work files expected, not " + std::to_string(files.size()));
     const std::string image = args.isSet("image") ? requiredValue(args, "image") : "";
-    LoadedWorkFile before = loadWhole(files[0]);
-    LoadedWorkFile after = loadWhole(files[1]);
+    std::vector<LoadedWorkFile> both = loadAllWhole(files);
+    LoadedWorkFile& before = both[0];
+    LoadedWorkFile& after = both[1];
 
     const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
     std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
@@ -488,12 +517,14 @@ int runMerge(const Arguments& args) {
         throw UsageError(currentCommand, "three work files expected (BASE OURS THEIRS), not " +
                                              std::to_string(files.size()));
     const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
-    const std::string conflictsFile =
-        (args.isSet("name") ? requiredValue(args, "name") : output) + ".conflicts";
+    // Under git the output is a temporary file; --name is the levelset's own.
+    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
+    const std::string conflictsFile = shownName + ".conflicts";
 
-    const LoadedWorkFile base = loadWhole(files[0]);
-    LoadedWorkFile ours = loadWhole(files[1]);
-    const LoadedWorkFile theirs = loadWhole(files[2]);
+    std::vector<LoadedWorkFile> versions = loadAllWhole(files);
+    const LoadedWorkFile& base = versions[0];
+    LoadedWorkFile& ours = versions[1];
+    const LoadedWorkFile& theirs = versions[2];
     std::vector<std::string> header;
     try {
         header = readWorkFileHeaderLines(files[1]);
@@ -521,7 +552,7 @@ int runMerge(const Arguments& args) {
         text += conflictLine(conflict) + "\n";
     writeFile(conflictsFile, text);
     std::cout.flush();
-    std::cerr << text << output << ": " << conflicts.size()
+    std::cerr << text << shownName << ": " << conflicts.size()
               << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
               << conflictsFile << '\n';
     return kExitFailed;
@@ -592,7 +623,7 @@ const std::vector<Command>& commands() {
          runRender},
         {"diff",
          "A.LED B.LED",
-         "What changed between two levelsets; exit status 1 when they differ",
+         "What changed between two levelsets",
          "Compares two work files level by level and prints what changed: names, values under "
          "the names of the editor window's settings, and cells in the palette's item names "
          "(\"level 7, column 12, row 3: ladder → donut in front of a ladder\"; columns and rows "
@@ -612,7 +643,7 @@ const std::vector<Command>& commands() {
          runTextconv},
         {"merge",
          "BASE OURS THEIRS",
-         "Three-way merge of a levelset; exit status 1 on conflicts",
+         "Three-way merge, as git's merge driver",
          "Merges the changes from BASE to THEIRS into OURS by level, name, value and cell, and "
          "writes the result as the editor writes a work file (header from OURS) to OURS or "
          "-o OUT. Different changes to the same cell, name or value are conflicts: OURS is "
@@ -637,9 +668,9 @@ const Command* findCommand(const std::string& name) {
 
 std::string programHelp() {
     std::string text = std::string("Usage: ") + kProgram + " COMMAND [options] [files]\n\n" +
-                       "Checks, builds, verifies and renders Brakkel levelsets without the "
-                       "editor,\nwith the editor's own code: what it writes is byte for byte "
-                       "what the editor writes.\n\nCommands:\n";
+                       "Checks, builds, verifies, renders, compares and merges Brakkel levelsets\n"
+                       "without the editor, with the editor's own code: what it writes is byte\n"
+                       "for byte what the editor writes.\n\nCommands:\n";
     for (const Command& command : commands()) {
         std::string usage = std::string(command.name) + " " + command.arguments;
         usage.resize(std::max<std::size_t>(usage.size() + 2, 38), ' ');
@@ -650,8 +681,9 @@ std::string programHelp() {
     text += "  " + help + "This text, or a command's options\n\n" +
             "Geometry comes from the work file's header (lines 10-13, 15, 16, 40; the version\n"
             "is its last line); --columns, --rows and --levels override it.\n\n"
-            "Exit status: 0 success, 1 a check or verification failed, 2 a usage error or a\n"
-            "file that cannot be read or written.\n\n" +
+            "Exit status: 0 success, 1 a check or verification failed (diff: the levelsets\n"
+            "differ; merge: conflicts), 2 a usage error or a file that cannot be read or\n"
+            "written.\n\n" +
             "'" + kProgram + " help COMMAND' or '" + kProgram +
             " COMMAND --help' shows a command's options.\n";
     return text;

@@ -225,6 +225,9 @@ TEST_F(MergeTest, ConflictsKeepOursAndAreListedOnStandardErrorAndBesideTheResult
     const ToolRun named = run({"merge", base.string(), ours.string(), theirs.string(), "-o",
                                out.string(), "--name", (dir / "levels.LED").string()});
     EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, conflicts + (dir / "levels.LED").string() +
+                             ": 2 conflicts, ours kept; listed in " +
+                             (dir / "levels.LED").string() + ".conflicts\n");
     EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), conflicts);
 }
 
