@@ -29,6 +29,7 @@ class RecoveryFile;
 namespace brakkel {
 class FrameWatch;
 class LevelOverview;
+class ConflictWatch;
 } // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
@@ -262,6 +263,10 @@ public:
     void ZoomIn1Click();
     void ZoomOut1Click();
     void ActualSize1Click();
+
+    // --- Conflicts of a merge, marked while the work file has its .conflicts beside it ---
+    brakkel::ConflictWatch* conflictWatch = nullptr;
+    void FollowConflicts(const QString& workFilePath);
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---
