@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
+#include "canvas/ToolOverlay.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget* parent)
     connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
     connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
     connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
+    DXDraw1->setCursor(toolCursor(tools.tool()));
     new KeyPreview(
         this, [this](QKeyEvent* event) { FormKeyDown(event); },
         [this] { return Form2 && !Form2->Memo1->isHidden(); });
@@ -126,6 +128,11 @@ void TForm1::DrawFrame() {
     if (surface.size() != surfaceSize(store))
         surface = QImage(surfaceSize(store), QImage::Format_RGB32);
     renderLevel(surface, store, options, art);
+    // The drawing tools' preview and frames, from the store as it is now (an undo may have
+    // changed it under a drag).
+    if (tools.dragging() || tools.pasting() || !tools.overlay().empty())
+        tools.refresh(toolContext());
+    drawToolOverlay(surface, store, options, art, tools.overlay());
     DXDraw1->flip();
 
     if (store.cursorColumn >= 0 && store.cursorRow >= 0) {

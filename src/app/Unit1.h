@@ -4,6 +4,7 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "canvas/ToolSession.h"
 #include "editing/Painting.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
@@ -48,6 +49,19 @@ public:
     void PaintCell();
     void TakeUndoSnapshot();
 
+    // The drawing tools beside the freehand brush, and the selection (Unit1Tools.cpp).
+    brakkel::ToolSession tools;
+    brakkel::ToolContext toolContext() const;
+    void SetDrawingTool(brakkel::DrawingTool tool);
+    // Writes a finished gesture or selection command into the current level as one
+    // operation: one undo snapshot, one step of the history, one change report.
+    void ApplyToolOperation(const std::vector<brakkel::CellChange>& cellChanges);
+    // Escape: ends the drag, else the paste, else drops the selection.
+    bool CancelTool();
+    void DropSelection();
+    // The preview, the selection or the paste changed: the Edit menu follows.
+    void ToolStateChanged();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -56,5 +70,8 @@ protected:
 
 private:
     brakkel::PaintOptions paintOptions() const;
+    void ToolMouseMove();
+    void ToolMouseDown(int button);
+    void ToolMouseUp(int button);
     brakkel::Cell strokeCell_; // the cell the running stroke processed last
 };
