@@ -145,7 +145,17 @@ QString TForm2::ProgramFolder() const {
 }
 
 QString TForm2::WorkFolder() const {
-    return ProgramFolder() + "LevelsInProgress";
+    return folders_ ? folders_->work
+                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).work;
+}
+
+QString TForm2::LevelsFolder() const {
+    return folders_ ? folders_->levels
+                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).levels;
+}
+
+void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
+    folders_ = folders;
 }
 
 void TForm2::command(const std::function<void()>& handler) {

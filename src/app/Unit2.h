@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/WorkFolders.h"
 #include "canvas/ToolSession.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/UndoHistory.h"
@@ -203,7 +204,11 @@ public:
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;
-    QString WorkFolder() const; // "LevelsInProgress" under the program folder
+    // The folders every file dialog, the last-work and recovery files and the final
+    // levelsets use: beside the program until the start chooses (useWorkFolders).
+    QString WorkFolder() const;   // "LevelsInProgress"
+    QString LevelsFolder() const; // "Levels"
+    void useWorkFolders(const brakkel::WorkFolders& folders);
 
     // --- Item palette ---
     void SpeedButton1Click();
@@ -322,8 +327,10 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void LoadWorkFile(const QString& path);
-    // "Load levelset" after its dialog: the levelset at path, shown from level 1.
-    void LoadLevelset(const QString& path);
+    // "Load levelset" after its dialog: the levelset at path, shown from level 1. A given
+    // workFileName becomes the one "Save levelset" writes to, and that item is enabled;
+    // without one both stay as they were.
+    void LoadLevelset(const QString& path, const std::optional<QString>& workFileName);
     // The header of a work file written now, and the whole work to write later.
     brakkel::WorkFileHeader CurrentWorkFileHeader() const;
     brakkel::WorkSnapshot TakeWorkSnapshot() const;
@@ -333,6 +340,9 @@ public:
     std::unique_ptr<RecoveryFile> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
+    // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
+    brakkel::ReadFileFn fileReadSeam;
+    brakkel::TextFile ReadWholeFile(const QString& path) const;
 
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);
@@ -372,4 +382,5 @@ private:
     // While these run, the change handlers of the controls they set store nothing.
     bool showingLevelValues_ = false;
     bool showingLevelSettings_ = false;
+    std::optional<brakkel::WorkFolders> folders_;
 };

@@ -74,6 +74,13 @@ void RecoveryFile::writeIfChanged() {
         });
 }
 
+void RecoveryFile::levelsetLoaded() {
+    ++loads_;
+    timer.stop();
+    writtenCounter_ = editor_.Form1.changes.counter();
+    lastWriteFailed_ = false;
+}
+
 void RecoveryFile::waitForWrite() {
     if (worker_.joinable())
         worker_.join();
@@ -106,12 +113,12 @@ void RecoveryFile::offerRecovery() {
         questionText(written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))), kQuestionCaption);
     if (stopped_)
         return; // the editor was told to end while asking: the file waits for the next start
-    bool restored = false;
+    // Restored once the load has taken effect, also when showing the restored level's
+    // settings fails afterwards: the work is in the editor, and the file is its only copy.
+    const uint64_t loadsBefore = loads_;
     if (restore)
-        runCommand(editor_.dialogs, [&] {
-            editor_.RestoreWork(file.filePath());
-            restored = true;
-        });
+        runCommand(editor_.dialogs, [&] { editor_.RestoreWork(file.filePath()); });
+    const bool restored = loads_ != loadsBefore;
     if (restored)
         return; // the file stays until the next recovery write or a clean quit
 

@@ -30,6 +30,9 @@ public:
     void writeIfChanged();
     // Waits until a running write has finished.
     void waitForWrite();
+    // After a load: the levelset is what a file on the disk holds, so nothing is written
+    // until it changes again.
+    void levelsetLoaded();
     // Leaving: no write starts or runs after this.
     void stop();
     // After a clean quit wrote the last-work file.
@@ -51,6 +54,7 @@ private:
     TForm2& editor_;
     brakkel::LevelsetChanges::Subscription subscription_;
     uint64_t writtenCounter_ = 0;
+    uint64_t loads_ = 0; // levelsets loaded so far
     bool stopped_ = false;
     // A file of an earlier run that the designer has not yet answered for.
     bool offerOpen_ = false;
