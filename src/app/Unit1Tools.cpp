@@ -41,6 +41,7 @@ void TForm1::DropSelection() {
 
 void TForm1::ToolStateChanged() {
     Form2->ShowSelectionState();
+    requestFrame(); // the overlay is drawn with the frame
 }
 
 // Like a stroke: an undo snapshot and one step of the history, also when no cell changes,

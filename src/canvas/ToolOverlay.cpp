@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 #include <cstring>
 
 namespace brakkel {
@@ -72,6 +73,25 @@ void drawDashedFrame(QPainter& painter, const QRect& rect) {
 }
 
 } // namespace
+
+QRect toolOverlayBounds(const LevelStore& store, const ToolOverlay& overlay) {
+    QRect bounds;
+    if (!overlay.preview.empty()) {
+        int left = overlay.preview.front().cell.column, right = left;
+        int top = overlay.preview.front().cell.row, bottom = top;
+        for (const CellChange& change : overlay.preview) {
+            left = std::min(left, change.cell.column);
+            right = std::max(right, change.cell.column);
+            top = std::min(top, change.cell.row);
+            bottom = std::max(bottom, change.cell.row);
+        }
+        bounds = cellRect(store, {left, top, right - left + 1, bottom - top + 1});
+    }
+    for (const auto& frame : {overlay.selection, overlay.block})
+        if (frame)
+            bounds = bounds.united(cellRect(store, *frame));
+    return bounds & QRect(QPoint(), surfaceSize(store));
+}
 
 void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions& options,
                      const Artwork& art, const ToolOverlay& overlay) {

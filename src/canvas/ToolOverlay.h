@@ -16,6 +16,9 @@ namespace brakkel {
 void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions& options,
                      const Artwork& art, const ToolOverlay& overlay);
 
+// The surface pixels the overlay covers (empty for none), within the grid.
+QRect toolOverlayBounds(const LevelStore& store, const ToolOverlay& overlay);
+
 // The canvas mouse cursor of a tool: a cross whose centre is the hot spot, with a small
 // picture of the tool beside it.
 QCursor toolCursor(DrawingTool tool);

@@ -25,6 +25,7 @@ struct ToolOverlay {
     std::optional<CellRect> selection; // dashed
     std::optional<CellRect> block;     // the block being pasted
     bool empty() const { return preview.empty() && !selection && !block; }
+    bool operator==(const ToolOverlay&) const = default;
 };
 
 // The mouse gestures of every tool but the freehand brush, from press to release, as plain

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "canvas/FrameRenderer.h"
 #include "canvas/ToolOverlay.h"
 #include "editing/BlockText.h"
 #include "editor/Controls.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 
 using namespace brakkel;
 
@@ -443,4 +445,35 @@ TEST_F(DrawingToolsTest, TheFrameShowsThePreviewAndTheSelection) {
     const QImage selected = form1->DXDraw1->presented();
     EXPECT_NE(selected.copy(2 * 15, 2 * 15, 30, 1), before.copy(2 * 15, 2 * 15, 30, 1));
     EXPECT_EQ(selected.copy(5 * 15, 5 * 15, 60, 60), before.copy(5 * 15, 5 * 15, 60, 60));
+}
+
+// Frames come only when something changes: a preview that appears, moves or goes is such a
+// change, though the store stays as it is.
+TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {
+    form1->activateWindow();
+    if (!QTest::qWaitFor(
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000))
+        GTEST_SKIP() << "this platform never makes the application active";
+    DXDraw& canvas = *form1->DXDraw1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.presentCount() >= 1; }, 2000));
+    store().activeItem = 4;
+    choose(DrawingTool::FilledRectangle);
+    QTest::qWait(200); // whatever start-up still asked for
+
+    auto framesAfter = [&](const std::function<void()>& step) {
+        const int before = canvas.presentCount();
+        step();
+        QTest::qWaitFor([&] { return canvas.presentCount() > before; }, 2000);
+        return canvas.presentCount() - before;
+    };
+    move(centre(2, 2));
+    EXPECT_GT(framesAfter([&] { press(Qt::LeftButton, centre(2, 2)); }), 0);
+    EXPECT_GT(framesAfter([&] { move(centre(4, 4)); }), 0);
+    const QImage during = canvas.presented();
+    EXPECT_GT(framesAfter([&] { key(Qt::Key_Escape); }), 0);
+    EXPECT_NE(canvas.presented(), during);
+    release(Qt::LeftButton, centre(4, 4));
+    EXPECT_EQ(canvas.presented().convertToFormat(QImage::Format_RGB32),
+              renderLevel(store(), FrameOptions{}, form1->art));
+    EXPECT_TRUE(used().empty());
 }

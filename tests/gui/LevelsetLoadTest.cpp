@@ -84,9 +84,7 @@ protected:
     }
 
     // The file a way loads from: the recovery file lies where the editor keeps it.
-    QString fileFor(Way way) {
-        return way == Way::Recovery ? recovery().path() : path("set.LED");
-    }
+    QString fileFor(Way way) { return way == Way::Recovery ? recovery().path() : path("set.LED"); }
 
     void load(Way way, const QString& file) {
         switch (way) {
@@ -199,8 +197,8 @@ TEST_F(LevelsetLoadTest, ALevelThatFailsToShowItsSettingsStillNamesTheWork) {
             // file rather than being put aside as declined.
             EXPECT_FALSE(f2().speichern2->isEnabled());
             EXPECT_TRUE(store().workFileName.empty());
-            EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER*"}, QDir::Files),
-                      QStringList({"RECOVER.LED"}));
+            EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER*"}, QDir::Files).join(' ').toStdString(),
+                      "RECOVER.LED");
         } else {
             EXPECT_TRUE(f2().speichern2->isEnabled());
             EXPECT_EQ(store().workFileName, file.toStdString());
