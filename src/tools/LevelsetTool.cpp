@@ -323,6 +323,16 @@ int runBuild(const Arguments& args) {
     input.withLevelInfo = !args.isSet("no-level-info");
     input.versionText = version ? *version : work.versionText();
 
+    // What the editor asks before it writes, told here as a note: a set built from a file
+    // saved on level 1 holds level 1 alone. --levels picks the range on purpose.
+    if (!args.isSet("levels")) {
+        const std::vector<int> leftOut =
+            levelsLeftOut(*work.store, input.levelCount, work.levelsRead);
+        if (!leftOut.empty())
+            std::cerr << work.displayName
+                      << ": note: " << levelsLeftOutText(leftOut, input.levelCount) << '\n';
+    }
+
     if (const auto warning = finalLevelsetLimitMessage(input)) {
         std::cout << withNewlines(warning->text) << '\n';
         return kExitFailed;

@@ -348,7 +348,9 @@ void Editor::start() {
     fs::permissions(folder_ / "runtime", fs::perms::owner_all);
     process_.start({(folder_ / "LevelEditor").string()},
                    {"DISPLAY=" + desktop_.display(), "QT_QPA_PLATFORM=xcb",
-                    "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
+                    "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
+                    // The editor's settings of this run, never the user's own.
+                    "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
                    folder_ / "editor.log");
 }
 
