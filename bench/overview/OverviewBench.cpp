@@ -66,9 +66,11 @@ void ThumbnailShown(benchmark::State& state) {
 BENCHMARK(ThumbnailShown)->Unit(benchmark::kMicrosecond);
 
 // The memory the thumbnails of every level take, against one RGB32 picture a level (what the
-// cache held before it kept cell pictures). Not a timing: the counters are the figure.
+// cache held before it kept cell pictures), on the default grid and the largest one. Not a
+// timing: the counters are the figure.
 void ThumbnailMemory(benchmark::State& state) {
-    const auto store = bench::designedLevelset(kOverviewColumns, kOverviewRows, bench::kLevels);
+    const auto store = bench::designedLevelset(static_cast<int>(state.range(0)),
+                                               static_cast<int>(state.range(1)), bench::kLevels);
     const Artwork art = Artwork::load();
     ThumbnailCache cache(*store, art);
     cache.setLevelCount(bench::kLevels);
@@ -83,7 +85,11 @@ void ThumbnailMemory(benchmark::State& state) {
     state.counters["rgb32_bytes_per_level"] = picture;
     state.counters["fraction"] = perLevel / picture;
 }
-BENCHMARK(ThumbnailMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ThumbnailMemory)
+    ->Args({kOverviewColumns, kOverviewRows})
+    ->Args({100, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

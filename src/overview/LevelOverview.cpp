@@ -8,6 +8,7 @@
 #include "overview/ThumbnailView.h"
 #include "store/Ansi.h"
 
+#include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,14 +33,9 @@ const QString kLastNotEmpty =
     QStringLiteral("Level %1, the last level, is not empty, and a levelset holds at most %1 "
                    "levels. Delete a level before inserting one.");
 const QString kSetIsFull = QStringLiteral("The levelset holds %1 levels, the most it can.");
-const QString kGeometryKey = QStringLiteral("Overview/Geometry");
 // Room for one column of thumbnails beside its scroll bar.
 constexpr int kNarrowest = 230;
 constexpr int kGap = 8;
-
-QSettings editorSettings() {
-    return QSettings(QStringLiteral("Brakkel"), QStringLiteral("LevelEditor"));
-}
 const QString kConfirmDelete =
     QStringLiteral("Delete level %1 \"%2\"? The levels after it move down by one.");
 
@@ -129,7 +124,7 @@ void LevelOverview::open() {
     applyPendingChanges();
     if (!placed_) {
         placed_ = true;
-        if (!restoreGeometry(editorSettings().value(kGeometryKey).toByteArray())) {
+        if (!restoreGeometry(overviewGeometrySetting())) {
             // The editor windows are framed already; this one will get the same frame.
             const QRect frame = form2_.frameGeometry();
             const QRect client = form2_.geometry();
@@ -155,7 +150,7 @@ void LevelOverview::open() {
 }
 
 void LevelOverview::rememberGeometry() {
-    editorSettings().setValue(kGeometryKey, saveGeometry());
+    setOverviewGeometrySetting(saveGeometry());
 }
 
 void LevelOverview::hideEvent(QHideEvent* event) {

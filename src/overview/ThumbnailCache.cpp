@@ -134,6 +134,35 @@ int ThumbnailCache::pictureNumber(int column, int row) {
     return static_cast<int>(number);
 }
 
+bool ThumbnailCache::keepDrawn(Entry& e) {
+    const int columns = std::max(geometry_.columns, 0);
+    const int rows = std::max(geometry_.rows, 0);
+    std::vector<uint16_t> numbers(static_cast<std::size_t>(columns) *
+                                  static_cast<std::size_t>(rows));
+    int largest = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int number = pictureNumber(column, row);
+            if (number < 0)
+                return false;
+            largest = std::max(largest, number);
+            numbers[static_cast<std::size_t>(row * columns + column)] =
+                static_cast<uint16_t>(number);
+        }
+    e.wide = largest > 0xFF;
+    e.cells.resize(numbers.size() * (e.wide ? 2 : 1));
+    e.cells.shrink_to_fit();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (e.wide) {
+            e.cells[2 * i] = static_cast<uint8_t>(numbers[i] & 0xFF);
+            e.cells[2 * i + 1] = static_cast<uint8_t>(numbers[i] >> 8);
+        } else {
+            e.cells[i] = static_cast<uint8_t>(numbers[i]);
+        }
+    }
+    return true;
+}
+
 QImage ThumbnailCache::thumbnail(int level) {
     Entry& e = entry(level);
     const int columns = std::max(geometry_.columns, 0);
@@ -147,25 +176,11 @@ QImage ThumbnailCache::thumbnail(int level) {
             renderLevel(drawn_, store_, options, scaledArt_, QSize(cellSize_, cellSize_));
         else
             drawn_.fill(Qt::black); // the level field no longer holds it
-        e.cells.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-        bool full = false;
-        for (int row = 0; row < rows && !full; ++row)
-            for (int column = 0; column < columns && !full; ++column) {
-                const int number = pictureNumber(column, row);
-                full = number < 0;
-                e.cells[static_cast<std::size_t>(row * columns + column)] =
-                    static_cast<uint16_t>(number);
-            }
-        if (full) {
+        if (!keepDrawn(e)) {
             // Pictures of earlier drawings fill the numbers: start afresh with this level,
             // whose cells alone never use them all up. The others are drawn again when asked.
-            std::vector<uint16_t> cells = std::move(e.cells);
             forgetPictures();
-            e.cells = std::move(cells);
-            for (int row = 0; row < rows; ++row)
-                for (int column = 0; column < columns; ++column)
-                    e.cells[static_cast<std::size_t>(row * columns + column)] =
-                        static_cast<uint16_t>(pictureNumber(column, row));
+            keepDrawn(e);
         }
         e.imageStale = false;
         return drawn_;
@@ -177,8 +192,10 @@ QImage ThumbnailCache::thumbnail(int level) {
     const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
-            const QRgb* picture =
-                &pictures_[e.cells[static_cast<std::size_t>(row * columns + column)] * count];
+            const std::size_t at = static_cast<std::size_t>(row * columns + column);
+            const std::size_t number =
+                e.wide ? e.cells[2 * at] | std::size_t(e.cells[2 * at + 1]) << 8 : e.cells[at];
+            const QRgb* picture = &pictures_[number * count];
             for (int y = 0; y < size; ++y)
                 std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(row * size + y)) + column * size,
                             picture + static_cast<std::size_t>(y * size),
@@ -211,7 +228,7 @@ std::size_t ThumbnailCache::thumbnailBytes() const {
                         pictureIndex_.size() * (sizeof(void*) + sizeof(uint64_t) * 2) +
                         pictureIndex_.bucket_count() * sizeof(void*);
     for (const Entry& e : entries_)
-        bytes += sizeof(e.cells) + e.cells.capacity() * sizeof(uint16_t);
+        bytes += sizeof(e.cells) + e.cells.capacity();
     return bytes;
 }
 

@@ -20,8 +20,8 @@ namespace brakkel {
 //
 // A thumbnail is kept as one number per cell: cells of a thumbnail repeat the same few
 // pictures over and over, so each distinct cell picture is held once, for all levels, and a
-// level keeps which one each of its cells shows. The picture handed out is put together again
-// from them, pixel for pixel the one drawn.
+// level keeps which one each of its cells shows, in a byte while the pictures are few. The picture
+// handed out is put together again from them, pixel for pixel the one drawn.
 class ThumbnailCache {
 public:
     ThumbnailCache(const LevelStore& store, const Artwork& art);
@@ -57,7 +57,10 @@ public:
 
 private:
     struct Entry {
-        std::vector<uint16_t> cells; // which cell picture each cell shows, row after row
+        // Which cell picture each cell shows, row after row: one byte a cell while every
+        // number is below 256, two (low byte first) otherwise.
+        std::vector<uint8_t> cells;
+        bool wide = false;
         LevelCheckResult check;
         bool imageStale = true;
         bool checkStale = true;
@@ -74,6 +77,8 @@ private:
     // The number of the cell picture at column, row of drawn_, added if it is new; -1 when
     // the numbers are used up.
     int pictureNumber(int column, int row);
+    // Takes drawn_ apart into e's cell numbers; false when the numbers ran out.
+    bool keepDrawn(Entry& e);
     void forgetPictures();
 
     const LevelStore& store_;
