@@ -5,6 +5,7 @@
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
+#include "editor/ConflictWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,6 +191,9 @@ void TForm1::DrawFrame() {
         if (surface.size() != surfaceSize(store))
             surface = QImage(surfaceSize(store), QImage::Format_RGB32);
         renderLevelArea(surface, store, options, art, area);
+        if (Form2->conflictWatch)
+            Form2->conflictWatch->paintCells(surface, store, options.level);
+        // The tools' preview lies over everything: it shows what the level will be.
         drawToolOverlay(surface, store, options, art, tools.overlay());
         lastOverlay_ = tools.overlay();
         if (whole)

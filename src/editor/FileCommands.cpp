@@ -177,6 +177,7 @@ void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& wor
         Form1.store.workFileName = workFileName->toStdString();
     }
     ShowLevelSettings();
+    FollowConflicts(path);
 }
 
 void TForm2::speichern1Click() {
