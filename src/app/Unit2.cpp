@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -26,7 +27,9 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
+#include <climits>
 #include <limits>
+#include <unistd.h>
 
 using namespace brakkel;
 
@@ -120,6 +123,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
 
     FormCreate();
+    MarkLevelsetUnchanged();
     recovery = std::make_unique<RecoveryFile>(*this);
 }
 
@@ -144,7 +148,23 @@ QString TForm2::ProgramFolder() const {
 }
 
 QString TForm2::WorkFolder() const {
-    return ProgramFolder() + "LevelsInProgress";
+    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(WorkFolderPath())));
+}
+
+std::string TForm2::WorkFolderPath() const {
+    if (!workFolderSeam.empty())
+        return workFolderSeam;
+    // File names are bytes: a program folder whose name is no UTF-8 would not survive the
+    // way through a QString, so its name is taken from the system as it stands.
+    std::string program(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+    if (length > 0) {
+        program.resize(static_cast<std::size_t>(length));
+        program.resize(program.find_last_of('/'));
+    } else {
+        program = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    }
+    return program + "/LevelsInProgress";
 }
 
 void TForm2::command(const std::function<void()>& handler) {

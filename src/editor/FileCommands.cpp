@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSlider>
 #include <QThread>
@@ -74,12 +75,17 @@ WorkFileHeader TForm2::CurrentWorkFileHeader() const {
 }
 
 void TForm2::SaveWorkFile(const QString& path) {
-    brakkel::SaveWorkFile(filePath(path), CurrentWorkFileHeader(), Form1.store, MaxLevels(),
+    SaveWorkFileAt(filePath(path));
+}
+
+void TForm2::SaveWorkFileAt(const std::string& path) {
+    brakkel::SaveWorkFile(path, CurrentWorkFileHeader(), Form1.store, MaxLevels(),
                           ansiText(Edit28->text()), fileSeam);
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
-    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text())};
+    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text()),
+            Form1.store.workFileName};
 }
 
 void TForm2::LoadWorkFile(const QString& path) {
@@ -87,6 +93,7 @@ void TForm2::LoadWorkFile(const QString& path) {
     // and read whole before anything changes: a file that fails leaves the editor as it was.
     WorkFileContent content =
         ReadWorkFile(filePath(path), UpDown3->position(), UpDown4->position(), MaxLevels());
+    KeepReplacedWork();
 
     const FramePause pause(*Form1.DXTimer1);
     LevelStore& store = Form1.store;
@@ -112,6 +119,25 @@ void TForm2::LoadWorkFile(const QString& path) {
     ApplyWorkFile(store, std::move(content));
     Form1.changes.allLevelsChanged();
     SelectWeakPlatform();
+}
+
+bool TForm2::LevelsetChanged() const {
+    return Form1.changes.counter() != unchangedAt;
+}
+
+void TForm2::MarkLevelsetUnchanged() {
+    unchangedAt = Form1.changes.counter();
+}
+
+void TForm2::KeepReplacedWork() {
+    const std::string workFolder = WorkFolderPath();
+    // Without the work folder there is no place for it, as there is no last-work file.
+    if (!LevelsetChanged() || !QFileInfo(QFile::decodeName(workFolder.c_str())).isDir())
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&now, &when);
+    saveReplacedWork(workFolder, when, [this](const std::string& path) { SaveWorkFileAt(path); });
 }
 
 void TForm2::laden1Click() {
@@ -155,6 +181,20 @@ void TForm2::RestoreWork(const QString& path) {
         UpDown7Click();
     }
     LoadLevelset(path);
+
+    // Back to where the designer was: the file "Save levelset" wrote to, and the level.
+    const std::string workFileName = recoveredWorkFileName(filePath(path));
+    if (!workFileName.empty()) {
+        speichern2->setEnabled(true);
+        Form1.store.workFileName = workFileName;
+    }
+    const int level = fields.currentLevel.value.value_or(1);
+    if (level > 1 && level <= MaxLevels()) {
+        UpDown6->setPosition(level);
+        UpDown6Click();
+    }
+    // The work given back is in no file of the designer's yet.
+    unchangedAt = Form1.changes.counter() - 1;
 }
 
 void TForm2::LoadLevelset(const QString& path) {
@@ -171,6 +211,7 @@ void TForm2::LoadLevelset(const QString& path) {
     Rckgngig1->setEnabled(false);
     ShowLevelValues();
     ShowLevelSettings();
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern1Click() {
@@ -185,10 +226,12 @@ void TForm2::speichern1Click() {
     SaveWorkFile(path);
     Form1.store.workFileName = path.toStdString();
     speichern2->setEnabled(true);
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern2Click() {
     SaveWorkFile(QString::fromStdString(Form1.store.workFileName));
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::Beenden1Click() {
@@ -203,20 +246,19 @@ void TForm2::SaveLastWorkAndQuit() {
     hide();
     try {
         // The previous session's last work is kept under a dated name when this one differs.
-        const QString lastWork = WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED");
+        const std::string lastWork = WorkFolderPath() + "/LASTWORK.LED";
         const std::time_t now = std::time(nullptr);
         std::tm when{};
         localtime_r(&now, &when);
-        saveLastWork(filePath(lastWork), when, [this](const std::string& path) {
-            SaveWorkFile(QFile::decodeName(path.c_str()));
-        });
-        // The work is safe in the last-work file: nothing is left to recover. When that
-        // write failed, the recovery file stays and is offered at the next start.
+        saveLastWork(lastWork, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+        // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {
-        // Leaving the editor is never refused and asks nothing: the last-work file is a
-        // courtesy copy, and a missing work folder or a full disk must not keep the
-        // designer from quitting or bring up a box while the windows are already gone.
+        // Leaving the editor is never refused and asks nothing: a missing work folder or a
+        // full disk must not keep the designer from quitting or bring up a box while the
+        // windows are already gone. The work goes into the recovery file instead, also
+        // what changed since its last write, and is offered at the next start.
+        recovery->writeAtOnce();
     }
     QCoreApplication::quit();
 }
