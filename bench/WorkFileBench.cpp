@@ -75,7 +75,8 @@ static void BM_ParseLargestWorkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLargestWorkFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole load as the editor runs it: read, parse, put into the store.
+// The whole load as the editor runs it: read once, parse in the grid the header records,
+// put into the store.
 static void BM_LoadLargestWorkFile(benchmark::State& state) {
     Fixture& f = fixture();
     // The editor's store already has the level field of its current size.
@@ -83,8 +84,9 @@ static void BM_LoadLargestWorkFile(benchmark::State& state) {
     target.columnCount = bench::kColumns;
     target.rowCount = bench::kRows;
     target.resizeLevelArrays(bench::kLevels);
+    const WorkFileGrid editorGrid{bench::kColumns, bench::kRows, bench::kLevels};
     for (auto _ : state) {
-        ApplyWorkFile(target, ReadWorkFile(f.path, bench::kColumns, bench::kRows, bench::kLevels));
+        ApplyWorkFile(target, ParseWorkFileAsRecorded(TextFile::read(f.path), editorGrid).content);
         benchmark::DoNotOptimize(target.levelField.raw().data());
     }
     report(state, f.bytes);

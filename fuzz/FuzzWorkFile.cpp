@@ -4,7 +4,9 @@
 //  - applied to a store of another size, the store holds the file's levels and nothing
 //    of before;
 //  - written again and read back, the store is the same, and writing that gives the same
-//    bytes.
+//    bytes;
+//  - read in the grid its header records (when that grid is small), it reads what a parse
+//    in that grid reads.
 
 #include "FuzzSupport.h"
 #include "files/WorkFile.h"
@@ -104,6 +106,52 @@ void checkLoaded(const LevelStore& store, const Expected& expected, int columns,
         FUZZ_CHECK(value == -7);
 }
 
+// The outcome of a parse: the line it failed at, or what it read.
+struct Outcome {
+    int64_t failLine = 0;
+    WorkFileContent content;
+};
+template <class Parse> Outcome outcomeOf(Parse parse) {
+    Outcome outcome;
+    try {
+        outcome.content = parse();
+    } catch (const LineConvertError& error) {
+        outcome.failLine = error.line();
+    }
+    return outcome;
+}
+
+// A load in the grid the header records reads what an explicit parse in that grid reads,
+// and in the fallback when the header records none.
+void checkRecordedGrid(const TextFile& file, const WorkFileHeaderFields& header,
+                       WorkFileGrid fallback) {
+    const std::optional<WorkFileGrid> recorded = RecordedGrid(header);
+    const WorkFileGrid grid = recorded.value_or(fallback);
+    if (int64_t{grid.columns} * grid.rows * grid.maxLevels > 8 * 8 * 6)
+        return; // keeps a run small
+    bool gridRecorded = false;
+    const Outcome asRecorded = outcomeOf([&] {
+        ParsedWorkFile parsed = ParseWorkFileAsRecorded(file, fallback);
+        gridRecorded = parsed.gridRecorded;
+        return std::move(parsed.content);
+    });
+    const Outcome plain =
+        outcomeOf([&] { return ParseWorkFile(file, grid.columns, grid.rows, grid.maxLevels); });
+    FUZZ_CHECK(asRecorded.failLine == plain.failLine);
+    if (plain.failLine != 0)
+        return;
+    FUZZ_CHECK(gridRecorded == recorded.has_value());
+    const WorkFileContent& a = asRecorded.content;
+    const WorkFileContent& b = plain.content;
+    FUZZ_CHECK(a.columnCount == grid.columns && a.rowCount == grid.rows &&
+               a.maxLevels == grid.maxLevels);
+    FUZZ_CHECK(a.extraValues == b.extraValues && a.levelNames == b.levelNames &&
+               a.versionText == b.versionText);
+    CellArray cells;
+    a.levelField.copyTo(cells);
+    FUZZ_CHECK(b.levelField == cells);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -113,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int columns = small(header.columnCount, 8, 3);
     const int rows = small(header.rowCount, 8, 2);
     const int levels = small(header.maxLevels, 6, 2);
+    checkRecordedGrid(file, header, {columns, rows, levels});
 
     const fuzz::PlainLines lines(bytes);
     const Expected expected = readPlainly(lines, columns, rows, levels);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, when any is missing; clang and
-# its runtime build the fuzz targets, llvm gives their reports symbols.
+# its runtime build the fuzz targets, llvm gives their reports symbols; xdg-mime looks file
+# types up through libfile-mimeinfo-perl.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcli11-dev
   fonts-liberation2 hyperfine libxcb1-dev
@@ -8,7 +9,10 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcl
   # screenshots of failures
   xvfb openbox xdotool x11-utils imagemagick
   # the fuzz targets
-  clang-14 libclang-rt-14-dev llvm-14 xz-utils)
+  clang-14 libclang-rt-14-dev llvm-14 xz-utils
+  # the icons of the desktop entry, the Debian package and its checks
+  librsvg2-bin dpkg-dev fakeroot lintian desktop-file-utils appstream shared-mime-info
+  xdg-utils libfile-mimeinfo-perl man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

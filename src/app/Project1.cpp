@@ -3,12 +3,51 @@
 #include "app/SessionEnd.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/WorkFolders.h"
 #include "editor/Recovery.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: LevelEditor [FILE]\n"
+    "The Brakkel level editor. FILE, a levelset work file (.LED), is opened at start.\n"
+    "\n"
+    "  --help     Shows this help.\n"
+    "  --version  Shows the version.\n"
+    "\n"
+    "Work files, the last work (LASTWORK.LED) and the recovery file are kept in the folder\n"
+    "LevelsInProgress, final levelsets in Levels: beside the program when LevelsInProgress\n"
+    "exists there, otherwise in the user's data folder (${XDG_DATA_HOME:-~/.local/share}/\n"
+    "LevelEditor), where they are created at the first start.\n";
+
+// --help and --version alone on the command line answer without a display; any other
+// argument is a file to open.
+bool answeredOption(int argc, char* argv[]) {
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("LevelEditor %s\n", BRAKKEL_VERSION);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (answeredOption(argc, argv))
+        return 0;
     // Before the toolkit starts threads of its own, which would inherit open signals.
     brakkel::SessionEnd::blockEndSignals();
     QApplication app(argc, argv);
@@ -19,6 +58,9 @@ int main(int argc, char* argv[]) {
     brakkel::QtDialogs dialogs;
     TForm1 form1; // the main window
     TForm2 form2(form1, dialogs);
+    form2.useWorkFolders(brakkel::chooseWorkFolders(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     // The end of the desktop session and the signals that end a process leave as "Quit" does.
     brakkel::SessionEnd sessionEnd([&form2] { form2.SaveLastWorkAndQuit(); });
     brakkel::quitAfterFirstFrameIfAsked(form1);

@@ -27,9 +27,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
-#include <climits>
 #include <limits>
-#include <unistd.h>
 
 using namespace brakkel;
 
@@ -148,23 +146,27 @@ QString TForm2::ProgramFolder() const {
 }
 
 QString TForm2::WorkFolder() const {
-    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(WorkFolderPath())));
+    return folders_ ? folders_->work
+                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).work;
+}
+
+QString TForm2::LevelsFolder() const {
+    return folders_ ? folders_->levels
+                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).levels;
+}
+
+void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
+    folders_ = folders;
 }
 
 std::string TForm2::WorkFolderPath() const {
     if (!workFolderSeam.empty())
         return workFolderSeam;
-    // File names are bytes: a program folder whose name is no UTF-8 would not survive the
-    // way through a QString, so its name is taken from the system as it stands.
-    std::string program(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
-    if (length > 0) {
-        program.resize(static_cast<std::size_t>(length));
-        program.resize(program.find_last_of('/'));
-    } else {
-        program = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    }
-    return program + "/LevelsInProgress";
+    if (folders_ && !folders_->workPath.empty())
+        return folders_->workPath;
+    if (folders_)
+        return QFile::encodeName(folders_->work).toStdString();
+    return brakkel::programFolderPath() + "/LevelsInProgress";
 }
 
 void TForm2::command(const std::function<void()>& handler) {

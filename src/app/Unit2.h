@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/WorkFolders.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/UndoHistory.h"
 #include "editor/Controls.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -193,10 +195,14 @@ public:
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;
-    QString WorkFolder() const; // "LevelsInProgress" under the program folder
-    // The same as the file system names it: its bytes, whatever their encoding.
+    // The folders every file dialog, the last-work and recovery files and the final
+    // levelsets use: beside the program until the start chooses (useWorkFolders).
+    QString WorkFolder() const;   // "LevelsInProgress"
+    QString LevelsFolder() const; // "Levels"
+    void useWorkFolders(const brakkel::WorkFolders& folders);
+    // The work folder as the file system names it: its bytes, whatever their encoding.
     std::string WorkFolderPath() const;
-    // A test's own work folder, used instead of the one beside the program when set.
+    // A test's own work folder, used instead of the chosen one when set.
     std::string workFolderSeam;
 
     // --- Item palette ---
@@ -303,8 +309,10 @@ public:
     void SaveWorkFile(const QString& path);
     void SaveWorkFileAt(const std::string& path); // the path's bytes
     void LoadWorkFile(const QString& path);
-    // "Load levelset" after its dialog: the levelset at path, shown from level 1.
-    void LoadLevelset(const QString& path);
+    // "Load levelset" after its dialog: the levelset at path, shown from level 1. A given
+    // workFileName becomes the one "Save levelset" writes to, and that item is enabled;
+    // without one both stay as they were.
+    void LoadLevelset(const QString& path, const std::optional<QString>& workFileName);
     // Whether the levelset changed since it was last loaded, saved or started; a levelset
     // given back from a recovery file counts as changed.
     bool LevelsetChanged() const;
@@ -323,6 +331,9 @@ public:
     std::unique_ptr<RecoveryFile> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
+    // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
+    brakkel::ReadFileFn fileReadSeam;
+    brakkel::TextFile ReadWholeFile(const QString& path) const;
 
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);
@@ -360,4 +371,5 @@ private:
     // While these run, the change handlers of the controls they set store nothing.
     bool showingLevelValues_ = false;
     bool showingLevelSettings_ = false;
+    std::optional<brakkel::WorkFolders> folders_;
 };

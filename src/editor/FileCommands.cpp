@@ -88,14 +88,34 @@ WorkSnapshot TForm2::TakeWorkSnapshot() const {
             Form1.store.workFileName};
 }
 
+TextFile TForm2::ReadWholeFile(const QString& path) const {
+    return fileReadSeam ? fileReadSeam(filePath(path)) : TextFile::read(filePath(path));
+}
+
 void TForm2::LoadWorkFile(const QString& path) {
-    // The file is read with the editor's grid and level count, whatever its header says,
-    // and read whole before anything changes: a file that fails leaves the editor as it was.
-    WorkFileContent content =
-        ReadWorkFile(filePath(path), UpDown3->position(), UpDown4->position(), MaxLevels());
+    // Read once and parsed whole before anything changes: a file that fails leaves the
+    // editor as it was. The header's grid and level count are believed when they are ones
+    // the editor can have; otherwise the file is read in the editor's own.
+    const WorkFileGrid editorGrid{UpDown3->position(), UpDown4->position(), MaxLevels()};
+    WorkFileContent content = ParseWorkFileAsRecorded(ReadWholeFile(path), editorGrid).content;
     KeepReplacedWork();
 
     const FramePause pause(*Form1.DXTimer1);
+    // The hidden controls take the file's grid through their own handlers, as the designer's
+    // clicks would set them: the store, the windows and the level arrows follow.
+    if (content.columnCount != UpDown3->position()) {
+        UpDown3->setPosition(content.columnCount);
+        UpDown3Click();
+    }
+    if (content.rowCount != UpDown4->position()) {
+        UpDown4->setPosition(content.rowCount);
+        UpDown4Click();
+    }
+    if (content.maxLevels != MaxLevels()) {
+        UpDown7->setPosition(content.maxLevels);
+        UpDown7Click();
+    }
+
     LevelStore& store = Form1.store;
     ResetPaletteSelection();
     store.foregroundUnit = 10 * UpDown9->position();
@@ -151,53 +171,27 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::OpenLevelset(const QString& path) {
-    LoadLevelset(path);
-    speichern2->setEnabled(true);
-    Form1.store.workFileName = path.toStdString();
+    LoadLevelset(path, path);
 }
 
 void TForm2::RestoreWork(const QString& path) {
-    // The work is given back in the grid and level count it was written with, which the
-    // designer may have changed before the crash; a load alone reads a file with the editor's
-    // own. The file is parsed whole first, so that a broken one changes nothing.
-    const WorkFileHeaderFields fields = ReadWorkFileHeaderFields(TextFile::read(filePath(path)));
-    const int columns = fields.columnCount.value.value_or(UpDown3->position());
-    const int rows = fields.rowCount.value.value_or(UpDown4->position());
-    const int levels = fields.maxLevels.value.value_or(MaxLevels());
-    if (columns < UpDown3->minimum() || columns > UpDown3->maximum() || rows < UpDown4->minimum() ||
-        rows > UpDown4->maximum() || levels < UpDown7->minimum() || levels > UpDown7->maximum())
-        throw InOutError(100); // read past the end: the file is no work file of this editor
-    ReadWorkFile(filePath(path), columns, rows, levels);
-    if (columns != UpDown3->position()) {
-        UpDown3->setPosition(columns);
-        UpDown3Click();
-    }
-    if (rows != UpDown4->position()) {
-        UpDown4->setPosition(rows);
-        UpDown4Click();
-    }
-    if (levels != MaxLevels()) {
-        UpDown7->setPosition(levels);
-        UpDown7Click();
-    }
-    LoadLevelset(path);
-
-    // Back to where the designer was: the file "Save levelset" wrote to, and the level.
-    const std::string workFileName = recoveredWorkFileName(filePath(path));
-    if (!workFileName.empty()) {
-        speichern2->setEnabled(true);
-        Form1.store.workFileName = workFileName;
-    }
-    const int level = fields.currentLevel.value.value_or(1);
-    if (level > 1 && level <= MaxLevels()) {
-        UpDown6->setPosition(level);
+    // The recovery file records the grid and level count it was written with, which the
+    // designer may have changed before the crash; the load takes them from its header. The
+    // file "Save levelset" wrote to is named as a load of that file names it.
+    const RecoveredPlace place = recoveredPlace(filePath(path));
+    LoadLevelset(path, place.workFileName.empty()
+                           ? std::nullopt
+                           : std::optional<QString>(QString::fromStdString(place.workFileName)));
+    // Back on the level the designer was on.
+    if (place.level > 1 && place.level <= MaxLevels()) {
+        UpDown6->setPosition(place.level);
         UpDown6Click();
     }
     // The work given back is in no file of the designer's yet.
     unchangedAt = Form1.changes.counter() - 1;
 }
 
-void TForm2::LoadLevelset(const QString& path) {
+void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& workFileName) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -210,6 +204,15 @@ void TForm2::LoadLevelset(const QString& path) {
     }
     Rckgngig1->setEnabled(false);
     ShowLevelValues();
+    // The levelset is now what the file holds: the recovery file needs no copy of it.
+    recovery->levelsetLoaded();
+    // Named before the settings are shown: values that the settings controls cannot show
+    // (a value 10 of "0") fail that show, and the levelset is loaded all the same, so
+    // "Save levelset" must write it back where it came from.
+    if (workFileName) {
+        speichern2->setEnabled(true);
+        Form1.store.workFileName = workFileName->toStdString();
+    }
     ShowLevelSettings();
     MarkLevelsetUnchanged();
 }

@@ -44,7 +44,7 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
         return;
     }
 
-    SaveDialog1.initialDir = ProgramFolder() + "Levels";
+    SaveDialog1.initialDir = LevelsFolder();
     if (unitWidth == 1) {
         SaveDialog1.title = "Level-Set (8 Bit) speichern";
         SaveDialog1.defaultExt = "*.L08";

@@ -149,6 +149,13 @@ void RecoveryFile::writeEnded() {
         timer.start(retryMs);
 }
 
+void RecoveryFile::levelsetLoaded() {
+    ++loads_;
+    timer.stop();
+    writtenCounter_ = editor_.Form1.changes.counter();
+    lastWriteFailed_ = false;
+}
+
 void RecoveryFile::waitForWrite() {
     if (worker_.joinable())
         worker_.join();
@@ -197,14 +204,18 @@ void RecoveryFile::offerRecovery() {
                 kQuestionCaption);
             if (stopped_)
                 return; // told to end while asking: the files wait for the next start
+            // Restored once the load has taken effect, also when showing the restored level's
+            // settings fails afterwards: the work is in the editor, and the file is its only
+            // copy.
+            const uint64_t loadsBefore = loads_;
             if (restore)
-                runCommand(editor_.dialogs, [&] {
-                    editor_.RestoreWork(QFile::decodeName(file.c_str()));
-                    restored = true;
-                });
+                runCommand(editor_.dialogs,
+                           [&] { editor_.RestoreWork(QFile::decodeName(file.c_str())); });
+            restored = loads_ != loadsBefore;
             if (restored) {
                 // The restored work is this editor's now: its file stays until the next
                 // write or a clean quit.
+                waitForWrite(); // a write may have started while the question was open
                 slot_.remove();
                 slot_ = std::move(slot);
                 continue;

@@ -39,6 +39,9 @@ public:
     void writeIfChanged();
     // Waits until a running write has finished.
     void waitForWrite();
+    // After a load: the levelset is what a file on the disk holds, so nothing is written
+    // until it changes again.
+    void levelsetLoaded();
     // Leaving: no write starts or runs after this.
     void stop();
     // Leaving when the last-work file could not be written: the work goes into the recovery
@@ -78,6 +81,7 @@ private:
     brakkel::LevelsetChanges::Subscription subscription_;
     brakkel::RecoverySlot slot_;
     uint64_t writtenCounter_ = 0;
+    uint64_t loads_ = 0; // levelsets loaded so far
     bool stopped_ = false;
     // A file of an earlier run that the designer has not yet answered for.
     bool offerOpen_ = false;

@@ -99,43 +99,54 @@ void removeSlotFolder(int folderFd, const std::string& folder) {
 } // namespace
 
 void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot, SafeSave::Seam seam) {
-    // The two lines go after the version line, which every reader takes as the last line of
-    // the levelset and after which it reads nothing.
+    // The three lines go after the version line, which every reader takes as the last line
+    // of the levelset and after which it reads nothing.
     std::string lastLines = snapshot.versionText;
     lastLines += "\r\n";
     lastLines += kRecoveryMarker;
     lastLines += "\r\n";
     lastLines += encodeLine(snapshot.workFileName);
+    lastLines += "\r\n";
+    lastLines += std::to_string(snapshot.header.currentLevel);
     SaveWorkFile(path, snapshot.header, snapshot.store, snapshot.maxLevels, lastLines,
                  std::move(seam));
 }
 
-std::string recoveredWorkFileName(const std::string& path) {
+RecoveredPlace recoveredPlace(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw InOutError::fromErrno(errno);
-    // The two lines stand at the end: only the file's tail is read.
+    // The lines stand at the end: only the file's tail is read.
     struct stat st {};
     std::string tail;
     if (::fstat(fd, &st) == 0) {
-        const off_t size = st.st_size;
-        const off_t start = std::max<off_t>(0, size - 16384);
-        tail.resize(static_cast<std::size_t>(size - start));
+        const off_t start = std::max<off_t>(0, st.st_size - 16384);
+        tail.resize(static_cast<std::size_t>(st.st_size - start));
         const ssize_t got = ::pread(fd, tail.data(), tail.size(), start);
         tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     }
     ::close(fd);
-    if (!tail.ends_with("\r\n"))
+
+    // The last three lines, each ended by CR LF.
+    std::vector<std::string_view> lines;
+    std::string_view rest = tail;
+    while (lines.size() < 3 && rest.ends_with("\r\n")) {
+        rest.remove_suffix(2);
+        const auto start = rest.rfind("\r\n");
+        const std::size_t from = start == std::string_view::npos ? 0 : start + 2;
+        lines.push_back(rest.substr(from));
+        rest = rest.substr(0, from);
+    }
+    if (lines.size() < 3 || lines[2] != kRecoveryMarker)
         return {};
-    tail.resize(tail.size() - 2);
-    const auto nameStart = tail.rfind("\r\n");
-    if (nameStart == std::string::npos)
-        return {};
-    const std::string_view before = std::string_view(tail).substr(0, nameStart);
-    if (!before.ends_with(std::string("\n") + std::string(kRecoveryMarker)) &&
-        before != kRecoveryMarker)
-        return {};
-    return decodeLine(std::string_view(tail).substr(nameStart + 2));
+    RecoveredPlace place;
+    place.workFileName = decodeLine(lines[1]);
+    try {
+        place.level = std::stoi(std::string(lines[0]));
+    } catch (const std::exception&) {
+        place.level = 0;
+    }
+    return place;
 }
 
 std::string declinedRecoveryName(const std::tm& t) {

@@ -23,14 +23,20 @@ struct WorkSnapshot {
 };
 
 // Writes the snapshot as a recovery file, through the safe save: a work file that any load
-// reads, followed by two lines that only a restore looks at, the marker and the work file
-// name (see recoveredWorkFileName).
+// reads, followed by three lines that only a restore looks at: a marker, the work file name
+// and the current level (see recoveredPlace).
 void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot,
                       SafeSave::Seam seam = {});
 
-// The work file name a recovery file records; empty when it records none (a plain work
-// file, or work never saved or loaded). InOutError when the file cannot be read.
-std::string recoveredWorkFileName(const std::string& path);
+// Where the designer was when a recovery file was written: the file "Save levelset" wrote to
+// (empty before the first save or load) and the current level; nothing recorded (a plain
+// work file) gives an empty name and level 0. Reads only the file's end; InOutError when
+// the file cannot be read.
+struct RecoveredPlace {
+    std::string workFileName;
+    int level = 0;
+};
+RecoveredPlace recoveredPlace(const std::string& path);
 
 // The name a declined recovery file is kept under in the work folder:
 // "RECOVER-20261213-215804.LED" for a file last written at that local time.

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ private:
     std::size_t size_ = 0;
     std::size_t textSize_ = 0;
 };
+
+// Reads a whole file as TextFile::read does; a test seam where a caller takes one.
+using ReadFileFn = std::function<TextFile(const std::string& path)>;
 
 // Hands out the lines of a text as views into it, without copying.
 class LineReader {

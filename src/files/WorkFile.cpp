@@ -9,9 +9,13 @@
 namespace brakkel {
 
 namespace {
+bool inRange(int columns, int rows, int maxLevels) {
+    return columns >= 1 && columns <= kMaxColumns && rows >= 1 && rows <= kMaxRows &&
+           maxLevels >= 1 && maxLevels <= kLevelLimit;
+}
+
 void checkGeometry(int columns, int rows, int maxLevels) {
-    if (columns < 1 || columns > 100 || rows < 1 || rows > 100 || maxLevels < 1 ||
-        maxLevels > kLevelLimit)
+    if (!inRange(columns, rows, maxLevels))
         throw std::invalid_argument("work file geometry out of range");
 }
 } // namespace
@@ -167,16 +171,15 @@ std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
 }
 } // namespace
 
-WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
-                              int64_t twoThreadsFrom) {
+namespace {
+// The levelset after the header, from in, which stands after line 52.
+WorkFileContent parseContent(LineReader& in, int columns, int rows, int maxLevels,
+                             int64_t twoThreadsFrom) {
     checkGeometry(columns, rows, maxLevels);
     WorkFileContent content;
     content.columnCount = columns;
     content.rowCount = rows;
     content.maxLevels = maxLevels;
-
-    LineReader in(file);
-    in.skip(kWorkFileHeaderLines);
 
     content.extraValues.resize(static_cast<std::size_t>(maxLevels));
     content.levelNames.resize(static_cast<std::size_t>(maxLevels));
@@ -187,6 +190,14 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
                   content.levelNames.data(), twoThreadsFrom,
                   [&field](int column, int index) -> int32_t& { return field(column, index); });
     return content;
+}
+} // namespace
+
+WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
+                              int64_t twoThreadsFrom) {
+    LineReader in(file);
+    in.skip(kWorkFileHeaderLines);
+    return parseContent(in, columns, rows, maxLevels, twoThreadsFrom);
 }
 
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
@@ -284,6 +295,30 @@ WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
     const std::string_view last = ReadWorkFileHeaderLines(in, fields);
     ReadWorkFileLastLine(in, last, fields);
     return fields;
+}
+
+std::optional<WorkFileGrid> RecordedGrid(const WorkFileHeaderFields& header) {
+    if (!header.columnCount.value || !header.rowCount.value || !header.maxLevels.value)
+        return std::nullopt;
+    const WorkFileGrid grid{*header.columnCount.value, *header.rowCount.value,
+                            *header.maxLevels.value};
+    if (!inRange(grid.columns, grid.rows, grid.maxLevels))
+        return std::nullopt;
+    return grid;
+}
+
+ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
+                                       int64_t twoThreadsFrom) {
+    ParsedWorkFile parsed;
+    LineReader in(file);
+    ReadWorkFileHeaderLines(in, parsed.header);
+    // A file shorter than its header: the missing header lines read empty.
+    in.skip(kWorkFileHeaderLines - in.lineNumber());
+    const std::optional<WorkFileGrid> recorded = RecordedGrid(parsed.header);
+    parsed.gridRecorded = recorded.has_value();
+    const WorkFileGrid grid = recorded.value_or(editorGrid);
+    parsed.content = parseContent(in, grid.columns, grid.rows, grid.maxLevels, twoThreadsFrom);
+    return parsed;
 }
 
 } // namespace brakkel

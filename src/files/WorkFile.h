@@ -29,12 +29,25 @@ namespace brakkel {
 //   then   12·M extra values (level by level), M level names, M·R·C cells (level by
 //          level, row by row, column by column), and the version text of the final
 //          levelset.
-// The file carries no geometry of its own that a load believes: the editor reads it
-// with its current column count, row count and number of levels, so the snapshot is
-// written but never looked at when loading.
+// The file has no marker or count of its own: its layout follows from the column count,
+// row count and number of levels, which the snapshot records on lines 12, 13 and 16. A
+// load believes those three lines when they hold a grid the editor can have; a file whose
+// header records none (empty or damaged lines) is read in the editor's current grid, as
+// files always were. Nothing else of the snapshot is looked at when loading.
 
 inline constexpr int kWorkFileHeaderLines = 52;
 inline constexpr int kWorkFileCheckBoxes = 21;
+// The largest grid the editor's column and row controls allow; levels go up to kLevelLimit.
+inline constexpr int kMaxColumns = 100;
+inline constexpr int kMaxRows = 100;
+
+// The grid and number of levels a work file is laid out in.
+struct WorkFileGrid {
+    int columns = 0;
+    int rows = 0;
+    int maxLevels = 0;
+    bool operator==(const WorkFileGrid&) const = default;
+};
 
 // Lines 1–52, filled by the editor window from its windows and controls. Texts are
 // Windows-1252 bytes.
@@ -101,6 +114,7 @@ private:
 
 // What a load takes from a work file, parsed in full before the editor is touched.
 struct WorkFileContent {
+    // The grid the file was read in.
     int32_t columnCount = 0;
     int32_t rowCount = 0;
     int32_t maxLevels = 0;
@@ -111,7 +125,8 @@ struct WorkFileContent {
     std::string versionText;
 };
 
-// Parses a work file for an editor of the given columns, rows and number of levels.
+// Parses a work file in the given columns, rows and number of levels, whatever its header
+// records.
 // Throws LineConvertError at the first integer line that holds no integer; nothing else
 // in the file can fail. A level field of at least twoThreadsFrom cells is read by two
 // threads, the halves of its rows each.
@@ -127,7 +142,7 @@ WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int
 // of a load (palette selection, labels, menu items, windows) stays with the editor.
 void ApplyWorkFile(LevelStore& store, WorkFileContent&& content);
 
-// A header line as the file holds it, for tools that trust the snapshot.
+// A header line as the file holds it.
 struct WorkFileHeaderLine {
     int64_t line = 0;             // 1-based
     std::string text;             // the raw bytes (Windows-1252)
@@ -147,6 +162,21 @@ struct WorkFileHeaderFields {
 };
 
 WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);
+
+// The grid that lines 12, 13 and 16 record, when all three are integers within the
+// editor's ranges (columns 1..kMaxColumns, rows 1..kMaxRows, levels 1..kLevelLimit);
+// nothing when any of them is not.
+std::optional<WorkFileGrid> RecordedGrid(const WorkFileHeaderFields& header);
+
+// What a load reads: the header lines and the levelset in one pass over the file, in the
+// grid the header records, or in editorGrid when it records none.
+struct ParsedWorkFile {
+    WorkFileHeaderFields header; // lines 1–52; version and lineCount stay unset
+    bool gridRecorded = false;   // false: read in editorGrid
+    WorkFileContent content;
+};
+ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
+                                       int64_t twoThreadsFrom = kTwoThreadCells);
 
 // The same in steps, for a reader that parses the file in the same pass:
 // ReadWorkFileHeaderLines reads lines 1–52 from in, which stands at the file's start, and

@@ -59,7 +59,11 @@ Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
     frame.smallGrid = options.smallGrid;
     frame.bigGrid = options.bigGrid;
     frame.cellNumbers = options.cellNumbers;
-    const QImage image = renderLevel(store, frame, Artwork::load());
+    QImage image = renderLevel(store, frame, Artwork::load());
+    // Thumbnails: the largest side becomes fitInto, the other follows (at least 1 pixel).
+    if (options.fitInto > 0)
+        image = image.scaled(options.fitInto, options.fitInto, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -18,6 +18,7 @@ struct DrawOptions {
     bool smallGrid = true;
     bool bigGrid = false;
     bool cellNumbers = false;
+    int fitInto = 0; // when above 0: scaled to fit fitInto x fitInto pixels
 };
 
 struct Drawing {

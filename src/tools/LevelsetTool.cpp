@@ -20,6 +20,7 @@
 #include <CLI/Formatter.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -198,8 +199,8 @@ std::string requiredValue(const Arguments& args, const std::string& name) {
 LoadedWorkFile loadFromOptions(const Arguments& args) {
     const std::string& file = onlyFile(args);
     GeometryOverrides overrides;
-    overrides.columns = optionalInt(args, "columns", 1, 100);
-    overrides.rows = optionalInt(args, "rows", 1, 100);
+    overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
+    overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
     return loadWorkFile(file, file, overrides);
 }
@@ -380,29 +381,50 @@ int runVerify(const Arguments& args) {
 
 // --- render -------------------------------------------------------------------------------
 
+// A single level file (.SLV, in either letter case) holds one level and no cell size.
+bool isSingleLevelFile(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string extension = path.substr(path.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".slv";
+}
+
 int runRender(const Arguments& args) {
     if (!drawingLinked())
         startDrawingProgram(programArgv);
 
     const std::string output = requiredValue(args, "output");
-    if (!args.isSet("level"))
-        throw UsageError(currentCommand, "--level is required");
     const std::string grid = args.value("grid");
     if (grid != "none" && grid != "small" && grid != "big")
         throw UsageError(currentCommand, "--grid must be none, small or big, not '" + grid + "'");
-    LoadedWorkFile work = loadFromOptions(args);
-    const int level = intOption(args, "level", 1, work.levelsRead);
+    const std::optional<int> size = optionalInt(args, "size", 1, 4096);
 
-    LevelStore& store = *work.store;
-    store.cellWidth = work.headerValue(work.header.cellWidth, "cell width", 1, 50);
-    store.cellHeight = work.headerValue(work.header.cellHeight, "cell height", 1, 50);
+    std::unique_ptr<LevelStore> store;
+    int level = 1;
+    if (isSingleLevelFile(onlyFile(args))) {
+        // Drawn at the editor's default cell size; its one level is level 1.
+        if (args.isSet("level"))
+            level = intOption(args, "level", 1, 1);
+        store = loadSingleLevelFile(onlyFile(args), onlyFile(args));
+    } else {
+        if (!args.isSet("level"))
+            throw UsageError(currentCommand, "--level is required");
+        LoadedWorkFile work = loadFromOptions(args);
+        level = intOption(args, "level", 1, work.levelsRead);
+        store = std::move(work.store);
+        store->cellWidth = work.headerValue(work.header.cellWidth, "cell width", 1, 50);
+        store->cellHeight = work.headerValue(work.header.cellHeight, "cell height", 1, 50);
+    }
 
     DrawOptions options;
     options.level = level;
     options.smallGrid = grid == "small";
     options.bigGrid = grid == "big";
     options.cellNumbers = args.isSet("numbers");
-    const Drawing drawing = drawLevel(store, options);
+    options.fitInto = size.value_or(0);
+    const Drawing drawing = drawLevel(*store, options);
 
     // Written beside the target and renamed, like every file the editor writes.
     try {
@@ -470,7 +492,8 @@ const std::vector<Command>& commands() {
          "FILE.LED --level N -o OUT.PNG",
          "Draw a level into a PNG file",
          "Draws a level as the editor's canvas shows it, at the header's cell size, into a "
-         "PNG file. Needs no display.",
+         "PNG file. Needs no display. A single level file (.SLV) is drawn at 15 x 15 pixels "
+         "per cell and needs no --level.",
          {kColumns,
           kRows,
           {nullptr, "levels", "N", "Number of levels of the file (instead of header line 16)."},
@@ -478,7 +501,9 @@ const std::vector<Command>& commands() {
           kOutput,
           {nullptr, "grid", "none|small|big", "Grid marks: none, small or big (default small).",
            "small"},
-          {nullptr, "numbers", nullptr, "Write each cell's value over it."}},
+          {nullptr, "numbers", nullptr, "Write each cell's value over it."},
+          {nullptr, "size", "N",
+           "Scale the drawing to fit N x N pixels, keeping its proportions (a thumbnail)."}},
          runRender},
     };
     return list;
@@ -509,7 +534,8 @@ std::string programHelp() {
             "Exit status: 0 success, 1 a check or verification failed, 2 a usage error or a\n"
             "file that cannot be read or written.\n\n" +
             "'" + kProgram + " help COMMAND' or '" + kProgram +
-            " COMMAND --help' shows a command's options.\n";
+            " COMMAND --help' shows a command's options; '" + kProgram +
+            " --version' the version.\n";
     return text;
 }
 
@@ -572,6 +598,10 @@ int runProgram(int argc, char** argv) {
         if (!command || argc > 3)
             throw UsageError("", "help: no such command '" + std::string(argv[2]) + "'");
         std::cout << commandHelp(*command);
+        return kExitOk;
+    }
+    if (first == "--version" && argc == 2) {
+        std::cout << kProgram << ' ' << BRAKKEL_VERSION << '\n';
         return kExitOk;
     }
     const Command* command = findCommand(first);

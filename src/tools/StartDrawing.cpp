@@ -33,11 +33,16 @@ std::string ownFolder() {
 } // namespace
 
 void startDrawingProgram(char** argv) {
-    const std::string program = ownFolder() + kDrawingProgram;
+    // Beside the tool in a build folder or a copy run from one folder; in libexec/ when
+    // installed, where programs that are no command of their own belong.
+    const std::string folder = ownFolder();
+    const std::string beside = folder + kDrawingProgram;
+    const std::string installed = folder + BRAKKEL_LIBEXEC_FROM_BIN + "/" + kDrawingProgram;
+    const std::string& program = ::access(beside.c_str(), X_OK) == 0 ? beside : installed;
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
-    throw ToolError(std::string("levelset-tool render: cannot start ") + program + ": " +
-                    std::strerror(errno));
+    throw ToolError(std::string("levelset-tool render: cannot start ") + beside + " or " +
+                    installed + ": " + std::strerror(errno));
 }
 
 } // namespace brakkel::tool

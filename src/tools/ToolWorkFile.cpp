@@ -1,5 +1,6 @@
 #include "tools/ToolWorkFile.h"
 
+#include "files/SingleLevelFile.h"
 #include "files/TextLines.h"
 #include "store/Ansi.h"
 #include "store/Errors.h"
@@ -50,12 +51,14 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     const std::string_view line52 = ReadWorkFileHeaderLines(in, loaded.header);
     const WorkFileHeaderFields& header = loaded.header;
 
+    // The header's grid as the editor reads it (RecordedGrid), but value by value, so that a
+    // wrong line is named and the others can be overridden.
     const int columns = overrides.columns ? *overrides.columns
                                           : loaded.headerValue(header.columnCount, "column count",
-                                                               1, 100, "--columns");
+                                                               1, kMaxColumns, "--columns");
     const int rows = overrides.rows
                          ? *overrides.rows
-                         : loaded.headerValue(header.rowCount, "row count", 1, 100, "--rows");
+                         : loaded.headerValue(header.rowCount, "row count", 1, kMaxRows, "--rows");
     // The file holds as many levels as line 16 says. --levels picks the levels to work on;
     // it replaces line 16 when that line is unusable or smaller, so a file whose header
     // undercounts can still be read in full.
@@ -89,6 +92,44 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     store->foregroundUnit = kDefaultForegroundUnit;
     loaded.store = std::move(store);
     return loaded;
+}
+
+namespace {
+constexpr int kGridLimit = 100; // columns and rows, as the editor's grid controls allow
+} // namespace
+
+std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
+                                                const std::string& displayName) {
+    TextFile file;
+    try {
+        file = TextFile::read(path);
+    } catch (const InOutError& error) {
+        throw ToolError(displayName + ": " + error.what());
+    }
+    // Parsed for the largest grid, so that the stored level is kept whole; what the file
+    // lacks reads as empty lines and fails there.
+    SingleLevelContent content;
+    try {
+        content = ParseSingleLevelFile(file, kGridLimit, kGridLimit);
+    } catch (const LineConvertError& error) {
+        throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " + error.what());
+    }
+    const auto checked = [&](int32_t value, int line, const char* what) {
+        if (value < 1 || value > kGridLimit)
+            throw ToolError(displayName + ":" + std::to_string(line) + ": " + what + " " +
+                            std::to_string(value) + " is outside 1.." + std::to_string(kGridLimit));
+        return value;
+    };
+    const int columns = checked(content.storedColumns, 1, "column count");
+    const int rows = checked(content.storedRows, 2, "row count");
+    auto store = std::make_unique<LevelStore>(LevelStore::withGrid(columns, rows, 1));
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
+            store->cell(1, column, row) = content.cells(column, row);
+    store->levelName(1) = content.name;
+    for (int k = 0; k < kValueCount; ++k)
+        store->extraValue(1, k + 1) = content.values[k];
+    return store;
 }
 
 } // namespace brakkel::tool

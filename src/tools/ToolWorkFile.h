@@ -24,9 +24,9 @@ struct GeometryOverrides {
     std::optional<int> levels;  // line 16; also the levels a command works on
 };
 
-// A work file read with the geometry its own header records. The editor loads with its
-// current settings and never looks at the header; a tool has no settings of its own, so it
-// trusts the snapshot the editor wrote, value by value, and says which line is wrong.
+// A work file read with the geometry its own header records, as the editor reads it. Where
+// the editor falls back to its current settings for a header that records no grid, a tool
+// has no settings of its own: it says which line is wrong instead.
 struct LoadedWorkFile {
     std::string displayName; // the path as given, UTF-8, for messages
     WorkFileHeaderFields header;
@@ -51,5 +51,11 @@ struct LoadedWorkFile {
 // file, the line number.
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
                             const GeometryOverrides& overrides);
+
+// Reads the single level file (.SLV) at path into a store of one level on the grid the
+// file records, at the editor's default cell size (the file records none). Every failure is
+// a ToolError naming displayName and the line.
+std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
+                                                const std::string& displayName);
 
 } // namespace brakkel::tool

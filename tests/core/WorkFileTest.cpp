@@ -456,3 +456,68 @@ TEST(WorkFile, HeaderFieldsByLineNumber) {
     EXPECT_EQ(shortFile.version.text, "3");
     EXPECT_EQ(shortFile.lineCount, 15);
 }
+
+// Lines 12, 13 and 16 choose the grid a load reads in when all three hold a grid the editor
+// can have; anything else reads the whole file in the editor's own grid.
+TEST(WorkFile, ReadInTheGridItsHeaderRecords) {
+    TempFolder folder;
+    const WorkFileGrid editorGrid{4, 3, 2};
+    struct Case {
+        const char* what;
+        WorkFileGrid written; // the grid of the levelset in the file
+        std::string columns, rows, levels;
+        bool recorded;
+    } cases[] = {
+        {"as written", {7, 5, 3}, "7", "5", "3", true},
+        {"with the blanks and sign an integer line may have", {7, 5, 3}, " 7", "+5", "3", true},
+        {"the largest grid", {100, 100, 1}, "100", "100", "1", true},
+        {"more levels than the editor's default", {1, 1, 500}, "1", "1", "500", true},
+        {"no columns", {4, 3, 2}, "0", "3", "2", false},
+        {"too many columns", {4, 3, 2}, "101", "3", "2", false},
+        {"too many rows", {4, 3, 2}, "4", "101", "2", false},
+        {"negative rows", {4, 3, 2}, "4", "-3", "2", false},
+        {"no levels", {4, 3, 2}, "4", "3", "0", false},
+        {"too many levels", {4, 3, 2}, "4", "3", "501", false},
+        {"empty lines", {4, 3, 2}, "", "", "", false},
+        {"only the levels missing", {4, 3, 2}, "7", "5", "", false},
+        {"garbage", {4, 3, 2}, "abc", "5", "3", false},
+        {"a number with a tail", {4, 3, 2}, "7", "5x", "3", false},
+        {"beyond 32 bits", {4, 3, 2}, "7", "5", "4294967299", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WorkFileGrid w = c.written;
+        const LevelStore source = patternedStore(w.columns, w.rows, w.maxLevels, 2);
+        SaveWorkFile(folder / "grid.LED", headerFor(source, w.maxLevels), source, w.maxLevels,
+                     "102");
+        std::vector<std::string> lines = splitCrLf(readBytes(folder / "grid.LED"));
+        lines[11] = c.columns;
+        lines[12] = c.rows;
+        lines[15] = c.levels;
+
+        ParsedWorkFile parsed =
+            ParseWorkFileAsRecorded(TextFile::fromBytes(joinCrLf(lines)), editorGrid);
+        EXPECT_EQ(parsed.gridRecorded, c.recorded);
+        EXPECT_EQ(parsed.header.columnCount.text, c.columns);
+        EXPECT_EQ(parsed.content.versionText, "102");
+        LevelStore loaded = patternedStore(4, 3, 2, 5);
+        ApplyWorkFile(loaded, std::move(parsed.content));
+        EXPECT_EQ(loaded.columnCount, w.columns);
+        EXPECT_EQ(loaded.rowCount, w.rows);
+        EXPECT_EQ(loaded.maxLevels(), w.maxLevels);
+        EXPECT_EQ(loaded.levelField, source.levelField);
+        for (int level = 1; level <= w.maxLevels; ++level) {
+            EXPECT_EQ(loaded.levelName(level), source.levelName(level));
+            EXPECT_EQ(loaded.extraValues[level - 1], source.extraValues[level - 1]);
+        }
+    }
+
+    // A header that records a grid the levelset does not have is believed all the same: the
+    // load fails where the body stops matching, as one in a wrong grid always did.
+    const LevelStore source = patternedStore(4, 3, 2, 2);
+    SaveWorkFile(folder / "lying.LED", headerFor(source, 2), source, 2, "102");
+    std::vector<std::string> lines = splitCrLf(readBytes(folder / "lying.LED"));
+    lines[15] = "3";
+    EXPECT_THROW(ParseWorkFileAsRecorded(TextFile::fromBytes(joinCrLf(lines)), editorGrid),
+                 LineConvertError);
+}

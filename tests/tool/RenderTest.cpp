@@ -2,6 +2,7 @@
 
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "files/SingleLevelFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,11 @@ protected:
         makeValid(2);
         store->cell(2, 6, 1) = kDonut + 1; // a donut on a weak platform, level 2 only
         work = saveWork();
+    }
+    static std::array<std::string, kValueCount> valueTexts() {
+        std::array<std::string, kValueCount> texts;
+        texts.fill("7");
+        return texts;
     }
     QImage rendered(const std::vector<std::string>& options) {
         const fs::path png = dir / "level.png";
@@ -84,6 +90,91 @@ TEST_F(RenderTest, MatchesTheCanvasDrawingForEachGrid) {
             renderLevel(*store, c.frame, art).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(rendered(c.options), canvas);
     }
+}
+
+// Thumbnails: the drawing scaled to fit the size asked, keeping its proportions.
+TEST_F(RenderTest, SizeScalesTheDrawingToFit) {
+    const QImage full = rendered({"--level", "2"});
+    ASSERT_EQ(full.size(), QSize(160, 96));
+    struct Case {
+        int size;
+        QSize expected;
+    };
+    const Case cases[] = {{64, {64, 38}}, {160, {160, 96}}, {320, {320, 192}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QImage thumbnail = rendered({"--level", "2", "--size", std::to_string(c.size)});
+        EXPECT_EQ(thumbnail.size(), c.expected);
+        EXPECT_EQ(thumbnail,
+                  full.scaled(c.expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+// A single level file holds no cell size: drawn at the editor's default, whatever its case.
+TEST_F(RenderTest, DrawsASingleLevelFileAtTheDefaultCellSize) {
+    const fs::path level = dir / "one.slv";
+    SaveSingleLevelFile(level.string(), *store, 2, valueTexts(), "Zwei");
+    const fs::path png = dir / "one.png";
+    const ToolRun r = run({"render", level.string(), "-o", png.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, png.string() + ": level 1, 120 x 90 pixels\n");
+
+    LevelStore one = LevelStore::withGrid(kColumns, kRows, 1);
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row)
+            one.cell(1, column, row) = store->cell(2, column, row);
+    FrameOptions frame;
+    frame.level = 1;
+    const QImage expected =
+        renderLevel(one, frame, Artwork::load()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32),
+              expected);
+}
+
+// What a file manager's thumbnailer may hand over: each fails with a message, writes nothing.
+TEST_F(RenderTest, DamagedSingleLevelFilesFailWithoutOutput) {
+    const fs::path good = dir / "good.SLV";
+    SaveSingleLevelFile(good.string(), *store, 1, valueTexts(), "Eins");
+    const std::string bytes = readBytes(good);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "bad.SLV:1: '' ist kein gültiger Integerwert"},
+        {"grid of no cells", "0\r\n" + bytes.substr(bytes.find('\n') + 1),
+         "bad.SLV:1: column count 0 is outside 1..100"},
+        {"cut short", bytes.substr(0, bytes.size() / 2), "ist kein gültiger Integerwert"},
+        {"a letter in a cell", bytes.substr(0, bytes.size() - 3) + "x\r\n",
+         "'x' ist kein gültiger Integerwert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = dir / "bad.SLV";
+        writeBytes(bad, c.bytes);
+        const fs::path png = dir / "bad.png";
+        const ToolRun r = run({"render", bad.string(), "--size", "128", "-o", png.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+}
+
+// Installed, the tool lives in bin/ and its drawing program in libexec/.
+TEST_F(RenderTest, FindsTheDrawingProgramInLibexec) {
+    const fs::path built = fs::path(LEVELSET_TOOL).parent_path();
+    fs::create_directories(dir / "usr/bin");
+    fs::create_directories(dir / "usr/libexec");
+    fs::copy_file(built / "levelset-tool", dir / "usr/bin/levelset-tool");
+    fs::copy_file(built / "levelset-tool-render", dir / "usr/libexec/levelset-tool-render");
+    const fs::path png = dir / "installed.png";
+    const ToolRun r =
+        runProgram((dir / "usr/bin/levelset-tool").string(),
+                   {"render", work.string(), "--level", "2", "-o", png.string()}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32),
+              rendered({"--level", "2"}));
 }
 
 } // namespace

@@ -280,5 +280,12 @@ TEST_F(ReportTest, HelpForTheProgramAndForEachCommand) {
     EXPECT_EQ(run({"help"}).out, program.out);
 }
 
+TEST_F(ReportTest, VersionIsTheBuildsVersion) {
+    const ToolRun r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("levelset-tool ") + BRAKKEL_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
 } // namespace
 } // namespace tooltest

@@ -18,7 +18,11 @@ namespace tooltest {
 using namespace brakkel;
 
 ToolRun runTool(const std::vector<std::string>& args, const fs::path& scratch) {
-    const std::string tool = LEVELSET_TOOL;
+    return runProgram(LEVELSET_TOOL, args, scratch);
+}
+
+ToolRun runProgram(const std::string& tool, const std::vector<std::string>& args,
+                   const fs::path& scratch) {
     std::vector<std::string> arguments{tool};
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;

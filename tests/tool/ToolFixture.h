@@ -24,6 +24,9 @@ struct ToolRun {
 // QT_QPA_PLATFORM, as on a machine without a display. Its output goes through files in
 // scratch.
 ToolRun runTool(const std::vector<std::string>& args, const fs::path& scratch);
+// The same for another program (a copy of the tool).
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& scratch);
 
 std::string readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const std::string& bytes);

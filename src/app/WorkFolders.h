@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace brakkel {
+
+// Where the editor keeps its files: work files, the last-work and recovery files in `work`
+// ("LevelsInProgress"), final levelsets in `levels` ("Levels"). Both without a trailing
+// separator, in native separators.
+struct WorkFolders {
+    QString work;
+    QString levels;
+    // The work folder as the file system names it, its bytes whatever their encoding; empty:
+    // the bytes of `work`.
+    std::string workPath = {};
+};
+
+// The folder of the running program as the file system names it: a name that is no UTF-8
+// does not survive the way through a QString.
+std::string programFolderPath();
+
+// The folders beside the program, as a copy run from its own folder (a build folder, an
+// unpacked archive) has them.
+WorkFolders foldersBesideProgram(const QString& programFolder);
+
+// The choice made once at start: beside the program when "LevelsInProgress" exists there.
+// Otherwise (an installed program, whose folder the user cannot write and which even root
+// must not litter) the two folders under dataFolder, the user's own data folder, created
+// when missing. A data folder that cannot be created is still returned: the editor then
+// behaves as without a work folder.
+WorkFolders chooseWorkFolders(const QString& programFolder, const QString& dataFolder);
+
+} // namespace brakkel
