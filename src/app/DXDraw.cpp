@@ -1,7 +1,10 @@
 #include "app/DXDraw.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
+#include <cstring>
 
 namespace brakkel {
 
@@ -32,23 +35,82 @@ DXDraw::DXDraw(QWidget* parent) : QWidget(parent) {
 }
 
 void DXDraw::flip() {
-    presented_ = surface_;
+    flip(surface_.rect());
+}
+
+void DXDraw::flip(const QRect& area) {
+    const QRect part = area & surface_.rect();
+    if (presented_.size() != surface_.size() || presented_.format() != surface_.format()) {
+        // A deep copy: the next frame draws into the back buffer without copying it first.
+        presented_ = surface_.copy();
+        update();
+    } else if (!part.isEmpty()) {
+        const int bytes = part.width() * 4; // 32 bits a pixel
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(presented_.scanLine(y) + part.left() * 4,
+                        surface_.constScanLine(y) + part.left() * 4, bytes);
+        update(widgetRect(part));
+    }
+    ++presentCount_;
+}
+
+void DXDraw::setZoom(int percent) {
+    if (percent == zoom_)
+        return;
+    zoom_ = percent;
     update();
 }
 
-void DXDraw::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.drawImage(0, 0, presented_);
+void DXDraw::setViewOffset(QPoint offset) {
+    if (offset == viewOffset_)
+        return;
+    viewOffset_ = offset;
+    update();
 }
 
-void DXDraw::resizeEvent(QResizeEvent*) {
-    surface_ = QImage(size(), QImage::Format_RGB32);
-    surface_.fill(Qt::black);
+QPoint DXDraw::surfacePoint(QPointF widgetPos) const {
+    const QPoint p = widgetPos.toPoint() + viewOffset_;
+    return {p.x() * 100 / zoom_, p.y() * 100 / zoom_};
+}
+
+QRect DXDraw::widgetRect(const QRect& area) const {
+    // Whole screen pixels around the scaled area: one more each way covers the rounding.
+    const double z = zoom_ / 100.0;
+    const int left = static_cast<int>(std::floor(area.left() * z)) - 1;
+    const int top = static_cast<int>(std::floor(area.top() * z)) - 1;
+    const int right = static_cast<int>(std::ceil((area.right() + 1) * z)) + 1;
+    const int bottom = static_cast<int>(std::ceil((area.bottom() + 1) * z)) + 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(-viewOffset_);
+}
+
+void DXDraw::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect shown = event->rect();
+    const QRect picture = QRect(QPoint(), presented_.size() * zoom_ / 100).translated(-viewOffset_);
+    if (!picture.contains(shown))
+        painter.fillRect(shown, Qt::black);
+    if (presented_.isNull())
+        return;
+    if (zoom_ == 100) {
+        painter.drawImage(shown.topLeft(), presented_, shown.translated(viewOffset_));
+        return;
+    }
+    // Nearest neighbour: the painter smooths nothing unless asked to.
+    const double z = zoom_ / 100.0;
+    const QRect virtualShown = shown.translated(viewOffset_);
+    const QRect source =
+        QRect(QPoint(static_cast<int>(std::floor(virtualShown.left() / z)),
+                     static_cast<int>(std::floor(virtualShown.top() / z))),
+              QPoint(static_cast<int>(std::ceil((virtualShown.right() + 1) / z)),
+                     static_cast<int>(std::ceil((virtualShown.bottom() + 1) / z)))) &
+        presented_.rect();
+    painter.translate(-viewOffset_);
+    painter.scale(z, z);
+    painter.drawImage(source.topLeft(), presented_, source);
 }
 
 void DXDraw::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = surfacePoint(event->position());
     emit mouseMoved(p.x(), p.y());
 }
 
@@ -56,7 +118,7 @@ void DXDraw::mousePressEvent(QMouseEvent* event) {
     heldButtons_ = event->buttons() & kCanvasButtons;
     if (!(event->button() & kCanvasButtons))
         return;
-    const QPoint p = event->position().toPoint();
+    const QPoint p = surfacePoint(event->position());
     emit mousePressed(buttonNumber(event->button()), p.x(), p.y());
 }
 
@@ -64,7 +126,7 @@ void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
     heldButtons_ = event->buttons() & kCanvasButtons;
     if (!(event->button() & kCanvasButtons))
         return;
-    const QPoint p = event->position().toPoint();
+    const QPoint p = surfacePoint(event->position());
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
 }
 

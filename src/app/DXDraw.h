@@ -6,8 +6,11 @@
 namespace brakkel {
 
 // The canvas drawing surface: shows a back buffer that the frame rebuilds and presents,
-// and reports mouse and focus events in surface pixels. Its back buffer always has the
-// widget's size.
+// and reports mouse and focus events in surface pixels. The frame gives the back buffer the
+// size of the level's picture; the widget is that size times the zoom. Where the widget is
+// larger than what its window shows, the window scrolls it: the view offset is the widget
+// pixel shown at the top-left of the visible part, and the widget draws its picture shifted
+// by it.
 class DXDraw : public QWidget {
     Q_OBJECT
 public:
@@ -17,11 +20,28 @@ public:
     const QImage& surface() const { return surface_; }
     // Shows the back buffer: the frame's last step.
     void flip();
+    // Shows the part area (surface pixels) of the back buffer; the rest of the picture on
+    // the screen stays as it was.
+    void flip(const QRect& area);
     // The last picture presented.
     const QImage& presented() const { return presented_; }
+    // How many frames have been presented so far.
+    int presentCount() const { return presentCount_; }
+
+    // The view. Zoom in percent: 100 shows a surface pixel as one screen pixel.
+    int zoom() const { return zoom_; }
+    void setZoom(int percent);
+    QPoint viewOffset() const { return viewOffset_; }
+    void setViewOffset(QPoint offset);
+    // The one mapping from a widget position to surface pixels, through scroll and zoom;
+    // it truncates toward zero, so a position left of or above the surface by less than a
+    // pixel of the surface gives 0.
+    QPoint surfacePoint(QPointF widgetPos) const;
+    // The widget pixels that show the surface pixels of area.
+    QRect widgetRect(const QRect& area) const;
 
 signals:
-    void mouseMoved(int x, int y);
+    void mouseMoved(int x, int y);               // surface pixels
     void mousePressed(int button, int x, int y); // left 0, right 1, middle 2
     void mouseReleased(int button, int x, int y);
     void focusEntered();
@@ -29,7 +49,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -39,6 +58,9 @@ protected:
 private:
     QImage surface_;
     QImage presented_;
+    int presentCount_ = 0;
+    int zoom_ = 100;
+    QPoint viewOffset_;
     Qt::MouseButtons heldButtons_ = Qt::NoButton; // pressed on the surface
 };
 

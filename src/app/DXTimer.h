@@ -1,34 +1,47 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 namespace brakkel {
 
-// The canvas frame timer: fires every interval while it is enabled and the application is
-// the active one; it pauses while another application is active. The very first tick comes as
-// soon as the event loop runs with the application active, not one interval later, so the
-// canvas shows its first frame the moment its window is up.
+// The canvas frame timer. It ticks when a frame has been asked for (request()), while it is
+// enabled and the application is the active one, and at most once per interval: a request
+// that comes an interval or more after the last tick ticks at once, as soon as the event
+// loop runs; a sooner one ticks when the interval is over. Requests made meanwhile, while it
+// is paused or while another application is active, wait and are served together by one tick.
+// Nothing ticks while nothing is asked for, so an idle editor does no work at all.
+// The first frame is asked for at construction: it comes as soon as the event loop runs with
+// the application active, so the canvas shows it the moment its window is up.
 class DXTimer : public QObject {
     Q_OBJECT
 public:
     explicit DXTimer(QObject* parent = nullptr);
 
+    void request();
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
-    void setInterval(int ms) { timer_.setInterval(ms); }
-    int interval() const { return timer_.interval(); }
-    bool isRunning() const { return timer_.isActive(); }
+    // The shortest time between two ticks.
+    void setInterval(int ms) { interval_ = ms; }
+    int interval() const { return interval_; }
+    // Enabled and the application active: a request ticks.
+    bool isRunning() const;
+    // A request is waiting for its tick.
+    bool isPending() const { return pending_; }
 
 signals:
     void timer();
 
 private:
-    void update();
+    void schedule();
+    void tick();
 
-    QTimer timer_;
+    QTimer wait_;
+    QElapsedTimer sinceTick_;
+    int interval_ = 50;
     bool enabled_ = true;
-    bool started_ = false;
+    bool pending_ = true;
 };
 
 } // namespace brakkel

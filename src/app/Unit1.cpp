@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 using namespace brakkel;
 
@@ -47,6 +48,8 @@ TForm1::TForm1(QWidget* parent)
     connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
     connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
     connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
+    // Every change of the levelset may be one of the level on the canvas.
+    changes.subscribe([this](int) { requestFrame(); });
     new KeyPreview(
         this, [this](QKeyEvent* event) { FormKeyDown(event); },
         [this] { return Form2 && !Form2->Memo1->isHidden(); });
@@ -112,7 +115,7 @@ void TForm1::DXTimer1Timer() {
     }
 }
 
-void TForm1::DrawFrame() {
+FrameOptions TForm1::frameOptions() const {
     FrameOptions options;
     options.level = Form2->CurrentLevel();
     options.showBackGraphics = Form2->CheckBox3->isChecked();
@@ -121,19 +124,78 @@ void TForm1::DrawFrame() {
     options.bigGrid = Form2->RadioButton3->isChecked();
     options.cellNumbers = Form2->CheckBox1->isChecked();
     options.numbersForZero = Form2->CheckBox5->isChecked();
+    return options;
+}
+
+void TForm1::requestFrame() {
+    DXTimer1->request();
+}
+
+void TForm1::requestWholeFrame() {
+    lastFrameValid_ = false;
+    DXTimer1->request();
+}
+
+void TForm1::DrawFrame() {
+    const FrameOptions options = frameOptions();
+    const FrameInputs inputs{options,         store.columnCount, store.rowCount,
+                             store.cellWidth, store.cellHeight,  store.canvasFillColor};
+    const int base = store.levelBase(options.level);
+    std::vector<int32_t> cells(static_cast<std::size_t>(store.columnCount) * store.rowCount);
+    for (int r = 0; r < store.rowCount; ++r)
+        for (int c = 0; c < store.columnCount; ++c)
+            cells[static_cast<std::size_t>(r) * store.columnCount + c] =
+                store.levelField.at(c, base + r);
 
     QImage& surface = DXDraw1->surface();
-    if (surface.size() != surfaceSize(store))
-        surface = QImage(surfaceSize(store), QImage::Format_RGB32);
-    renderLevel(surface, store, options, art);
-    DXDraw1->flip();
+    const bool whole = !lastFrameValid_ || inputs != lastInputs_ ||
+                       surface.size() != surfaceSize(store) || cells.size() != lastCells_.size();
+    QRect area; // surface pixels to draw again
+    if (whole) {
+        area = QRect(QPoint(), surfaceSize(store));
+    } else {
+        // The cells that changed, and as far as their pictures reach.
+        int minC = store.columnCount, minR = store.rowCount, maxC = -1, maxR = -1;
+        for (int r = 0; r < store.rowCount; ++r)
+            for (int c = 0; c < store.columnCount; ++c) {
+                const std::size_t i = static_cast<std::size_t>(r) * store.columnCount + c;
+                if (cells[i] == lastCells_[i])
+                    continue;
+                minC = std::min(minC, c);
+                maxC = std::max(maxC, c);
+                minR = std::min(minR, r);
+                maxR = std::max(maxR, r);
+            }
+        if (maxC >= 0) {
+            const QSize reach = cellReach(store, options, art);
+            area = QRect(minC * store.cellWidth, minR * store.cellHeight,
+                         (maxC - minC) * store.cellWidth + reach.width(),
+                         (maxR - minR) * store.cellHeight + reach.height());
+        }
+    }
+
+    if (!area.isEmpty()) {
+        lastFrameValid_ = false; // until it is presented: a failure leaves the buffer half drawn
+        if (surface.size() != surfaceSize(store))
+            surface = QImage(surfaceSize(store), QImage::Format_RGB32);
+        renderLevelArea(surface, store, options, art, area);
+        if (whole)
+            DXDraw1->flip();
+        else
+            DXDraw1->flip(area);
+        lastInputs_ = inputs;
+        lastCells_ = std::move(cells);
+        lastFrameValid_ = true;
+    }
 
     if (store.cursorColumn >= 0 && store.cursorRow >= 0) {
         StatusCounts counts;
         const bool withStatus = Form2->showstatus1->isChecked();
         if (withStatus)
             counts = countStatus(store, options.level);
-        setWindowTitle(
-            statusTitle(store.cursorColumn, store.cursorRow, withStatus ? &counts : nullptr));
+        const QString title =
+            statusTitle(store.cursorColumn, store.cursorRow, withStatus ? &counts : nullptr);
+        if (title != windowTitle())
+            setWindowTitle(title);
     }
 }

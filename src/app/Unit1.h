@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <vector>
 
 class QKeyEvent;
 class TForm2;
@@ -33,8 +34,16 @@ public:
 
     TForm2* Form2 = nullptr; // set by the editor window when it is created
 
-    // The frame: rebuilds the picture of the current level, presents it, sets the title.
+    // The frame: brings the picture of the current level up to date, presents it, sets the
+    // title. Only the part of the picture whose cells changed since the last frame is drawn
+    // again, and a frame with nothing changed presents nothing.
     void DrawFrame();
+    // Asks for a frame because something it shows may have changed: the frame comes at once,
+    // or when the last one is 50 ms old.
+    void requestFrame();
+    // The same for a change that the frame cannot tell from the store and the options (a
+    // picture drawn over the level): the next frame draws the whole picture again.
+    void requestWholeFrame();
     void DXTimer1Timer();
     void FormActivate();
 
@@ -56,5 +65,17 @@ protected:
 
 private:
     brakkel::PaintOptions paintOptions() const;
-    brakkel::Cell strokeCell_; // the cell the running stroke processed last
+    brakkel::FrameOptions frameOptions() const;
+
+    // What the last frame presented was drawn from.
+    struct FrameInputs {
+        brakkel::FrameOptions options;
+        int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+        uint32_t fill = 0;
+        bool operator==(const FrameInputs&) const = default;
+    };
+    FrameInputs lastInputs_;
+    std::vector<int32_t> lastCells_; // the level's cells, row after row
+    bool lastFrameValid_ = false;    // the back buffer holds the picture of lastInputs_
+    brakkel::Cell strokeCell_;       // the cell the running stroke processed last
 };

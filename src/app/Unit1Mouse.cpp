@@ -20,7 +20,10 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
+        const Cell before{store.cursorColumn, store.cursorRow};
         SetCursorCell(store, x, y);
+        if (before.column != store.cursorColumn || before.row != store.cursorRow)
+            requestFrame(); // the title names the cell under the mouse
         const int level = Form2->CurrentLevel();
         if (PaintLineToCursor(store, level, paintOptions(), strokeCell_))
             changes.levelChanged(level);

@@ -575,7 +575,15 @@ void TForm2::connectHandlers() {
     for (Shape* shape : {Shape1, Shape2, Shape3})
         connect(shape, &Shape::mousePressed, this, [this, shape](Qt::MouseButton button) {
             command([&] { Shape1MouseDown(shape, button); });
+            Form1.requestFrame(); // the fill colour
         });
+
+    // The canvas shows what these say: a change asks for a frame.
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
+             CheckBox1, CheckBox3, CheckBox5, CheckBox6, RadioButton1, RadioButton2, RadioButton3})
+        connect(option, &QAbstractButton::toggled, &Form1, &TForm1::requestFrame);
+    connect(showstatus1, &QAction::toggled, &Form1, &TForm1::requestFrame);
+    connect(UpDown6, &UpDown::positionChanged, &Form1, &TForm1::requestFrame);
 }
 
 void TForm2::FormCreate() {
@@ -625,6 +633,7 @@ void TForm2::ArrangeWindows() {
     Form1.Image1->move(Form1.Image1->x(), kCanvasTop + surface.height());
     adjustSize();
     PlaceWindows();
+    Form1.requestFrame();
 }
 
 // By outer sizes, frames included. Before a window manager has framed the windows the outer

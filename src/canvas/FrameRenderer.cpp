@@ -3,6 +3,7 @@
 #include "canvas/Fonts.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <stdexcept>
 
 namespace brakkel {
@@ -35,20 +36,49 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
     renderLevel(target, store, options, art, QSize(store.cellWidth, store.cellHeight));
 }
 
-void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
-                 const Artwork& art, QSize cellSize) {
+namespace {
+
+QSize listReach(const ImageList& list) {
+    QSize reach;
+    for (int i = 0; i < list.count(); ++i)
+        reach = reach.expandedTo(list.item(i).picture.size());
+    return reach;
+}
+
+// The text box of a cell number is eight cells wide and high.
+constexpr int kNumberBoxCells = 8;
+
+// Draws what the whole picture draws, clipped to area; only the cells whose drawing can reach
+// into area are visited. With area the whole target this is the whole picture.
+void drawLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+               const Artwork& art, QSize cellSize, QSize reach, const QRect& area) {
     const int base = store.levelBase(options.level);
     const int unit = store.foregroundUnit;
     const int cw = cellSize.width();
     const int ch = cellSize.height();
     auto value = [&](int c, int r) { return store.levelField.at(c, base + r); };
 
-    // The device value is 0x00RRGGBB: 128 is navy, 128 << 16 maroon.
-    target.fill(QColor::fromRgb(store.canvasFillColor & 0xFFFFFF));
-    QPainter painter(&target);
+    // The cells (and grid points, one more each way) whose drawing may touch area. The
+    // division truncates toward zero, so a negative start gives 0 and one cell too many.
+    const int firstC = std::max(0, (area.left() - reach.width() + 1) / std::max(cw, 1));
+    const int firstR = std::max(0, (area.top() - reach.height() + 1) / std::max(ch, 1));
+    const int lastC = std::min(store.columnCount, area.right() / std::max(cw, 1));
+    const int lastR = std::min(store.rowCount, area.bottom() / std::max(ch, 1));
+    const int lastCellC = std::min(lastC, store.columnCount - 1);
+    const int lastCellR = std::min(lastR, store.rowCount - 1);
 
-    for (int gr = 0; gr <= store.rowCount; ++gr)
-        for (int gc = 0; gc <= store.columnCount; ++gc) {
+    // The device value is 0x00RRGGBB: 128 is navy, 128 << 16 maroon.
+    const QColor fill = QColor::fromRgb(store.canvasFillColor & 0xFFFFFF);
+    if (area.contains(target.rect()))
+        target.fill(fill);
+    QPainter painter(&target);
+    if (!area.contains(target.rect())) {
+        painter.setClipRect(area);
+        painter.fillRect(area, fill);
+    }
+
+    for (int gr = firstR; gr <= lastR; ++gr)
+        for (int gc = firstC; gc <= lastC; ++gc) {
             if (options.smallGrid)
                 art.grid.draw(painter, 1, gc * cw, gr * ch);
             else if (options.bigGrid)
@@ -56,8 +86,8 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
         }
 
     if (options.showBackGraphics && art.backgrounds.count() > 0)
-        for (int r = 0; r < store.rowCount; ++r)
-            for (int c = 0; c < store.columnCount; ++c) {
+        for (int r = firstR; r <= lastCellR; ++r)
+            for (int c = firstC; c <= lastCellC; ++c) {
                 const int32_t v = value(c, r);
                 if (v <= 0)
                     continue;
@@ -68,8 +98,8 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
             }
 
     if (options.showFrontGraphics && art.foregrounds.count() > 0)
-        for (int r = 0; r < store.rowCount; ++r)
-            for (int c = 0; c < store.columnCount; ++c) {
+        for (int r = firstR; r <= lastCellR; ++r)
+            for (int c = firstC; c <= lastCellC; ++c) {
                 const int32_t v = value(c, r);
                 if (v > 0 && v >= unit)
                     drawPicture(painter, art.foregrounds, v / unit - 1, c * cw, r * ch, cellSize);
@@ -81,15 +111,46 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
         for (int pass = 0; pass <= 1; ++pass) {
             // A black shadow first, the white text one pixel right of and below it.
             painter.setPen(pass == 0 ? Qt::black : Qt::white);
-            for (int r = 0; r < store.rowCount; ++r)
-                for (int c = 0; c < store.columnCount; ++c) {
+            for (int r = firstR; r <= lastCellR; ++r)
+                for (int c = firstC; c <= lastCellC; ++c) {
                     const int32_t v = value(c, r);
                     if (v >= 1 || options.numbersForZero)
-                        painter.drawText(QRect(c * cw + pass, r * ch + pass, cw * 8, ch * 8),
+                        painter.drawText(QRect(c * cw + pass, r * ch + pass, cw * kNumberBoxCells,
+                                               ch * kNumberBoxCells),
                                          Qt::AlignLeft | Qt::AlignTop, QString::number(v));
                 }
         }
     }
+}
+
+QSize reachOf(QSize cellSize, const FrameOptions& options, const Artwork& art) {
+    QSize reach = cellSize.expandedTo(listReach(art.grid))
+                      .expandedTo(listReach(art.backgrounds))
+                      .expandedTo(listReach(art.foregrounds));
+    if (options.cellNumbers) // one pixel more for the white pass
+        reach = reach.expandedTo(cellSize * kNumberBoxCells + QSize(1, 1));
+    return reach;
+}
+
+} // namespace
+
+void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+                 const Artwork& art, QSize cellSize) {
+    // The whole target: every cell is visited, whatever its pictures reach.
+    drawLevel(target, store, options, art, cellSize, QSize(1, 1), target.rect());
+}
+
+QSize cellReach(const LevelStore& store, const FrameOptions& options, const Artwork& art) {
+    return reachOf(QSize(store.cellWidth, store.cellHeight), options, art);
+}
+
+void renderLevelArea(QImage& target, const LevelStore& store, const FrameOptions& options,
+                     const Artwork& art, const QRect& area) {
+    const QRect clipped = area & target.rect();
+    if (clipped.isEmpty())
+        return;
+    const QSize cellSize(store.cellWidth, store.cellHeight);
+    drawLevel(target, store, options, art, cellSize, reachOf(cellSize, options, art), clipped);
 }
 
 QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art) {

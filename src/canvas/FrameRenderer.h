@@ -19,6 +19,8 @@ struct FrameOptions {
     bool bigGrid = false;
     bool cellNumbers = false;    // "Feldwerte"
     bool numbersForZero = false; // "0": also cells with 0 or a negative number
+
+    bool operator==(const FrameOptions&) const = default;
 };
 
 // The surface size for the store's grid: columns x cell width by rows x cell height.
@@ -34,6 +36,17 @@ void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& op
 // pixels, with art holding the pictures scaled to match (Artwork::scaled).
 void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
                  const Artwork& art, QSize cellSize);
+
+// Redraws only the part of target inside area (surface pixels): afterwards target holds there
+// exactly what the whole picture holds, and elsewhere what it held before. Pictures are drawn
+// at their own size and may reach into the cells right of and below their own; every cell
+// whose pictures reach into area is drawn again, in the order of the whole picture.
+void renderLevelArea(QImage& target, const LevelStore& store, const FrameOptions& options,
+                     const Artwork& art, const QRect& area);
+
+// How far the drawing of one cell can reach from its top-left pixel: the cell itself, every
+// picture of art, and with cell numbers on their text.
+QSize cellReach(const LevelStore& store, const FrameOptions& options, const Artwork& art);
 
 // A freshly allocated image of the level, as the canvas shows it.
 QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art);
