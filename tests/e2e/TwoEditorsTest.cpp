@@ -17,8 +17,14 @@ namespace {
 void writeLevelset(const fs::path& path, const std::string& name, int level, int donuts) {
     brakkel::LevelStore store = brakkel::LevelStore::withGrid(30, 24, 50);
     store.levelName(1) = name;
+    // The values a start gives every level, which the settings controls can show.
+    const int32_t defaults[brakkel::kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
+                                                    0,    507,  2410,  1000, 1301, 1001};
+    for (int level = 1; level <= 50; ++level)
+        for (int k = 1; k <= brakkel::kValueCount; ++k)
+            store.extraValue(level, k) = defaults[k - 1];
     for (int column = 0; column < donuts; ++column)
-        store.cell(level, column, 23) = 104;
+        store.cell(level, column, 23) = 300; // a donut
     brakkel::WorkFileHeader header;
     header.cellWidth = 15;
     header.cellHeight = 15;
@@ -29,11 +35,12 @@ void writeLevelset(const fs::path& path, const std::string& name, int level, int
     brakkel::SaveWorkFile(path.string(), header, store, 50, "102");
 }
 
+// The painted cells of a level (every test paints donuts only).
 int donutsOn(const brakkel::WorkFileContent& work, int level) {
     int donuts = 0;
     for (int column = 0; column < 30; ++column)
         for (int row = 0; row < 24; ++row)
-            donuts += work.levelField(column, (level - 1) * 24 + row) == 104;
+            donuts += work.levelField(column, (level - 1) * 24 + row) != 0;
     return donuts;
 }
 
