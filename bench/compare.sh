@@ -40,6 +40,8 @@ largest="$folder/largest.LED" # 500 levels of 100 x 100 cells, all passing, curr
 windowLargest="$folder/window.LED" # 500 levels of 30 x 24, the most the editor window holds
 "$make" tool "$largest"
 "$make" editor "$windowLargest"
+"$make" ours "$folder/ours.LED" # the largest levelset edited on two branches
+"$make" theirs "$folder/theirs.LED"
 "$tool" build "$largest" -o "$folder/largest.LEV" > /dev/null
 "$tool" build "$largest" -o "$folder/one.LEV" --levels 1 > /dev/null
 cat "$largest" "$folder/largest.LEV" "$windowLargest" > /dev/null # into the page cache
@@ -52,9 +54,11 @@ printf '%-44s %9s %9s %7s %7s %7s\n' "what (ours against the reference)" "ours m
     "ratio" "cpu" "target"
 
 # One hyperfine run over the given commands; prints, per command, its median wall time and
-# its mean CPU time in milliseconds.
+# its mean CPU time in milliseconds. Extra hyperfine options may stand in $hyperfineOptions.
+hyperfineOptions=()
 medians() {
-    hyperfine -N --warmup 3 --runs "$runs" --export-csv "$folder/run.csv" "$@" > "$folder/run.log" 2>&1 ||
+    hyperfine -N --warmup 3 --runs "$runs" "${hyperfineOptions[@]}" \
+        --export-csv "$folder/run.csv" "$@" > "$folder/run.log" 2>&1 ||
         { cat "$folder/run.log" >&2; exit 1; }
     awk -F, 'NR > 1 { printf "%.2f %.2f ", $4 * 1000, ($5 + $6) * 1000 }' "$folder/run.csv"
 }
@@ -85,6 +89,17 @@ pair "build largest / cat of its output" "<=4x" "$tool build $largest -o $folder
 pair "build largest / dd conv=fsync of its output" "floor" \
     "$tool build $largest -o $folder/built.LEV" \
     "dd if=$folder/largest.LEV of=$folder/copy.LEV bs=4M conv=fsync status=none"
+
+# Comparing levelsets, against reading and checking the largest one. diff and merge find
+# changes, which is exit status 1 for diff: the status is not the run's failure here.
+pair "textconv largest / check --all" "<=2x" "$tool textconv $largest" "$tool check --all $largest"
+hyperfineOptions=(--ignore-failure)
+pair "diff largest, one level edited / check --all" "<=2x" "$tool diff $largest $folder/ours.LED" \
+    "$tool check --all $largest"
+hyperfineOptions=()
+pair "merge largest, two levels edited / check --all" "<=2x" \
+    "$tool merge $largest $folder/ours.LED $folder/theirs.LED -o $folder/merged.LED" \
+    "$tool check --all $largest"
 
 # The editor: start to first frame, headless; it quits right after that frame.
 export BRAKKEL_QUIT_AFTER_FIRST_FRAME=1

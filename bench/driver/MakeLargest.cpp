@@ -5,6 +5,10 @@
 //                              check, info and build cover all five million cells
 //   make_largest editor FILE   the largest levelset the editor window holds: 500 levels
 //                              of 30 x 24 cells, saved as the editor saves it
+//   make_largest ours FILE     the tool levelset as one designer edited it (a name and
+//                              a block of cells in level 10), and
+//   make_largest theirs FILE   as another did (values and cells in level 400): the three
+//                              are what a merge of two branches meets
 
 #include "../LargestLevelset.h"
 #include "files/WorkFile.h"
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 using namespace brakkel;
 
@@ -36,14 +41,22 @@ void makeValid(LevelStore& store, int level) {
     store.extraValue(level, 10) = 1000;
 }
 
+// A designer's edit: a block of 20 x 5 cells, inside the level's border rows.
+void editLevel(LevelStore& store, int level, int32_t item) {
+    for (int row = 40; row < 45; ++row)
+        for (int column = 30; column < 50; ++column)
+            store.cell(level, column, row) = item;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "tool") != 0 && std::strcmp(argv[1], "editor") != 0)) {
-        std::fprintf(stderr, "usage: %s tool|editor FILE\n", argv[0]);
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "tool" && mode != "editor" && mode != "ours" && mode != "theirs") {
+        std::fprintf(stderr, "usage: %s tool|editor|ours|theirs FILE\n", argv[0]);
         return 2;
     }
-    const bool forTool = std::strcmp(argv[1], "tool") == 0;
+    const bool forTool = mode != "editor";
     try {
         const int columns = forTool ? bench::kColumns : 30;
         const int rows = forTool ? bench::kRows : 24;
@@ -65,6 +78,13 @@ int main(int argc, char** argv) {
         }
         for (int level = 1; level <= 500; ++level)
             makeValid(*store, level);
+        if (mode == "ours") {
+            store->levelName(10) = "Level 10, new";
+            editLevel(*store, 10, 2);
+        } else if (mode == "theirs") {
+            store->extraValue(400, 7) = 5;
+            editLevel(*store, 400, 304);
+        }
         WorkFileHeader header = bench::largestHeader();
         header.columnCount = columns;
         header.rowCount = rows;

@@ -55,7 +55,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 QSlider* trackBar(QWidget* parent, const char* name, int min, int max, int position, int left,
                   int top, int width) {
-    auto* slider = place(new QSlider(Qt::Horizontal, parent), name, left, top, width, 20);
+    auto* slider = place(new FocusSlider(Qt::Horizontal, parent), name, left, top, width, 20);
     slider->setRange(min, max);
     slider->setValue(position);
     slider->setPageStep(1);
@@ -601,6 +601,7 @@ void TForm2::FormCreate() {
     SpeedButton1Click();
     SpeedButton3Click();
     SelectWeakPlatform();
+    RestKeyboardFocus();
 }
 
 void TForm2::SetDefaultExtraValues() {

@@ -223,6 +223,12 @@ public:
     void ShowLevelSettings();
     void UpDown6Click();
     void UpDown7Click();
+    // The level count control and the controls that follow it, for an operation that grew
+    // the level field itself and kept every level (UpDown7Click empties them all).
+    void SetLevelCount(int maxLevels);
+    // Where the keyboard rests at start and after a level switch: the check report, on
+    // which no key changes the levelset.
+    void RestKeyboardFocus();
     void TrackBar1Change();
     void TrackBar3Change();
     void TrackBar4Change();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brakkel {
@@ -75,6 +76,25 @@ bool insertEmptyLevel(LevelStore& store, int maxLevels, int at, const LevelValue
     moveLevel(store, maxLevels, maxLevels, at);
     clearLevel(store, at, values);
     return true;
+}
+
+int addLevelAtEnd(LevelStore& store, int maxLevels, const LevelValues& values) {
+    if (maxLevels != store.maxLevels() || maxLevels < 1 || maxLevels >= kLevelLimit)
+        throw std::out_of_range("cannot add a level to " + std::to_string(maxLevels) + " levels");
+    const int count = maxLevels + 1;
+    CellArray grown(store.columnCount, count * store.rowCount);
+    // Column after column, each column of every level contiguous: the old column is the
+    // start of the new one.
+    const std::span<const int32_t> old = std::as_const(store.levelField).raw();
+    const std::span<int32_t> cells = grown.raw();
+    const std::size_t oldHeight = static_cast<std::size_t>(store.levelField.height());
+    const std::size_t newHeight = static_cast<std::size_t>(grown.height());
+    for (std::size_t column = 0; column < static_cast<std::size_t>(store.columnCount); ++column)
+        std::copy_n(old.begin() + column * oldHeight, oldHeight,
+                    cells.begin() + column * newHeight);
+    store.levelField = std::move(grown);
+    clearLevel(store, count, values);
+    return count;
 }
 
 void deleteLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values) {

@@ -25,6 +25,12 @@ void moveLevel(LevelStore& store, int maxLevels, int from, int to);
 // unless the last level is empty. The new level gets no cells, no name and `values`.
 bool insertEmptyLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values);
 
+// Adds an empty level after the last one: the level field is re-created one level larger with
+// every level's cells in place; names and values stay where they are. The new level gets no
+// cells, no name and `values`. Returns the new level count, maxLevels + 1; throws
+// std::out_of_range when maxLevels is already kLevelLimit or the store holds another count.
+int addLevelAtEnd(LevelStore& store, int maxLevels, const LevelValues& values);
+
 // Removes level `at`; the following levels shift down by one and the last level becomes an
 // empty one with `values`.
 void deleteLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values);

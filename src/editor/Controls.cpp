@@ -17,6 +17,15 @@ void setTag(QObject* control, int tag) {
     control->setProperty("Tag", tag);
 }
 
+void FocusSlider::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 UpDown::UpDown(Qt::Orientation orientation, int min, int max, int position, QWidget* parent)
     : QWidget(parent), min_(min), max_(max), position_(static_cast<int16_t>(position)),
       next_(new QToolButton(this)), prev_(new QToolButton(this)) {

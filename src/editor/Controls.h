@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QSlider>
 #include <QWidget>
 
 class QToolButton;
@@ -11,6 +12,17 @@ namespace brakkel {
 // The design's Tag of a control (a plain number the shared handlers tell senders apart by).
 int tagOf(const QObject* control);
 void setTag(QObject* control, int tag);
+
+// A track bar that shows when it has the keyboard focus: the arrow and page keys move it and
+// change the level's values, so the designer must see where they go.
+class FocusSlider : public QSlider {
+    Q_OBJECT
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // An up-down control: a 16-bit position within a range, moved by its two arrow buttons.
 // Setting the position from code raises nothing; clicked() runs only for the user's clicks.

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QByteArray>
+
 // The editor's own settings, kept between runs apart from the work files: only the choices
 // that belong to the designer rather than to a levelset.
 namespace brakkel {
 
 bool undoHistorySetting(); // off until the designer turns it on
 void setUndoHistorySetting(bool on);
+
+// Where the level overview stood and how large it was (QWidget::saveGeometry); empty until
+// it was first closed.
+QByteArray overviewGeometrySetting();
+void setOverviewGeometrySetting(const QByteArray& geometry);
 
 } // namespace brakkel

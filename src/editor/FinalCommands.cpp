@@ -44,6 +44,15 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
         return;
     }
 
+    // The set ends at the current level. A designer who reopened a file stands on level 1 and
+    // would ship that one alone: levels with content after the end are named first.
+    const std::vector<int> leftOut = levelsLeftOut(Form1.store, input.levelCount, MaxLevels());
+    if (!leftOut.empty() &&
+        !dialogs.confirm(QString::fromStdString(levelsLeftOutText(leftOut, input.levelCount) + " " +
+                                                std::string(kLeftOutQuestion)),
+                         QString::fromStdString(std::string(kLeftOutCaption))))
+        return;
+
     SaveDialog1.initialDir = LevelsFolder();
     if (unitWidth == 1) {
         SaveDialog1.title = "Level-Set (8 Bit) speichern";

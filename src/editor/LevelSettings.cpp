@@ -173,6 +173,7 @@ void TForm2::UpDown6Click() {
     }
     Memo2->clear();
     ShowLevelSettings();
+    RestKeyboardFocus();
 }
 
 void TForm2::UpDown7Click() {
@@ -201,6 +202,19 @@ void TForm2::UpDown7Click() {
         Memo2->clear();
         ShowLevelSettings();
     }
+}
+
+void TForm2::SetLevelCount(int maxLevels) {
+    UpDown7->setPosition(maxLevels);
+    UpDown6->setMaximum(maxLevels);
+    setCaption(Label18, QStringLiteral("Max: %1").arg(maxLevels));
+    UpDown6->setEnabled(maxLevels != 1);
+}
+
+void TForm2::RestKeyboardFocus() {
+    // A slider or check box with the focus takes the arrow and page keys a designer tries in
+    // order to change the level, and changes the level's values unseen.
+    Memo2->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm2::TrackBar1Change() {

@@ -7,27 +7,8 @@
 #include "editing/Painting.h"
 
 #include <QAction>
-#include <QSettings>
 
 using namespace brakkel;
-
-namespace {
-
-QSettings editorSettings() {
-    return QSettings(QStringLiteral("Brakkel"), QStringLiteral("LevelEditor"));
-}
-
-const QString kUndoHistoryKey = QStringLiteral("Options/UndoHistory");
-
-} // namespace
-
-bool brakkel::undoHistorySetting() {
-    return editorSettings().value(kUndoHistoryKey, false).toBool();
-}
-
-void brakkel::setUndoHistorySetting(bool on) {
-    editorSettings().setValue(kUndoHistoryKey, on);
-}
 
 bool TForm2::UndoHistoryOn() const {
     return undohistory1->isChecked();

@@ -44,14 +44,33 @@ int64_t workFileLineCount(int columns, int rows, int maxLevels) {
     return 53 + 13 * m + m * rows * columns;
 }
 
+namespace {
+void checkSavable(const LevelStore& store, int maxLevels) {
+    checkGeometry(store.columnCount, store.rowCount, maxLevels);
+    if (store.levelField.columns() != store.columnCount ||
+        store.levelField.height() < maxLevels * store.rowCount)
+        throw std::logic_error("level field smaller than the levels to save");
+}
+
+// Everything after the header: values, names, cells and the version line.
+void writeLevels(LineWriter& out, const LevelStore& store, int maxLevels,
+                 std::string_view versionText) {
+    for (int level = 0; level < maxLevels; ++level)
+        for (int32_t value : store.extraValues[level])
+            out.integer(value);
+    for (int level = 0; level < maxLevels; ++level)
+        out.text(store.levelNames[level]);
+    const CellArray& field = store.levelField;
+    for (int index = 0; index < maxLevels * store.rowCount; ++index)
+        for (int column = 0; column < store.columnCount; ++column)
+            out.integer(field(column, index));
+    out.text(versionText);
+}
+} // namespace
+
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
                   int maxLevels, std::string_view versionText, SafeSave::Seam seam) {
-    const int columns = store.columnCount;
-    const int rows = store.rowCount;
-    checkGeometry(columns, rows, maxLevels);
-    if (store.levelField.columns() != columns || store.levelField.height() < maxLevels * rows)
-        throw std::logic_error("level field smaller than the levels to save");
-
+    checkSavable(store, maxLevels);
     SafeSave save(path, std::move(seam));
     LineWriter out(save);
 
@@ -79,17 +98,21 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
     for (const std::string& caption : header.valueCaptions)
         out.text(caption);
 
-    for (int level = 0; level < maxLevels; ++level)
-        for (int32_t value : store.extraValues[level])
-            out.integer(value);
-    for (int level = 0; level < maxLevels; ++level)
-        out.text(store.levelNames[level]);
-    const CellArray& field = store.levelField;
-    for (int index = 0; index < maxLevels * rows; ++index)
-        for (int column = 0; column < columns; ++column)
-            out.integer(field(column, index));
-    out.text(versionText);
+    writeLevels(out, store, maxLevels, versionText);
+    out.finish();
+    save.commit();
+}
 
+void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
+                  const LevelStore& store, int maxLevels, std::string_view versionText) {
+    checkSavable(store, maxLevels);
+    if (headerLines.size() != kWorkFileHeaderLines)
+        throw std::logic_error("a work file header has 52 lines");
+    SafeSave save(path);
+    LineWriter out(save);
+    for (const std::string& line : headerLines)
+        out.text(line);
+    writeLevels(out, store, maxLevels, versionText);
     out.finish();
     save.commit();
 }

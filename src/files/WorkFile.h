@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ int64_t workFileLineCount(int columns, int rows, int maxLevels);
 // and leaves any earlier file at path as it was. seam is SafeSave's test seam.
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
                   int maxLevels, std::string_view versionText, SafeSave::Seam seam = {});
+
+// The same with the 52 header lines as they stand (Windows-1252, without line ends): a file
+// made from another one's header, such as a merge's, keeps that header byte for byte.
+void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
+                  const LevelStore& store, int maxLevels, std::string_view versionText);
 
 // The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
 // kept apart from the store until a load has parsed the whole file.

@@ -1,5 +1,6 @@
 #include "final/FinalLevelset.h"
 
+#include "editing/LevelOrder.h"
 #include "files/LargeBuffer.h"
 #include "final/LevelCheck.h"
 #include "store/Ansi.h"
@@ -134,6 +135,33 @@ FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels) {
     }
     text += "\r\n\r\nCan`t save levelset!";
     return {std::move(text), std::string(kFailingLevelsCaption), FinalLevelsetMessage::Icon::Error};
+}
+
+std::vector<int> levelsLeftOut(const LevelStore& store, int levelCount, int maxLevels) {
+    std::vector<int> levels;
+    for (int level = std::max(levelCount, 0) + 1; level <= std::min(maxLevels, store.maxLevels());
+         ++level)
+        if (!levelIsEmpty(store, level))
+            levels.push_back(level);
+    return levels;
+}
+
+std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount) {
+    constexpr std::size_t kListed = 10;
+    std::string list;
+    const std::size_t listed = std::min(levels.size(), kListed);
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0)
+            list += (i + 1 == listed && levels.size() <= kListed) ? " and " : ", ";
+        list += std::to_string(levels[i]);
+    }
+    if (levels.size() > kListed)
+        list += ", \u2026";
+    const bool one = levels.size() == 1;
+    const std::string current = std::to_string(levelCount);
+    return (one ? "Level " : "Levels ") + list +
+           (one ? " holds items but comes" : " hold items but come") + " after the current level " +
+           current + ", so the final levelset holds levels 1 to " + current + " only.";
 }
 
 namespace {

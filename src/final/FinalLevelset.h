@@ -32,6 +32,8 @@ inline constexpr std::string_view kWriteErrorText = "Error while\r\nwriting leve
 inline constexpr std::string_view kWriteErrorCaption = "Error!";
 inline constexpr std::string_view kCreatedText = "Levelset was created.\r\nDo **NOT** reaname!";
 inline constexpr std::string_view kCreatedCaption = "Info!";
+inline constexpr std::string_view kLeftOutCaption = "Final levelset";
+inline constexpr std::string_view kLeftOutQuestion = "Create it anyway?";
 
 // What the editor shows after a step of the command: a text (UTF-8), a caption and an icon.
 struct FinalLevelsetMessage {
@@ -77,6 +79,14 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
 std::vector<int> failingLevels(const LevelStore& store, int levelCount);
 // The refusal that lists them ("3, 5").
 FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels);
+
+// Levels after the last one written (levelCount + 1 .. maxLevels) that hold an item or a
+// name, ascending. The final levelset ends at the current level, so these are left out.
+std::vector<int> levelsLeftOut(const LevelStore& store, int levelCount, int maxLevels);
+// The fact, for the question before writing and the tool's note: "Levels 2, 3 and 4 hold
+// items but come after the current level 1, so the final levelset holds levels 1 to 1 only."
+// At most ten numbers are listed, then "…".
+std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount);
 
 // The file's bytes up to and including the version number (everything but the checksum).
 // Throws ConvertError when the version text is no integer.

@@ -8,8 +8,14 @@
 #include "overview/ThumbnailView.h"
 #include "store/Ansi.h"
 
+#include "editor/EditorSettings.h"
+#include "editor/FramePause.h"
+
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,9 +28,14 @@ const QString kTitle = QStringLiteral("Level overview");
 const QString kOnlyFailing = QStringLiteral("Only failing levels");
 const QString kInsertHere = QStringLiteral("Insert empty level here");
 const QString kDeleteLevel = QStringLiteral("Delete level");
+const QString kAddAtEnd = QStringLiteral("Add a level at the end");
 const QString kLastNotEmpty =
-    QStringLiteral("Level %1, the last level, is not empty. Delete it or raise the number of "
-                   "levels before inserting a level.");
+    QStringLiteral("Level %1, the last level, is not empty, and a levelset holds at most %1 "
+                   "levels. Delete a level before inserting one.");
+const QString kSetIsFull = QStringLiteral("The levelset holds %1 levels, the most it can.");
+// Room for one column of thumbnails beside its scroll bar.
+constexpr int kNarrowest = 230;
+constexpr int kGap = 8;
 const QString kConfirmDelete =
     QStringLiteral("Delete level %1 \"%2\"? The levels after it move down by one.");
 
@@ -63,6 +74,18 @@ LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
     connect(form2_.UpDown6, &UpDown::positionChanged, this,
             [this](int level) { model_->setCurrentLevel(level); });
 
+    showFinalRange();
+    connect(form2_.UpDown6, &UpDown::positionChanged, this, &LevelOverview::showFinalRange);
+    connect(form2_.CheckBox21, &QCheckBox::toggled, this, [this] {
+        showFinalRange();
+        applyFilter();
+    });
+    connect(model_, &ThumbnailModel::finalLevelCountChanged, view_, &ThumbnailView::relayout);
+    connect(model_, &ThumbnailModel::finalLevelCountChanged, this, &LevelOverview::applyFilter);
+    // F2 closes the window from inside it too.
+    addAction(form2_.LevelOverview1);
+    view_->viewport()->installEventFilter(this);
+
     connect(onlyFailing_, &QCheckBox::toggled, this, &LevelOverview::applyFilter);
     connect(view_, &ThumbnailView::levelChosen, this, &LevelOverview::chooseLevel);
     connect(view_, &ThumbnailView::levelDropped, this, &LevelOverview::moveLevelTo);
@@ -70,11 +93,51 @@ LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
 }
 
 LevelOverview::~LevelOverview() {
+    if (isVisible())
+        rememberGeometry();
     form1_.changes.unsubscribe(subscription_);
+}
+
+QRect LevelOverview::placeBeside(const QRect& editor, const QRect& available, const QSize& wanted) {
+    const int height = std::min(wanted.height(), available.height());
+    const int top = std::clamp(editor.top(), available.top(), available.bottom() + 1 - height);
+    const int right = available.right() - editor.right() - kGap;
+    const int left = editor.left() - available.left() - kGap;
+    if (right >= kNarrowest || left >= kNarrowest) {
+        // The wider side, the right one when both hold the whole window.
+        if (right >= std::min(wanted.width(), left)) {
+            const int width = std::min(wanted.width(), right);
+            return QRect(editor.right() + 1 + kGap, top, width, height);
+        }
+        const int width = std::min(wanted.width(), left);
+        return QRect(editor.left() - kGap - width, top, width, height);
+    }
+    const int below = available.bottom() - editor.bottom() - kGap;
+    const int width = std::min(wanted.width(), available.width());
+    if (below >= kNarrowest)
+        return QRect(available.left() + (available.width() - width) / 2, editor.bottom() + 1 + kGap,
+                     width, std::min(wanted.height(), below));
+    return QRect(available.right() + 1 - width, top, width, height);
 }
 
 void LevelOverview::open() {
     applyPendingChanges();
+    if (!placed_) {
+        placed_ = true;
+        if (!restoreGeometry(overviewGeometrySetting())) {
+            // The editor windows are framed already; this one will get the same frame.
+            const QRect frame = form2_.frameGeometry();
+            const QRect client = form2_.geometry();
+            const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                                   frame.right() - client.right(),
+                                   frame.bottom() - client.bottom());
+            const QRect outer =
+                placeBeside(form1_.frameGeometry() | frame, form2_.screen()->availableGeometry(),
+                            size().grownBy(margins));
+            move(outer.topLeft());
+            resize(outer.size().shrunkBy(margins));
+        }
+    }
     show();
     raise();
     activateWindow();
@@ -84,6 +147,49 @@ void LevelOverview::open() {
         view_->scrollTo(current);
     }
     view_->setFocus();
+}
+
+void LevelOverview::rememberGeometry() {
+    setOverviewGeometrySetting(saveGeometry());
+}
+
+void LevelOverview::hideEvent(QHideEvent* event) {
+    rememberGeometry();
+    QWidget::hideEvent(event);
+}
+
+void LevelOverview::keyPressEvent(QKeyEvent* event) {
+    // A drag under way takes Escape for itself (ThumbnailView), so this one closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LevelOverview::manualShown() const {
+    return !form2_.Memo1->isHidden();
+}
+
+bool LevelOverview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && manualShown()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LevelOverview::showFinalRange() {
+    model_->setFinalLevelCount(form2_.CheckBox21->isChecked() ? form2_.CurrentLevel()
+                                                              : form2_.MaxLevels());
 }
 
 void LevelOverview::noteChange(int level) {
@@ -108,18 +214,25 @@ void LevelOverview::applyPendingChanges() {
             model_->reset(form2_.MaxLevels());
     }
     model_->setCurrentLevel(form2_.CurrentLevel());
+    showFinalRange();
     applyFilter();
 }
 
 void LevelOverview::applyFilter() {
     const bool failingOnly = onlyFailing_->isChecked();
-    for (int row = 0; row < model_->rowCount(); ++row)
-        view_->setRowHidden(row, failingOnly && model_->passes(row + 1));
+    const int last = model_->finalLevelCount();
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const int level = row + 1;
+        // An empty level after the final levelset is no failure the designer must fix.
+        view_->setRowHidden(row,
+                            failingOnly && (model_->passes(level) ||
+                                            (level > last && levelIsEmpty(form1_.store, level))));
+    }
 }
 
 void LevelOverview::chooseLevel(int level) {
     runCommand(form2_.dialogs, [&] {
-        if (level == form2_.CurrentLevel())
+        if (manualShown() || level == form2_.CurrentLevel())
             return;
         // Exactly what the level arrows do: the up-down takes the position, then its handler.
         form2_.UpDown6->setPosition(level);
@@ -129,7 +242,7 @@ void LevelOverview::chooseLevel(int level) {
 
 void LevelOverview::moveLevelTo(int from, int to) {
     runCommand(form2_.dialogs, [&] {
-        if (from == to)
+        if (manualShown() || from == to)
             return;
         moveLevel(form1_.store, form2_.MaxLevels(), from, to);
         finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
@@ -138,17 +251,46 @@ void LevelOverview::moveLevelTo(int from, int to) {
 
 void LevelOverview::insertEmptyLevelAt(int level) {
     runCommand(form2_.dialogs, [&] {
+        if (manualShown())
+            return;
+        int count = form2_.MaxLevels();
+        // The last level falls off the end of the set unless it is empty: the set grows
+        // instead, so that no level is lost.
+        if (!levelIsEmpty(form1_.store, count)) {
+            if (count >= kLevelLimit) {
+                form2_.dialogs.message(kLastNotEmpty.arg(count), kTitle, MessageIcon::Warning);
+                return;
+            }
+            const FramePause pause(*form1_.DXTimer1);
+            count = addLevelAtEnd(form1_.store, count, kStartValues);
+            form2_.SetLevelCount(count);
+        }
+        insertEmptyLevel(form1_.store, count, level, kStartValues);
+        finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
+    });
+}
+
+void LevelOverview::addLevelAtTheEnd() {
+    runCommand(form2_.dialogs, [&] {
+        if (manualShown())
+            return;
         const int count = form2_.MaxLevels();
-        if (!insertEmptyLevel(form1_.store, count, level, kStartValues)) {
-            form2_.dialogs.message(kLastNotEmpty.arg(count), kTitle, MessageIcon::Warning);
+        if (count >= kLevelLimit) {
+            form2_.dialogs.message(kSetIsFull.arg(count), kTitle, MessageIcon::Warning);
             return;
         }
-        finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
+        {
+            const FramePause pause(*form1_.DXTimer1);
+            form2_.SetLevelCount(addLevelAtEnd(form1_.store, count, kStartValues));
+        }
+        finishLevelOperation(form2_.CurrentLevel());
     });
 }
 
 void LevelOverview::deleteLevelAt(int level) {
     runCommand(form2_.dialogs, [&] {
+        if (manualShown())
+            return;
         const QString name = QString::fromStdString(ansiToUtf8(form1_.store.levelName(level)));
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
@@ -172,19 +314,27 @@ void LevelOverview::finishLevelOperation(int currentLevel) {
 
 std::unique_ptr<QMenu> LevelOverview::contextMenuFor(int level) {
     auto menu = std::make_unique<QMenu>(this);
-    connect(menu->addAction(kInsertHere), &QAction::triggered, this,
-            [this, level] { insertEmptyLevelAt(level); });
-    connect(menu->addAction(kDeleteLevel), &QAction::triggered, this,
-            [this, level] { deleteLevelAt(level); });
+    if (level >= 1) {
+        connect(menu->addAction(kInsertHere), &QAction::triggered, this,
+                [this, level] { insertEmptyLevelAt(level); });
+        connect(menu->addAction(kDeleteLevel), &QAction::triggered, this,
+                [this, level] { deleteLevelAt(level); });
+        menu->addSeparator();
+    }
+    connect(menu->addAction(kAddAtEnd), &QAction::triggered, this,
+            &LevelOverview::addLevelAtTheEnd);
     return menu;
 }
 
 void LevelOverview::showContextMenu(const QPoint& position) {
-    const QModelIndex index = view_->indexAt(position);
-    if (!index.isValid())
+    if (manualShown())
         return;
-    view_->setCurrentIndex(index);
-    contextMenuFor(index.row() + 1)->exec(view_->viewport()->mapToGlobal(position));
+    // Between the thumbnails only the command for the whole set is offered.
+    const QModelIndex index = view_->indexAt(position);
+    if (index.isValid())
+        view_->setCurrentIndex(index);
+    contextMenuFor(index.isValid() ? index.row() + 1 : 0)
+        ->exec(view_->viewport()->mapToGlobal(position));
 }
 
 } // namespace brakkel

@@ -20,15 +20,21 @@ class ThumbnailView;
 // The level overview: every level of the set as a thumbnail with its check state, beside the
 // two editor windows. It follows the levelset through the one change notification of the
 // canvas window and acts on it through the editor window's controls and the core's level
-// order functions.
+// order functions. A tool window: Escape closes it, F2 opens and closes it, and it keeps its
+// place and size between runs in the editor's settings.
 class LevelOverview : public QWidget {
     Q_OBJECT
 public:
     LevelOverview(TForm2& form2, QWidget* parent = nullptr);
     ~LevelOverview() override;
 
-    // Shows the window (again) with the current level selected and in view.
+    // Shows the window (again) with the current level selected and in view. The first time,
+    // where the designer left it, or else beside the editor windows.
     void open();
+    // Where the window goes when no place is remembered: beside the editor windows (their
+    // frames) on the screen's free area, right, left or below them, without covering them;
+    // over their right side only when no side has room. In frame coordinates.
+    static QRect placeBeside(const QRect& editor, const QRect& available, const QSize& wanted);
 
     ThumbnailModel& model() { return *model_; }
     ThumbnailView* view() const { return view_; }
@@ -42,10 +48,21 @@ public:
     void moveLevelTo(int from, int to);
     void insertEmptyLevelAt(int level);
     void deleteLevelAt(int level);
-    // The context menu of a thumbnail ("Insert empty level here", "Delete level").
+    void addLevelAtTheEnd();
+    // The context menu of a thumbnail ("Insert empty level here", "Delete level", "Add a
+    // level at the end"); for level 0, between the thumbnails, only the last one.
     std::unique_ptr<QMenu> contextMenuFor(int level);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // While the editor shows its manual no command runs, here as in the editor windows.
+    bool manualShown() const;
+    void showFinalRange();
+    void rememberGeometry();
     void noteChange(int level);
     void applyFilter();
     // Every level operation of the overview ends here, after the store was reordered.
@@ -58,6 +75,7 @@ private:
     ThumbnailView* view_;
     QCheckBox* onlyFailing_;
     QTimer* pending_;
+    bool placed_ = false;
     std::vector<int> changedLevels_;
     LevelsetChanges::Subscription subscription_;
 };

@@ -3,6 +3,7 @@
 #include "store/Ansi.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace brakkel {
 
@@ -46,6 +47,8 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
         return cache_.check(level).passes();
     case CurrentRole:
         return level == current_;
+    case InFinalRole:
+        return level <= final_;
     default:
         return {};
     }
@@ -79,6 +82,22 @@ void ThumbnailModel::setCurrentLevel(int level) {
     for (int changed : {before, level})
         if (changed >= 1 && changed <= cache_.levelCount())
             emit dataChanged(index(changed - 1), index(changed - 1), {CurrentRole});
+}
+
+} // namespace brakkel
+
+namespace brakkel {
+
+void ThumbnailModel::setFinalLevelCount(int count) {
+    const int before = final_;
+    if (count == before)
+        return;
+    final_ = count;
+    const int first = std::max(1, std::min(before, count) + 1);
+    const int last = std::min(cache_.levelCount(), std::max(before, count));
+    if (first <= last)
+        emit dataChanged(index(first - 1), index(last - 1), {InFinalRole});
+    emit finalLevelCountChanged();
 }
 
 } // namespace brakkel

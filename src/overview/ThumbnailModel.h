@@ -7,11 +7,12 @@
 namespace brakkel {
 
 // Levels 1..MaxLevels as rows of a list: number and name as text, the thumbnail as picture,
-// the failed rules as tooltip. Row r is level r + 1.
+// the failed rules as tooltip. Row r is level r + 1. The final levelset holds levels
+// 1..finalLevelCount(); the levels after it are drawn apart.
 class ThumbnailModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { LevelRole = Qt::UserRole + 1, PassesRole, CurrentRole };
+    enum Role { LevelRole = Qt::UserRole + 1, PassesRole, CurrentRole, InFinalRole };
 
     ThumbnailModel(const LevelStore& store, const Artwork& art, QObject* parent = nullptr);
 
@@ -25,16 +26,24 @@ public:
     void levelsChanged(const std::vector<int>& levels);
     void setCurrentLevel(int level);
     int currentLevel() const { return current_; }
+    // The last level the final levelset holds: the current one, or every level when the
+    // final levelset is written whole.
+    void setFinalLevelCount(int count);
+    int finalLevelCount() const { return final_; }
 
     bool passes(int level) const;
     QSize thumbnailSize() const { return cache_.thumbnailSize(); }
     ThumbnailCache& cache() { return cache_; }
+
+signals:
+    void finalLevelCountChanged();
 
 private:
     const LevelStore& store_;
     // Drawn on demand inside data(), which Qt declares const.
     mutable ThumbnailCache cache_;
     int current_ = 0;
+    int final_ = kLevelLimit;
 };
 
 } // namespace brakkel

@@ -14,6 +14,9 @@ namespace {
 const QColor kCurrentFrame(255, 140, 0);
 const QColor kPassMark(40, 160, 60);
 const QColor kFailMark(210, 40, 40);
+const QString kDivider = QStringLiteral("Not in the final levelset (after the current level %1)");
+// A level the final levelset leaves out is drawn at this opacity.
+constexpr double kFaded = 0.35;
 } // namespace
 
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -28,6 +31,8 @@ QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem& option,
 void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     painter->save();
+    if (!index.data(ThumbnailModel::InFinalRole).toBool())
+        painter->setOpacity(kFaded);
     const QRect cell = option.rect;
     if (option.state & QStyle::State_Selected)
         painter->fillRect(cell, option.palette.highlight());
@@ -68,8 +73,9 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 ThumbnailView::ThumbnailView(QWidget* parent) : QListView(parent) {
     setViewMode(QListView::IconMode);
-    // Static: positions follow the levels' order, a drag moves levels, not pictures.
-    setMovement(QListView::Static);
+    // The view places every thumbnail itself (doItemsLayout), which the list view allows only
+    // to movable items; a drag still moves levels, never pictures (mouseMoveEvent).
+    setMovement(QListView::Free);
     setResizeMode(QListView::Adjust);
     setWrapping(true);
     setUniformItemSizes(true);
@@ -83,6 +89,54 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QListView(parent) {
 
 int ThumbnailView::levelAt(const QModelIndex& index) const {
     return index.isValid() ? index.row() + 1 : 0;
+}
+
+QString ThumbnailView::dividerText() const {
+    const auto* levels = qobject_cast<const ThumbnailModel*>(model());
+    return kDivider.arg(levels ? levels->finalLevelCount() : 0);
+}
+
+void ThumbnailView::doItemsLayout() {
+    QListView::doItemsLayout();
+    // Placing an item runs a layout that is still pending first; that one comes back here.
+    if (placing_)
+        return;
+    placing_ = true;
+    placeItems();
+    placing_ = false;
+}
+
+void ThumbnailView::placeItems() {
+    divider_ = QRect();
+    const auto* levels = qobject_cast<const ThumbnailModel*>(model());
+    if (!levels || levels->rowCount() == 0)
+        return;
+    const int gap = spacing();
+    const QSize item = sizeHintForIndex(levels->index(0));
+    const int width = viewport()->width();
+    const int perRow = std::max(1, (width - gap) / (item.width() + gap));
+    const int dividerHeight = fontMetrics().height() + 8;
+    int column = 0;
+    int y = gap;
+    for (int row = 0; row < levels->rowCount(); ++row) {
+        if (isRowHidden(row))
+            continue;
+        if (divider_.isNull() && row + 1 > levels->finalLevelCount()) {
+            if (column > 0) {
+                column = 0;
+                y += item.height() + gap;
+            }
+            divider_ = QRect(gap, y, std::max(item.width(), width - 2 * gap), dividerHeight);
+            y += dividerHeight + gap;
+        }
+        setPositionForIndex(QPoint(gap + column * (item.width() + gap), y), levels->index(row));
+        if (++column == perRow) {
+            column = 0;
+            y += item.height() + gap;
+        }
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 void ThumbnailView::mousePressEvent(QMouseEvent* event) {
@@ -155,6 +209,17 @@ void ThumbnailView::keyPressEvent(QKeyEvent* event) {
 
 void ThumbnailView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
+    if (!divider_.isNull()) {
+        QPainter painter(viewport());
+        const QRect band = divider_.translated(-horizontalOffset(), -verticalOffset());
+        painter.setPen(palette().color(QPalette::Text));
+        QRect textRect;
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, dividerText(), &textRect);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 2));
+        const int middle = band.center().y();
+        if (textRect.right() + 8 < band.right())
+            painter.drawLine(textRect.right() + 8, middle, band.right(), middle);
+    }
     if (!dragging_ || !dropTarget_.isValid())
         return;
     // Where the dragged level will land: the levels in between shift towards its old place,

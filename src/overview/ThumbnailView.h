@@ -22,7 +22,8 @@ public:
 
 // The thumbnails in rows. A click or Enter chooses a level; dragging a thumbnail onto another
 // one moves its level there. The drag is the view's own, without the clipboard's drag and
-// drop, since nothing leaves the window.
+// drop, since nothing leaves the window. The levels after the final levelset's last one
+// start on a row of their own, under a divider that says why they are apart.
 class ThumbnailView : public QListView {
     Q_OBJECT
 public:
@@ -30,6 +31,15 @@ public:
 
     // The thumbnail under the drag, while one is under way.
     QModelIndex dropTarget() const { return dropTarget_; }
+
+    // Lays the thumbnails out in rows, the levels after the final levelset below the divider.
+    void doItemsLayout() override;
+    // Where the divider lies, in the view's contents; empty when no level after the final
+    // levelset is shown.
+    QRect dividerRect() const { return divider_; }
+    QString dividerText() const;
+    // The layout again at the next turn of the loop, as after a change of the level count.
+    void relayout() { scheduleDelayedItemsLayout(); }
 
 signals:
     void levelChosen(int level);
@@ -45,11 +55,14 @@ protected:
 private:
     int levelAt(const QModelIndex& index) const;
     void endDrag();
+    void placeItems();
 
     QPersistentModelIndex pressed_;
     QPoint pressPos_;
     bool dragging_ = false;
     QPersistentModelIndex dropTarget_;
+    QRect divider_;
+    bool placing_ = false;
 };
 
 } // namespace brakkel

@@ -2,6 +2,7 @@
 // window.
 #include "tools/Drawing.h"
 
+#include "canvas/Fonts.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
 #include "tools/ToolWorkFile.h"
@@ -9,7 +10,9 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -40,20 +43,41 @@ void withoutRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
         std::cerr << qFormatLogMessage(type, context, message).toStdString() << '\n';
 }
 
+// The GUI module's fonts and paint engine, but never a window: the offscreen platform unless
+// the caller chose one. It lives only while drawing: everything that outlasts it is plain
+// bytes.
+class DrawingSession {
+public:
+    DrawingSession() : app_(prepared(argc_), argv_) {}
+
+private:
+    static int& prepared(int& argc) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtMessageHandler = qInstallMessageHandler(withoutRuntimeFolderNote);
+        return argc;
+    }
+    int argc_ = 1;
+    char name_[14] = "levelset-tool";
+    char* argv_[2] = {name_, nullptr};
+    QGuiApplication app_;
+};
+
+Drawing pngOf(const QImage& image) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        throw ToolError(writer.errorString().toStdString());
+    const QByteArray& bytes = buffer.data();
+    return {std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), image.width(),
+            image.height()};
+}
+
 } // namespace
 
 Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
-    // The GUI module's fonts and paint engine, but never a window: the offscreen platform
-    // unless the caller chose one. It lives only while drawing: everything that outlasts it
-    // is plain bytes.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtMessageHandler = qInstallMessageHandler(withoutRuntimeFolderNote);
-    int argc = 1;
-    char name[] = "levelset-tool";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-
+    const DrawingSession session;
     FrameOptions frame;
     frame.level = options.level;
     frame.smallGrid = options.smallGrid;
@@ -64,15 +88,76 @@ Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
     if (options.fitInto > 0)
         image = image.scaled(options.fitInto, options.fitInto, Qt::KeepAspectRatio,
                              Qt::SmoothTransformation);
+    return pngOf(image);
+}
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw ToolError(writer.errorString().toStdString());
-    const QByteArray& bytes = buffer.data();
-    return {std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), image.width(),
-            image.height()};
+namespace {
+
+constexpr int kMargin = 8;         // around the picture and between its two halves
+constexpr int kCaptionHeight = 18; // above each level
+const QColor kPictureBackground(64, 64, 64);
+const QColor kCaptionColor(235, 235, 235);
+// Yellow: neither the black canvas, the grid's fuchsia nor any item picture uses it.
+const QColor kChangedFrame(255, 255, 0);
+
+void frameCells(QPainter& painter, QPoint origin, const LevelStore& store,
+                const std::vector<CellChange>& cells) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kChangedFrame, 1));
+    for (const CellChange& cell : cells) {
+        const QRect rect(origin.x() + cell.column * store.cellWidth,
+                         origin.y() + cell.row * store.cellHeight, store.cellWidth,
+                         store.cellHeight);
+        // Two pixels wide, inside the cell, so that neighbouring frames stay apart.
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        if (rect.width() > 2 && rect.height() > 2)
+            painter.drawRect(rect.adjusted(1, 1, -2, -2));
+    }
+}
+
+} // namespace
+
+Drawing drawDiff(const LevelStore& before, const LevelStore& after, const LevelsetDiff& diff,
+                 int& levelsDrawn) {
+    const DrawingSession session;
+    const Artwork art = Artwork::load();
+    const QSize left = surfaceSize(before);
+    const QSize right = surfaceSize(after);
+    const int rowHeight = kCaptionHeight + std::max(left.height(), right.height()) + kMargin;
+
+    levelsDrawn = 0;
+    for (std::size_t i = 0; i < diff.levels.size(); ++i)
+        if (kMargin + static_cast<int>(i + 1) * rowHeight <= kDiffPictureHeightLimit)
+            levelsDrawn = static_cast<int>(i + 1);
+    const int width = kMargin + left.width() + kMargin + right.width() + kMargin;
+    const int height = kMargin + levelsDrawn * rowHeight;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(kPictureBackground);
+
+    QPainter painter(&picture);
+    painter.setFont(fonts::windowFont());
+    for (int i = 0; i < levelsDrawn; ++i) {
+        const LevelChange& change = diff.levels[static_cast<std::size_t>(i)];
+        const int top = kMargin + i * rowHeight;
+        const QPoint beforeAt(kMargin, top + kCaptionHeight);
+        const QPoint afterAt(kMargin + left.width() + kMargin, top + kCaptionHeight);
+
+        painter.setPen(kCaptionColor);
+        const QString level = QString("level %1").arg(change.level);
+        painter.drawText(QRect(beforeAt.x(), top, left.width(), kCaptionHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, level + ": before");
+        painter.drawText(QRect(afterAt.x(), top, right.width(), kCaptionHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, level + ": after");
+
+        FrameOptions frame;
+        frame.level = change.level;
+        painter.drawImage(beforeAt, renderLevel(before, frame, art));
+        painter.drawImage(afterAt, renderLevel(after, frame, art));
+        frameCells(painter, beforeAt, before, change.cells);
+        frameCells(painter, afterAt, after, change.cells);
+    }
+    painter.end();
+    return pngOf(picture);
 }
 
 } // namespace brakkel::tool

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/LevelsetDiff.h"
 #include "store/LevelStore.h"
 
 #include <string>
@@ -33,6 +34,15 @@ bool drawingLinked();
 // Draws a level as the editor's canvas shows it, at the store's cell size, as a PNG file's
 // bytes. Only the drawing program has it.
 Drawing drawLevel(const LevelStore& store, const DrawOptions& options);
+
+// The changed levels of a diff, each drawn twice as the canvas shows it (small grid),
+// before on the left and after on the right, with every changed cell framed on both
+// sides; one level under the other, each under a caption. Levels that would make the
+// picture taller than kDiffPictureHeightLimit are left out: levelsDrawn says how many
+// made it. Each store draws at its own cell size.
+inline constexpr int kDiffPictureHeightLimit = 32000;
+Drawing drawDiff(const LevelStore& before, const LevelStore& after, const LevelsetDiff& diff,
+                 int& levelsDrawn);
 
 // Replaces the running program with the drawing program found beside it, with the same
 // arguments. Returns only by throwing ToolError, when that program cannot be started.

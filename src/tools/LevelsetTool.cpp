@@ -8,6 +8,10 @@
 #include "tools/ToolWorkFile.h"
 
 #include "checksum/QXRTNoAccess.h"
+#include "compare/HeaderLines.h"
+#include "compare/LevelsetDiff.h"
+#include "compare/LevelsetText.h"
+#include "compare/ThreeWayMerge.h"
 #include "files/SafeSave.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
@@ -21,6 +25,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <exception>
+#include <future>
 #include <iostream>
 #include <map>
 #include <string>
@@ -323,6 +330,16 @@ int runBuild(const Arguments& args) {
     input.withLevelInfo = !args.isSet("no-level-info");
     input.versionText = version ? *version : work.versionText();
 
+    // What the editor asks before it writes, told here as a note: a set built from a file
+    // saved on level 1 holds level 1 alone. --levels picks the range on purpose.
+    if (!args.isSet("levels")) {
+        const std::vector<int> leftOut =
+            levelsLeftOut(*work.store, input.levelCount, work.levelsRead);
+        if (!leftOut.empty())
+            std::cerr << work.displayName
+                      << ": note: " << levelsLeftOutText(leftOut, input.levelCount) << '\n';
+    }
+
     if (const auto warning = finalLevelsetLimitMessage(input)) {
         std::cout << withNewlines(warning->text) << '\n';
         return kExitFailed;
@@ -439,6 +456,140 @@ int runRender(const Arguments& args) {
     return kExitOk;
 }
 
+// --- diff, textconv, merge -----------------------------------------------------------------
+
+// A work file for comparing: the header's geometry, every level of the file.
+LoadedWorkFile loadWhole(const std::string& file) {
+    return loadWorkFile(file, file, GeometryOverrides{});
+}
+
+// Loads the files at once, one thread each: reading and parsing is most of a comparison's
+// time. A failure is reported for the first failing file in the order given.
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
+    std::vector<std::future<LoadedWorkFile>> loads;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        loads.push_back(std::async(std::launch::async, loadWhole, files[i]));
+    std::vector<LoadedWorkFile> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded.push_back(loadWhole(files.front()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<LoadedWorkFile>& load : loads) {
+        try {
+            loaded.push_back(load.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return loaded;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    try {
+        SafeSave file(path);
+        file.write(bytes);
+        file.commit();
+    } catch (const EditorError& error) {
+        throw ToolError(path + ": " + error.what());
+    }
+}
+
+int runDiff(const Arguments& args) {
+    if (args.isSet("image") && !drawingLinked())
+        startDrawingProgram(programArgv);
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 2)
+        throw UsageError(currentCommand,
+                         "two work files expected, not " + std::to_string(files.size()));
+    const std::string image = args.isSet("image") ? requiredValue(args, "image") : "";
+    std::vector<LoadedWorkFile> both = loadAllWhole(files);
+    LoadedWorkFile& before = both[0];
+    LoadedWorkFile& after = both[1];
+
+    const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
+    std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
+    if (!image.empty()) {
+        if (diff.levels.empty()) {
+            std::cout << image << ": not written, no level changed\n";
+        } else {
+            for (LoadedWorkFile* work : {&before, &after}) {
+                work->store->cellWidth =
+                    work->headerValue(work->header.cellWidth, "cell width", 1, 50);
+                work->store->cellHeight =
+                    work->headerValue(work->header.cellHeight, "cell height", 1, 50);
+            }
+            int drawn = 0;
+            const Drawing drawing = drawDiff(*before.store, *after.store, diff, drawn);
+            writeFile(image, drawing.png);
+            std::cout << image << ": " << drawn << " of " << diff.levels.size()
+                      << " changed levels, before and after, " << drawing.width << " x "
+                      << drawing.height << " pixels\n";
+        }
+    }
+    return diff.identical() ? kExitOk : kExitFailed;
+}
+
+int runTextconv(const Arguments& args) {
+    const LoadedWorkFile work = loadWhole(onlyFile(args));
+    const std::string text = levelsetText(*work.store);
+    std::cout.flush();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+}
+
+int runMerge(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 3)
+        throw UsageError(currentCommand, "three work files expected (BASE OURS THEIRS), not " +
+                                             std::to_string(files.size()));
+    const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
+    // Under git the output is a temporary file; --name is the levelset's own.
+    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
+    const std::string conflictsFile = shownName + ".conflicts";
+
+    std::vector<LoadedWorkFile> versions = loadAllWhole(files);
+    const LoadedWorkFile& base = versions[0];
+    LoadedWorkFile& ours = versions[1];
+    const LoadedWorkFile& theirs = versions[2];
+    std::vector<std::string> header;
+    try {
+        header = readWorkFileHeaderLines(files[1]);
+    } catch (const EditorError& error) {
+        throw ToolError(files[1] + ": " + error.what());
+    }
+
+    std::vector<Conflict> conflicts;
+    try {
+        conflicts = mergeLevelsets(*base.store, *ours.store, *theirs.store);
+    } catch (const MergeRefused& refused) {
+        throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what());
+    }
+    // As the editor writes it, with ours' header and version line.
+    try {
+        SaveWorkFile(output, header, *ours.store, ours.levelsRead, ours.header.version.text);
+    } catch (const EditorError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    if (conflicts.empty())
+        return kExitOk;
+
+    std::string text;
+    for (const Conflict& conflict : conflicts)
+        text += conflictLine(conflict) + "\n";
+    writeFile(conflictsFile, text);
+    std::cout.flush();
+    std::cerr << text << shownName << ": " << conflicts.size()
+              << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
+              << conflictsFile << '\n';
+    return kExitFailed;
+}
+
 // --- the commands -------------------------------------------------------------------------
 
 const std::vector<Command>& commands() {
@@ -505,6 +656,40 @@ const std::vector<Command>& commands() {
           {nullptr, "size", "N",
            "Scale the drawing to fit N x N pixels, keeping its proportions (a thumbnail)."}},
          runRender},
+        {"diff",
+         "A.LED B.LED",
+         "What changed between two levelsets",
+         "Compares two work files level by level and prints what changed: names, values under "
+         "the names of the editor window's settings, and cells in the palette's item names "
+         "(\"level 7, column 12, row 3: ladder → donut in front of a ladder\"; columns and rows "
+         "count from 0). Files of different grids or level counts are compared where they "
+         "overlap, after a line that says so. Exit status 0 the same, 1 they differ, 2 trouble.",
+         {{nullptr, "stat", nullptr, "One line per changed level with its counts."},
+          {nullptr, "image", "OUT.PNG",
+           "Also draw every changed level before and after, changed cells framed."}},
+         runDiff},
+        {"textconv",
+         "FILE.LED",
+         "A levelset as readable text, for git diff",
+         "Prints the work file as text: per level a line with its number and name, its named "
+         "values, then one text row per grid row with one character per cell (the table is in "
+         "the README; \"?\" for an unknown value, listed below the rows).",
+         {},
+         runTextconv},
+        {"merge",
+         "BASE OURS THEIRS",
+         "Three-way merge, as git's merge driver",
+         "Merges the changes from BASE to THEIRS into OURS by level, name, value and cell, and "
+         "writes the result as the editor writes a work file (header from OURS) to OURS or "
+         "-o OUT. Different changes to the same cell, name or value are conflicts: OURS is "
+         "kept, every conflict is printed on standard error and written to OUT.conflicts, and "
+         "the exit status is 1. Levels are matched by position; files of different grids or "
+         "level counts are not merged (exit status 2). As git's merge driver: "
+         "merge %O %A %B --name %P.",
+         {kOutput,
+          {nullptr, "name", "PATH",
+           "The levelset's own name (git's %P): conflicts go to PATH.conflicts."}},
+         runMerge},
     };
     return list;
 }
@@ -518,9 +703,9 @@ const Command* findCommand(const std::string& name) {
 
 std::string programHelp() {
     std::string text = std::string("Usage: ") + kProgram + " COMMAND [options] [files]\n\n" +
-                       "Checks, builds, verifies and renders Brakkel levelsets without the "
-                       "editor,\nwith the editor's own code: what it writes is byte for byte "
-                       "what the editor writes.\n\nCommands:\n";
+                       "Checks, builds, verifies, renders, compares and merges Brakkel levelsets\n"
+                       "without the editor, with the editor's own code: what it writes is byte\n"
+                       "for byte what the editor writes.\n\nCommands:\n";
     for (const Command& command : commands()) {
         std::string usage = std::string(command.name) + " " + command.arguments;
         usage.resize(std::max<std::size_t>(usage.size() + 2, 38), ' ');
@@ -531,8 +716,9 @@ std::string programHelp() {
     text += "  " + help + "This text, or a command's options\n\n" +
             "Geometry comes from the work file's header (lines 10-13, 15, 16, 40; the version\n"
             "is its last line); --columns, --rows and --levels override it.\n\n"
-            "Exit status: 0 success, 1 a check or verification failed, 2 a usage error or a\n"
-            "file that cannot be read or written.\n\n" +
+            "Exit status: 0 success, 1 a check or verification failed (diff: the levelsets\n"
+            "differ; merge: conflicts), 2 a usage error or a file that cannot be read or\n"
+            "written.\n\n" +
             "'" + kProgram + " help COMMAND' or '" + kProgram +
             " COMMAND --help' shows a command's options; '" + kProgram +
             " --version' the version.\n";

@@ -18,6 +18,10 @@ Drawing drawLevel(const LevelStore&, const DrawOptions&) {
     throw std::logic_error("this program has no drawing code");
 }
 
+Drawing drawDiff(const LevelStore&, const LevelStore&, const LevelsetDiff&, int&) {
+    throw std::logic_error("this program has no drawing code");
+}
+
 namespace {
 // The folder of the running program, from the kernel's link to it: argv[0] may be a bare
 // name found through PATH or a relative path.
@@ -41,8 +45,8 @@ void startDrawingProgram(char** argv) {
     const std::string& program = ::access(beside.c_str(), X_OK) == 0 ? beside : installed;
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
-    throw ToolError(std::string("levelset-tool render: cannot start ") + beside + " or " +
-                    installed + ": " + std::strerror(errno));
+    throw ToolError(std::string("levelset-tool: cannot start ") + beside + " or " + installed +
+                    ": " + std::strerror(errno));
 }
 
 } // namespace brakkel::tool

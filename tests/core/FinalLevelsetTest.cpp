@@ -285,6 +285,47 @@ TEST(FinalLevelset, FailingLevelsAreListedAndNothingIsWritten) {
               "The following levels aren`t corrcet: \r\n\r\n12\r\n\r\nCan`t save levelset!");
 }
 
+TEST(FinalLevelset, LevelsLeftOutAfterTheLastWrittenOne) {
+    LevelStore store = storeWithValidLevels(1, 60);
+    store.cell(2, 7, 7) = 1;       // a background item
+    store.cell(4, 0, 0) = 500;     // a foreground item only
+    store.levelName(5) = "Later";  // a name only
+    store.extraValue(6, 1) = 9999; // values alone do not count
+    store.cell(60, 29, 23) = 1;    // the very last cell of the field
+    EXPECT_EQ(levelsLeftOut(store, 1, 60), (std::vector<int>{2, 4, 5, 60}));
+    EXPECT_EQ(levelsLeftOut(store, 4, 60), (std::vector<int>{5, 60}));
+    EXPECT_EQ(levelsLeftOut(store, 4, 59), (std::vector<int>{5}));
+    EXPECT_TRUE(levelsLeftOut(store, 60, 60).empty());
+    EXPECT_TRUE(levelsLeftOut(storeWithValidLevels(3), 3, 50).empty());
+}
+
+TEST(FinalLevelset, LevelsLeftOutText) {
+    const struct {
+        std::vector<int> levels;
+        int current;
+        std::string text;
+    } cases[] = {
+        {{2, 3, 4},
+         1,
+         "Levels 2, 3 and 4 hold items but come after the current level 1, so the final "
+         "levelset holds levels 1 to 1 only."},
+        {{7},
+         5,
+         "Level 7 holds items but comes after the current level 5, so the final levelset "
+         "holds levels 1 to 5 only."},
+        {{2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         1,
+         "Levels 2, 3, 4, 5, 6, 7, 8, 9, 10 and 11 hold items but come after the current "
+         "level 1, so the final levelset holds levels 1 to 1 only."},
+        {{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 40},
+         1,
+         "Levels 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, \u2026 hold items but come after the current "
+         "level 1, so the final levelset holds levels 1 to 1 only."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(levelsLeftOutText(c.levels, c.current), c.text);
+}
+
 TEST(FinalLevelset, ChecksumFollowsTheNameNotTheFolderOrCase) {
     TempFolder dir;
     fs::create_directory(dir.path / "other");

@@ -196,3 +196,27 @@ TEST(LevelOrder, LevelsOutsideTheCountAreRefusedWithoutAChange) {
     EXPECT_EQ(store.levelNames, before.levelNames);
     EXPECT_EQ(store.extraValues, before.extraValues);
 }
+
+TEST(LevelOrder, AddingALevelAtTheEndKeepsEveryLevel) {
+    const LevelStore before = numberedLevels();
+    LevelStore store = before;
+    store.levelName(kStoreLevels + 1) = "left from an earlier, larger set";
+    store.copyBuffer(1, 1) = 42; // the clipboard keeps its level
+
+    EXPECT_EQ(addLevelAtEnd(store, kStoreLevels, kNewValues), kStoreLevels + 1);
+    ASSERT_EQ(store.maxLevels(), kStoreLevels + 1);
+    for (int level = 1; level <= kStoreLevels; ++level) {
+        EXPECT_EQ(levelCells(store, level), levelCells(before, level)) << level;
+        EXPECT_EQ(store.levelName(level), before.levelName(level)) << level;
+        EXPECT_EQ(store.extraValues[level - 1], before.extraValues[level - 1]) << level;
+    }
+    EXPECT_TRUE(levelIsEmpty(store, kStoreLevels + 1));
+    EXPECT_EQ(store.extraValues[kStoreLevels], kNewValues);
+    EXPECT_EQ(store.copyBuffer(1, 1), 42);
+
+    // A count that is not the store's, and the limit, are refused.
+    EXPECT_THROW(addLevelAtEnd(store, kStoreLevels, kNewValues), std::out_of_range);
+    LevelStore full = smallStore(2, 2, kLevelLimit);
+    EXPECT_THROW(addLevelAtEnd(full, kLevelLimit, kNewValues), std::out_of_range);
+    EXPECT_EQ(full.maxLevels(), kLevelLimit);
+}

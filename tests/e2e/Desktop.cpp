@@ -351,7 +351,9 @@ void Editor::start(const std::vector<std::string>& arguments) {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     process_.start(argv,
                    {"DISPLAY=" + desktop_.display(), "QT_QPA_PLATFORM=xcb",
-                    "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
+                    "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
+                    // The editor's settings of this run, never the user's own.
+                    "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
                    folder_ / "editor.log");
 }
 

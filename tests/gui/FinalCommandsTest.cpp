@@ -256,3 +256,45 @@ TEST_F(FinalCommandsTest, VersionThatIsNoNumberLeavesAnExistingFileUnchanged) {
     EXPECT_EQ(files(), QStringList({"Kept.LEV"}));
     EXPECT_EQ(readFile(path("Kept.LEV")), QByteArray("an older levelset"));
 }
+
+TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
+    const QString question =
+        "Levels 2, 3 and 4 hold items but come after the current level 1, so the final "
+        "levelset holds levels 1 to 1 only. Create it anyway?";
+    makeValid(1);
+    makeValid(2);
+    store().cell(3, 5, 5) = 1;
+    store().levelName(4) = "Named only";
+
+    // No: nothing is asked for and nothing is written.
+    dialogs.confirmAnswers = {false};
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "confirm");
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(dialogs.shown[0].caption, "Final levelset");
+    EXPECT_TRUE(dialogs.dialogsRun.empty());
+    EXPECT_TRUE(files().isEmpty());
+
+    // Yes: the command as it always was, levels 1 to the current level.
+    dialogs.shown.clear();
+    dialogs.confirmAnswers = {true};
+    dialogs.fileAnswers.push_back(path("One.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, question);
+    EXPECT_EQ(dialogs.shown[1].text, kCreated);
+    EXPECT_EQ(dialogs.dialogsRun.size(), 1u);
+    EXPECT_EQ(unit16(readFile(path("One.LEV")), 4), 1u);
+
+    // On the last level with content nothing is asked.
+    makeValid(3);
+    makeValid(4);
+    f2().UpDown6->setPosition(4);
+    dialogs.shown.clear();
+    dialogs.fileAnswers.push_back(path("Four.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, kCreated);
+    EXPECT_EQ(unit16(readFile(path("Four.LEV")), 4), 4u);
+}

@@ -4,9 +4,15 @@
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 using namespace brakkel;
@@ -59,6 +65,29 @@ protected:
     // Lets the event loop run, so that reported changes reach the overview the way they do in
     // the editor: after the command that made them.
     void settle() { QTest::qWait(5); }
+    void switchTo(int level) {
+        f2().UpDown6->setPosition(level);
+        f2().UpDown6Click();
+        settle();
+        overview->view()->doItemsLayout();
+    }
+    // Chooses an item of the context menu of a level (0: between the thumbnails).
+    void chooseFromMenu(int level, const QString& caption) {
+        std::unique_ptr<QMenu> menu = overview->contextMenuFor(level);
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == caption)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << caption.toStdString();
+        chosen->trigger();
+    }
+    std::vector<int> shownLevels() {
+        std::vector<int> levels;
+        for (int row = 0; row < model().rowCount(); ++row)
+            if (!overview->view()->isRowHidden(row))
+                levels.push_back(row + 1);
+        return levels;
+    }
 
     // Every item the game's rules ask for, but no Nubo.
     void allButNubo(int level) {
@@ -225,6 +254,8 @@ TEST_F(LevelOverviewTest, StrokeRedrawsThatLevelsThumbnailAndState) {
 }
 
 TEST_F(LevelOverviewTest, FilterHidesThePassingLevels) {
+    f2().UpDown6->setPosition(6); // the levels looked at all lie in the final levelset
+    f2().UpDown6Click();
     passing(2);
     passing(4);
     settle();
@@ -287,7 +318,6 @@ TEST_F(LevelOverviewTest, InsertAndDeleteFromTheContextMenu) {
     for (int level = 1; level <= 50; ++level)
         store().levelName(level) = "L" + std::to_string(level);
     store().levelName(50).clear();
-    store().cell(50, 0, 0) = 1; // the last level is not empty yet
     f2().UpDown6->setPosition(3);
     f2().UpDown6Click();
     const auto run = [this](int level, const QString& caption) {
@@ -300,14 +330,6 @@ TEST_F(LevelOverviewTest, InsertAndDeleteFromTheContextMenu) {
         chosen->trigger();
     };
 
-    run(2, "Insert empty level here");
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "message");
-    EXPECT_TRUE(dialogs.shown[0].text.contains("not empty")) << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(store().levelName(2), "L2");
-    EXPECT_EQ(store().cell(50, 0, 0), 1);
-
-    store().cell(50, 0, 0) = 0;
     f2().EraseLevel1->trigger();
     run(2, "Insert empty level here");
     EXPECT_EQ(store().levelName(2), "");
@@ -348,6 +370,235 @@ TEST_F(LevelOverviewTest, FollowsNamesLevelCountAndGrid) {
     EXPECT_EQ(model().rowCount(), 12);
 }
 
+TEST_F(LevelOverviewTest, LevelsAfterTheCurrentOneLieFadedUnderADivider) {
+    ThumbnailView* view = overview->view();
+    switchTo(3);
+    EXPECT_TRUE(index(3).data(ThumbnailModel::InFinalRole).toBool());
+    EXPECT_FALSE(index(4).data(ThumbnailModel::InFinalRole).toBool());
+    EXPECT_EQ(view->dividerText(), "Not in the final levelset (after the current level 3)");
+    const QRect divider = view->dividerRect();
+    ASSERT_FALSE(divider.isNull());
+    // The levels after the current one start a row of their own below the divider.
+    const int scrolled = view->verticalScrollBar()->value();
+    const QRect third = view->visualRect(index(3)).translated(0, scrolled);
+    const QRect fourth = view->visualRect(index(4)).translated(0, scrolled);
+    EXPECT_LE(third.bottom(), divider.top());
+    EXPECT_GE(fourth.top(), divider.bottom());
+    EXPECT_EQ(fourth.left(), view->visualRect(index(1)).left());
+
+    // Faded: an empty level's black picture shows lighter after the divider than before it.
+    const QImage shown = view->viewport()->grab().toImage();
+    const auto brightness = [&](int level) {
+        const QRect rect = view->visualRect(index(level));
+        return qGray(
+            shown.pixel(rect.left() + ThumbnailDelegate::kMargin + ThumbnailDelegate::kFrame + 20,
+                        rect.top() + ThumbnailDelegate::kMargin + ThumbnailDelegate::kFrame + 20));
+    };
+    EXPECT_EQ(brightness(2), 0);
+    EXPECT_GT(brightness(4), 100);
+
+    switchTo(50); // every level ships
+    EXPECT_TRUE(view->dividerRect().isNull());
+    EXPECT_TRUE(index(49).data(ThumbnailModel::InFinalRole).toBool());
+    switchTo(3);
+    f2().CheckBox21->setChecked(false); // the final levelset holds every level
+    settle();
+    view->doItemsLayout();
+    EXPECT_TRUE(view->dividerRect().isNull());
+    EXPECT_TRUE(index(50).data(ThumbnailModel::InFinalRole).toBool());
+}
+
+TEST_F(LevelOverviewTest, FilterListsFailingLevelsOfTheFinalLevelsetAndLaterOnesWithItems) {
+    switchTo(2);
+    passing(1);
+    allButNubo(5);                        // fails, with items, after the current level
+    passing(7);                           // passes, after the current level
+    store().levelName(9) = "Only a name"; // holds something, and fails
+    form1->changes.levelChanged(9);
+    settle();
+    overview->onlyFailing()->setChecked(true);
+    EXPECT_EQ(shownLevels(), (std::vector<int>{2, 5, 9}));
+    switchTo(4); // empty levels up to the current one fail
+    EXPECT_EQ(shownLevels(), (std::vector<int>{2, 3, 4, 5, 9}));
+}
+
+TEST_F(LevelOverviewTest, EscapeAndF2CloseTheWindow) {
+    QTest::keyClick(overview->view(), Qt::Key_Escape);
+    EXPECT_FALSE(overview->isVisible());
+
+    f2().LevelOverview1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview));
+    overview->view()->setFocus();
+    QTest::keyClick(overview->view(), Qt::Key_F2);
+    EXPECT_FALSE(overview->isVisible()) << "F2 from inside the overview closes it";
+
+    focusControl(f2().Button7);
+    QTest::keyClick(f2().Button7, Qt::Key_F2);
+    EXPECT_TRUE(overview->isVisible());
+    QTest::keyClick(f2().Button7, Qt::Key_F2);
+    EXPECT_FALSE(overview->isVisible());
+}
+
+TEST_F(LevelOverviewTest, NothingActsBehindTheManual) {
+    for (int level = 1; level <= 5; ++level)
+        store().levelName(level) = "L" + std::to_string(level);
+    form1->changes.allLevelsChanged();
+    settle();
+    // Whether a context menu popped up, closed again at once.
+    bool popped = false;
+    const auto rightClick = [&](int level) {
+        popped = false;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popped = true;
+                popup->close();
+            }
+        });
+        const QPoint at = centreOf(level);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewport(), &event);
+        QTest::qWait(100);
+    };
+
+    f2().howtouse1->trigger();
+    ASSERT_TRUE(f2().Memo1->isVisible());
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf(3));
+    EXPECT_EQ(f2().CurrentLevel(), 1);
+    QTest::keyClick(overview->view(), Qt::Key_Return);
+    EXPECT_EQ(f2().CurrentLevel(), 1);
+    const QPoint from = centreOf(2), to = centreOf(4);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport(), (from + to) / 2);
+    QTest::mouseMove(viewport(), to);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(store().levelName(2), "L2");
+    EXPECT_EQ(store().levelName(4), "L4");
+    rightClick(3);
+    EXPECT_FALSE(popped);
+    EXPECT_EQ(f2().MaxLevels(), 50);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Back from the manual, the same click and menu act.
+    f2().Memo1->hide();
+    rightClick(3);
+    EXPECT_TRUE(popped);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf(3));
+    EXPECT_EQ(f2().CurrentLevel(), 3);
+}
+
+TEST_F(LevelOverviewTest, AddingALevelAndInsertingPastTheLastOneGrowTheSet) {
+    for (int level = 1; level <= 50; ++level)
+        store().levelName(level) = "L" + std::to_string(level);
+    switchTo(3);
+    f2().EraseLevel1->trigger(); // an undo step
+    std::vector<int> reported;
+    const auto subscription =
+        form1->changes.subscribe([&](int level) { reported.push_back(level); });
+
+    chooseFromMenu(0, "Add a level at the end");
+    EXPECT_EQ(f2().MaxLevels(), 51);
+    EXPECT_EQ(f2().Label18->text(), "Max: 51");
+    EXPECT_EQ(f2().CurrentLevel(), 3);
+    EXPECT_EQ(store().maxLevels(), 51);
+    EXPECT_EQ(store().levelName(50), "L50");
+    EXPECT_EQ(store().levelName(51), "");
+    EXPECT_EQ(store().extraValue(51, 1), 2016);
+    EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+    EXPECT_NE(std::find(reported.begin(), reported.end(), kAllLevels), reported.end());
+    settle();
+    EXPECT_EQ(model().rowCount(), 51);
+    switchTo(51); // the level control reaches the new level
+    EXPECT_EQ(f2().Label17->text(), "Level No: 51");
+
+    // The last level holds a name: inserting grows the set instead of refusing.
+    store().levelName(51) = "L51";
+    reported.clear();
+    chooseFromMenu(2, "Insert empty level here");
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(f2().MaxLevels(), 52);
+    EXPECT_EQ(store().levelName(2), "");
+    EXPECT_EQ(store().levelName(3), "L2");
+    EXPECT_EQ(store().levelName(52), "L51");
+    EXPECT_EQ(f2().CurrentLevel(), 52) << "the editor stays on the level it was on";
+    EXPECT_NE(std::find(reported.begin(), reported.end(), kAllLevels), reported.end());
+    form1->changes.unsubscribe(subscription);
+
+    // At 500 levels neither grows.
+    f2().UpDown7->setPosition(500);
+    f2().UpDown7Click();
+    store().cell(500, 0, 0) = 1;
+    chooseFromMenu(7, "Add a level at the end");
+    chooseFromMenu(7, "Insert empty level here");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, "The levelset holds 500 levels, the most it can.");
+    EXPECT_TRUE(dialogs.shown[1].text.startsWith("Level 500, the last level, is not empty"));
+    EXPECT_EQ(f2().MaxLevels(), 500);
+    EXPECT_EQ(store().cell(500, 0, 0), 1);
+}
+
+TEST_F(LevelOverviewTest, ASetOfMoreThanFiftyLevelsSavesAndLoadsInItsOwnCount) {
+    QTemporaryDir dir;
+    chooseFromMenu(0, "Add a level at the end");
+    chooseFromMenu(0, "Add a level at the end");
+    ASSERT_EQ(f2().MaxLevels(), 52);
+    store().levelName(52) = "Last";
+    store().cell(52, 29, 23) = 1000;
+    store().cell(50, 0, 0) = 1;
+    dialogs.fileAnswers.push_back(dir.filePath("big.LED"));
+    f2().speichern1->trigger();
+    ASSERT_TRUE(dialogs.fileAnswers.empty());
+
+    // The next run starts with fifty levels and loads all fifty-two.
+    overview = nullptr;
+    form2.reset();
+    form1 = std::make_unique<TForm1>();
+    form2 = std::make_unique<TForm2>(*form1, dialogs);
+    ASSERT_EQ(f2().MaxLevels(), 50);
+    dialogs.fileAnswers.push_back(dir.filePath("big.LED"));
+    f2().laden1->trigger();
+    EXPECT_EQ(f2().MaxLevels(), 52);
+    EXPECT_EQ(store().levelName(52), "Last");
+    EXPECT_EQ(store().cell(52, 29, 23), 1000);
+    EXPECT_EQ(store().cell(50, 0, 0), 1);
+}
+
+TEST(LevelOverviewPlacement, BesideTheEditorWindowsWhereTheScreenHasRoom) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize wanted(890, 540);
+    const struct {
+        const char* what;
+        QRect editor;
+        QRect placed;
+    } cases[] = {
+        {"room on the right", QRect(370, 5, 540, 620), QRect(918, 5, 362, 540)},
+        {"more room on the left", QRect(700, 5, 540, 620), QRect(0, 5, 692, 540)},
+        {"the whole window fits on the right", QRect(0, 5, 300, 620), QRect(308, 5, 890, 540)},
+        {"no side, but below", QRect(100, 0, 1100, 600), QRect(195, 608, 890, 416)},
+        {"nowhere", QRect(100, 0, 1100, 900), QRect(390, 0, 890, 540)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = LevelOverview::placeBeside(c.editor, screen, wanted);
+        EXPECT_EQ(placed, c.placed);
+        if (std::string(c.what) != "nowhere") {
+            EXPECT_FALSE(placed.intersects(c.editor));
+            EXPECT_TRUE(screen.contains(placed));
+        }
+    }
+}
+
+TEST_F(LevelOverviewTest, KeepsItsPlaceAndSizeBetweenRuns) {
+    overview->setGeometry(QRect(QPoint(40, 60), QSize(400, 300)));
+    const QRect placed = overview->geometry();
+    QTest::keyClick(overview->view(), Qt::Key_Escape);
+    // The next run: a new editor with a new overview reads the editor's settings.
+    delete f2().levelOverview;
+    f2().levelOverview = nullptr;
+    f2().LevelOverview1->trigger();
+    ASSERT_NE(f2().levelOverview, nullptr);
+    EXPECT_EQ(f2().levelOverview->geometry(), placed);
+}
+
 // The menu item, its shortcut and the window it opens, from either editor window.
 class LevelOverviewMenuTest : public EditorTest {};
 
@@ -372,4 +623,43 @@ TEST_F(LevelOverviewMenuTest, F2OpensTheOverviewFromBothWindows) {
         ASSERT_NE(f2().levelOverview, nullptr) << target->objectName().toStdString();
         EXPECT_TRUE(f2().levelOverview->isVisible()) << target->objectName().toStdString();
     }
+}
+
+// Thumbnails are kept as cell pictures shared by all levels; what comes back is exactly what
+// was drawn, pixel for pixel, the first time and every time after.
+TEST(ThumbnailCacheMemory, KeepsEveryPixelInAQuarterOfAPictureALevel) {
+    constexpr int kLevels = 40;
+    LevelStore store = LevelStore::withGrid(30, 24, kLevels);
+    store.canvasFillColor = 0x800000; // navy, so that the fill shows in every picture
+    uint32_t state = 7;
+    for (int32_t& cell : store.levelField.raw()) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t roll = (state >> 8) % 100;
+        cell = roll < 60   ? 0
+               : roll < 85 ? 1 + int32_t(roll % 8)
+                           : 100 * (1 + int32_t(roll % 10)) + int32_t(roll % 9);
+    }
+    const Artwork art = Artwork::load();
+    ThumbnailCache cache(store, art);
+    cache.setLevelCount(kLevels);
+    const Artwork scaled = art.scaled(5.0 / 15, 5.0 / 15);
+    const auto drawn = [&](int level) {
+        QImage image(150, 120, QImage::Format_RGB32);
+        FrameOptions options;
+        options.level = level;
+        options.smallGrid = false;
+        renderLevel(image, store, options, scaled, QSize(5, 5));
+        return image;
+    };
+    for (int level = 1; level <= kLevels; ++level)
+        ASSERT_EQ(cache.thumbnail(level), drawn(level)) << "drawn, level " << level;
+    for (int level = 1; level <= kLevels; ++level)
+        ASSERT_EQ(cache.thumbnail(level), drawn(level)) << "kept, level " << level;
+    EXPECT_LE(cache.thumbnailBytes(), std::size_t(kLevels) * 150 * 120 * 4 / 4);
+
+    // A changed level is drawn again; the others stay as they were.
+    store.cell(3, 0, 0) = 1000;
+    cache.markChanged(3);
+    EXPECT_EQ(cache.thumbnail(3), drawn(3));
+    EXPECT_EQ(cache.thumbnail(4), drawn(4));
 }

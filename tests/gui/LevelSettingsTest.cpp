@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSlider>
 #include <functional>
 
 using namespace brakkel;
@@ -438,4 +440,49 @@ TEST_F(LevelSettingsTest, ArrowPastTheLastLevelChangesNothing) {
     f2().UpDown6->click(UpDown::Button::Prev);
     EXPECT_EQ(f2().Label17->text(), "Level No: 49");
     EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+}
+
+// The keys a designer tries in order to change the level reach a control that changes nothing:
+// at start and after a level switch, whatever had the focus before.
+TEST_F(LevelSettingsTest, KeysAtStartAndAfterALevelSwitchChangeNoValue) {
+    showBothWindows(*form1, f2());
+    f2().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2.get()));
+    const auto pressKeys = [this] {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                            Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_X})
+            QTest::keyClick(focused, key);
+    };
+    const auto level = [this](int n) {
+        std::vector<int32_t> values;
+        for (int k = 1; k <= kValueCount; ++k)
+            values.push_back(store().extraValue(n, k));
+        return std::pair{values, store().levelName(n)};
+    };
+    const auto first = level(1);
+    pressKeys();
+    EXPECT_EQ(level(1), first);
+    EXPECT_EQ(QApplication::focusWidget(), f2().Memo2);
+
+    // With a slider focused, the level arrows move the keys' target back to rest.
+    f2().TrackBar4->setFocus();
+    f2().UpDown6->click(UpDown::Button::Next);
+    ASSERT_EQ(f2().CurrentLevel(), 2);
+    const auto second = level(2);
+    pressKeys();
+    EXPECT_EQ(level(2), second);
+}
+
+TEST_F(LevelSettingsTest, AFocusedSliderShowsItsFocus) {
+    showBothWindows(*form1, f2());
+    f2().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2.get()));
+    const QImage resting = f2().TrackBar4->grab().toImage();
+    f2().TrackBar4->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(f2().TrackBar4->hasFocus());
+    EXPECT_NE(f2().TrackBar4->grab().toImage(), resting);
+    f2().TrackBar4->clearFocus();
+    EXPECT_EQ(f2().TrackBar4->grab().toImage(), resting);
 }

@@ -3,6 +3,8 @@
 #include "checksum/QXRTNoAccess.h"
 #include "final/FinalLevelset.h"
 
+#include <algorithm>
+
 using namespace brakkel;
 
 namespace tooltest {
@@ -49,6 +51,9 @@ protected:
     }
 };
 
+const std::string kLevel3LeftOut = ": note: Level 3 holds items but comes after the current level "
+                                   "2, so the final levelset holds levels 1 to 2 only.\n";
+
 TEST_F(BuildTest, WritesTheSameBytesAsTheEditorsWriter) {
     const fs::path work = saveWork("levels.LED", /*currentLevel=*/2, /*version=*/"117");
     const BuildCase cases[] = {
@@ -82,7 +87,10 @@ TEST_F(BuildTest, WritesTheSameBytesAsTheEditorsWriter) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         const ToolRun r = run(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // Level 3 holds items: without --levels the build tells that it is left out.
+        const bool picksLevels =
+            std::find(c.options.begin(), c.options.end(), "--levels") != c.options.end();
+        EXPECT_EQ(r.err, picksLevels ? "" : work.string() + kLevel3LeftOut);
         ASSERT_TRUE(fs::exists(out / c.fileName)) << r.out;
         EXPECT_EQ(readBytes(out / c.fileName), editorBytes(c));
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
@@ -111,6 +119,34 @@ TEST_F(BuildTest, FailingLevelsAreListedAndNothingIsWritten) {
         run({"build", work.string(), "-o", (out / "one.LEV").string(), "--levels", "1"});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(fs::exists(out / "one.LEV"));
+}
+
+TEST_F(BuildTest, NoteOnLevelsLeftOutKeepsTheExitStatus) {
+    const fs::path out = folder("out");
+    // Written: the note beside a success.
+    const fs::path work = saveWork("levels.LED", /*currentLevel=*/2);
+    ToolRun r = run({"build", work.string(), "-o", (out / "a.LEV").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, work.string() + kLevel3LeftOut);
+    EXPECT_EQ(r.out, (out / "a.LEV").string() +
+                         ": levels 1..2 written (16-bit, with level info, version 117)\n");
+
+    // Refused for a failing level: the note, and still exit status 1.
+    store->cell(1, 0, 0) = 0;
+    const fs::path failing = saveWork("failing.LED", /*currentLevel=*/2);
+    r = run({"build", failing.string(), "-o", (out / "b.LEV").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, failing.string() + kLevel3LeftOut);
+
+    // Nothing after the current level: no note.
+    const fs::path last = saveWork("last.LED", /*currentLevel=*/3);
+    r = run({"build", last.string(), "-o", (out / "c.LEV").string(), "--levels", "1"});
+    EXPECT_EQ(r.err, "");
+    store->cell(1, 0, 0) = kDonut;
+    const fs::path whole = saveWork("whole.LED", /*currentLevel=*/3);
+    r = run({"build", whole.string(), "-o", (out / "d.LEV").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(BuildTest, EightBitLimitsRefuseBeforeWriting) {
@@ -193,7 +229,7 @@ TEST_F(BuildTest, NamesThatAreNoUtf8AreTakenAsTheBytesGiven) {
 }
 
 TEST_F(BuildTest, AFolderThatIsMissingIsAWriteError) {
-    const fs::path work = saveWork();
+    const fs::path work = saveWork("levels.LED", /*currentLevel=*/3); // no note on stderr
     const fs::path target = dir / "no-such-folder" / "set.LEV";
     const ToolRun r = run({"build", work.string(), "-o", target.string()});
     EXPECT_EQ(r.status, 2);

@@ -1,0 +1,35 @@
+// The editor's own settings, in one place: what they are called and where they are kept.
+#include "editor/EditorSettings.h"
+
+#include <QSettings>
+
+namespace brakkel {
+
+namespace {
+
+QSettings editorSettings() {
+    return QSettings(QStringLiteral("Brakkel"), QStringLiteral("LevelEditor"));
+}
+
+const QString kUndoHistoryKey = QStringLiteral("Options/UndoHistory");
+const QString kOverviewGeometryKey = QStringLiteral("Overview/Geometry");
+
+} // namespace
+
+bool undoHistorySetting() {
+    return editorSettings().value(kUndoHistoryKey, false).toBool();
+}
+
+void setUndoHistorySetting(bool on) {
+    editorSettings().setValue(kUndoHistoryKey, on);
+}
+
+QByteArray overviewGeometrySetting() {
+    return editorSettings().value(kOverviewGeometryKey).toByteArray();
+}
+
+void setOverviewGeometrySetting(const QByteArray& geometry) {
+    editorSettings().setValue(kOverviewGeometryKey, geometry);
+}
+
+} // namespace brakkel

@@ -1,0 +1,256 @@
+#include "ToolFixture.h"
+
+#include <QColor>
+#include <QImage>
+
+using namespace brakkel;
+
+namespace tooltest {
+namespace {
+
+// Two versions of the small levelset: after differs in level 2 (a name, the music, a donut
+// put in front of the ladder and a platform removed).
+class DiffTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        makeValid(1);
+        makeValid(2);
+        store->extraValue(2, 7) = 2;
+        before = saveWork("before.LED");
+        store->levelName(2) = "Leiter";
+        store->extraValue(2, 7) = 5;
+        store->cell(2, 6, 3) = kDonut + 4;
+        store->cell(2, 7, 5) = 0;
+        after = saveWork("after.LED");
+    }
+    fs::path before, after;
+};
+
+TEST_F(DiffTest, PrintsWhatChangedWithExitStatus1) {
+    const ToolRun r = run({"diff", before.string(), after.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "level 2, name: \"\" → \"Leiter\"\n"
+                     "level 2, Music: 2 → 5\n"
+                     "level 2, column 6, row 3: ladder → donut in front of a ladder\n"
+                     "level 2, column 7, row 5: hard platform → empty\n");
+
+    const ToolRun stat = run({"diff", "--stat", before.string(), after.string()});
+    EXPECT_EQ(stat.status, 1);
+    EXPECT_EQ(stat.out, "level 2: 1 name, 1 value, 2 cells\n"
+                        "1 level changed: 1 name, 1 value, 2 cells\n");
+}
+
+TEST_F(DiffTest, ExitStatusSameDifferentAndTrouble) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"diff", before.string(), before.string()}, 0},
+        {{"diff", "--stat", after.string(), after.string()}, 0},
+        {{"diff", before.string(), after.string()}, 1},
+        {{"diff", before.string(), (dir / "missing.LED").string()}, 2},
+        {{"diff", before.string()}, 2},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
+        if (c.status == 0)
+            EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
+    }
+}
+
+TEST_F(DiffTest, SaysTheSizeDifferenceFirstAndComparesTheOverlap) {
+    // The same levelset with one column and one level more; the extra column holds a donut.
+    LevelStore wider = LevelStore::withGrid(kColumns + 1, kRows, kLevels + 1);
+    for (int level = 1; level <= kLevels; ++level) {
+        wider.levelName(level) = store->levelName(level);
+        wider.extraValues[static_cast<std::size_t>(level - 1)] =
+            store->extraValues[static_cast<std::size_t>(level - 1)];
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r)
+                wider.cell(level, c, r) = store->cell(level, c, r);
+        wider.cell(level, kColumns, 0) = kDonut;
+    }
+    wider.cell(1, 0, 0) = 0;
+    WorkFileHeader h = header;
+    h.columnCount = kColumns + 1;
+    h.maxLevels = kLevels + 1;
+    const fs::path widerFile = dir / "wider.LED";
+    SaveWorkFile(widerFile.string(), h, wider, kLevels + 1, "102");
+
+    const ToolRun r = run({"diff", after.string(), widerFile.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "grid: 8 x 6 → 9 x 6; compared where they overlap (8 x 6)\n"
+                     "levels: 3 → 4; compared where they overlap (levels 1..3)\n"
+                     "level 1, column 0, row 0: donut → empty\n");
+}
+
+TEST_F(DiffTest, ImageFramesTheChangedCellsBeforeAndAfter) {
+    const fs::path png = dir / "changes.png";
+    const ToolRun r = run({"diff", before.string(), after.string(), "--image", png.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("changes.png: 1 of 1 changed levels"), std::string::npos) << r.out;
+    const QImage image =
+        QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+
+    // One level: a caption band, then the two drawings side by side, 8 pixels apart.
+    const int margin = 8, caption = 18;
+    const int levelWidth = kColumns * kCellWidth, levelHeight = kRows * kCellHeight;
+    ASSERT_EQ(image.size(), QSize(3 * margin + 2 * levelWidth, 2 * margin + caption + levelHeight));
+    const QColor frame(255, 255, 0);
+    for (const int left : {margin, 2 * margin + levelWidth}) {
+        const int top = margin + caption;
+        // The ladder cell (6, 3) changed: its edge and the pixel inside it are framed...
+        const QPoint ladder(left + 6 * kCellWidth, top + 3 * kCellHeight);
+        EXPECT_EQ(image.pixelColor(ladder), frame);
+        EXPECT_EQ(image.pixelColor(ladder + QPoint(1, 1)), frame);
+        EXPECT_EQ(image.pixelColor(ladder + QPoint(kCellWidth - 1, kCellHeight - 1)), frame);
+        // ...its middle shows the drawing, and an unchanged cell carries no frame.
+        EXPECT_NE(image.pixelColor(ladder + QPoint(kCellWidth / 2, kCellHeight / 2)), frame);
+        const QPoint goal(left + 1 * kCellWidth, top);
+        EXPECT_NE(image.pixelColor(goal), frame);
+        EXPECT_NE(image.pixelColor(goal + QPoint(1, 1)), frame);
+    }
+}
+
+TEST_F(ToolTest, TextconvPrintsEachLevelAsText) {
+    makeValid(1);
+    store->levelName(1) = "Anfang";
+    store->cell(1, 7, 2) = 1234;
+    const fs::path work = saveWork();
+    const ToolRun r = run({"textconv", work.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GE(lines.size(), 20u);
+    EXPECT_EQ(lines[0], "grid: 8 x 6, 3 levels");
+    EXPECT_EQ(lines[2], "level 1 \"Anfang\"");
+    EXPECT_EQ(lines[3], "  value 1: 101");
+    // The values of the fixture fit no setting but Random donuts (value 10 is 1000).
+    EXPECT_EQ(lines[12], "  Random donuts: 0");
+    EXPECT_EQ(lines[15], "  0 oOeû....");
+    EXPECT_EQ(lines[16], "  1 .....i..");
+    EXPECT_EQ(lines[17], "  2 .......?");
+    EXPECT_EQ(lines[18], "  3 ......H.");
+    EXPECT_EQ(lines[19], "  4 ....Ī...");
+    EXPECT_EQ(lines[20], "  5 ########");
+    EXPECT_EQ(lines[21], "  ? column 7, row 2: 1234");
+    EXPECT_EQ(lines[23], "level 2 \"\"");
+
+    EXPECT_EQ(run({"textconv", (dir / "missing.LED").string()}).status, 2);
+}
+
+// BASE, OURS and THEIRS of the small levelset, as git hands them to a merge driver.
+class MergeTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        makeValid(1);
+        makeValid(2);
+        base = saveWork("base.LED");
+        baseStore = std::make_unique<LevelStore>(*store);
+    }
+    // Saves the base with edit applied, and puts the store back to the base.
+    fs::path version(const std::string& name, const std::function<void(LevelStore&)>& edit,
+                     int currentLevel = 2) {
+        edit(*store);
+        const fs::path path = saveWork(name, currentLevel);
+        *store = *baseStore;
+        return path;
+    }
+    fs::path base;
+    std::unique_ptr<LevelStore> baseStore;
+};
+
+TEST_F(MergeTest, TakesBothSidesChangesAndWritesAsTheEditorDoes) {
+    const auto oursEdit = [](LevelStore& s) {
+        s.cell(1, 7, 2) = kDonut;
+        s.levelName(1) = "Erster";
+    };
+    const auto theirsEdit = [](LevelStore& s) {
+        s.cell(3, 0, 0) = kGoal;
+        s.extraValue(3, 7) = 4;
+    };
+    const fs::path ours = version("ours.LED", oursEdit, 3); // our header: current level 3
+    const fs::path theirs = version("theirs.LED", theirsEdit);
+    const fs::path out = dir / "out.LED";
+
+    const ToolRun r =
+        run({"merge", base.string(), ours.string(), theirs.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    oursEdit(*store);
+    theirsEdit(*store);
+    EXPECT_EQ(readBytes(out), readBytes(saveWork("expected.LED", 3)));
+    EXPECT_FALSE(fs::exists(dir / "out.LED.conflicts"));
+
+    // Without -o the result replaces OURS, as git's %A.
+    EXPECT_EQ(run({"merge", base.string(), ours.string(), theirs.string()}).status, 0);
+    EXPECT_EQ(readBytes(ours), readBytes(out));
+}
+
+TEST_F(MergeTest, ConflictsKeepOursAndAreListedOnStandardErrorAndBesideTheResult) {
+    const fs::path ours = version("ours.LED", [](LevelStore& s) {
+        s.cell(2, 6, 3) = kDonut + 4;
+        s.extraValue(2, 5) = 2424;
+        s.cell(1, 7, 2) = 1;
+    });
+    const fs::path theirs = version("theirs.LED", [](LevelStore& s) {
+        s.cell(2, 6, 3) = 0;
+        s.extraValue(2, 5) = 1224;
+        s.cell(1, 7, 1) = 2;
+    });
+    const fs::path out = dir / "merged.LED";
+    const ToolRun r =
+        run({"merge", base.string(), ours.string(), theirs.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 1);
+    const std::string conflicts =
+        "level 2, value 5 (Speed Opponents): base 205, ours 2424, theirs 1224\n"
+        "level 2, column 6, row 3: base ladder, ours donut in front of a ladder, theirs empty\n";
+    EXPECT_EQ(r.err, conflicts + out.string() + ": 2 conflicts, ours kept; listed in " +
+                         out.string() + ".conflicts\n");
+    EXPECT_EQ(readBytes(dir / "merged.LED.conflicts"), conflicts);
+    // Ours where they conflict, both sides' other changes.
+    store->cell(2, 6, 3) = kDonut + 4;
+    store->extraValue(2, 5) = 2424;
+    store->cell(1, 7, 2) = 1;
+    store->cell(1, 7, 1) = 2;
+    EXPECT_EQ(readBytes(out), readBytes(saveWork("expected.LED")));
+
+    // --name puts the list beside the levelset's own name (git's %P).
+    const ToolRun named = run({"merge", base.string(), ours.string(), theirs.string(), "-o",
+                               out.string(), "--name", (dir / "levels.LED").string()});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, conflicts + (dir / "levels.LED").string() +
+                             ": 2 conflicts, ours kept; listed in " +
+                             (dir / "levels.LED").string() + ".conflicts\n");
+    EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), conflicts);
+}
+
+TEST_F(MergeTest, DifferentSizesOrUnreadableFilesAreNotMerged) {
+    const fs::path theirs = version("theirs.LED", [](LevelStore&) {});
+    WorkFileHeader h = header;
+    h.maxLevels = kLevels - 1;
+    const fs::path fewer = dir / "fewer.LED";
+    SaveWorkFile(fewer.string(), h, *store, kLevels - 1, "102");
+    const std::string before = readBytes(fewer);
+
+    const ToolRun r = run({"merge", base.string(), fewer.string(), theirs.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not merged: ours and theirs differ in size (8 x 6, 2 levels / 8 x 6, "
+                         "3 levels)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readBytes(fewer), before) << "nothing written";
+
+    EXPECT_EQ(run({"merge", base.string(), (dir / "missing.LED").string(), theirs.string()}).status,
+              2);
+    EXPECT_EQ(run({"merge", base.string(), theirs.string()}).status, 2);
+}
+
+} // namespace
+} // namespace tooltest
