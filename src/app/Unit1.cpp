@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
+#include "editor/ConflictWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -179,6 +180,8 @@ void TForm1::DrawFrame() {
         if (surface.size() != surfaceSize(store))
             surface = QImage(surfaceSize(store), QImage::Format_RGB32);
         renderLevelArea(surface, store, options, art, area);
+        if (Form2->conflictWatch)
+            Form2->conflictWatch->paintCells(surface, store, options.level);
         if (whole)
             DXDraw1->flip();
         else

@@ -29,6 +29,7 @@ class RecoveryFile;
 namespace brakkel {
 class FrameWatch;
 class LevelOverview;
+class ConflictWatch;
 } // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
@@ -260,6 +261,10 @@ public:
     // --- Level overview (created when first opened) ---
     brakkel::LevelOverview* levelOverview = nullptr;
     void LevelOverview1Click();
+
+    // --- Conflicts of a merge, marked while the work file has its .conflicts beside it ---
+    brakkel::ConflictWatch* conflictWatch = nullptr;
+    void FollowConflicts(const QString& workFilePath);
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---

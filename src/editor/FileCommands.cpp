@@ -214,6 +214,7 @@ void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& wor
         Form1.store.workFileName = workFileName->toStdString();
     }
     ShowLevelSettings();
+    FollowConflicts(path);
     MarkLevelsetUnchanged();
 }
 

@@ -1,5 +1,6 @@
 // "Level overview" in the Options menu and F2: opens the overview, or closes it when open.
 #include "app/Unit2.h"
+#include "editor/ConflictWatch.h"
 #include "overview/LevelOverview.h"
 
 void TForm2::LevelOverview1Click() {
@@ -8,7 +9,10 @@ void TForm2::LevelOverview1Click() {
         levelOverview->close();
         return;
     }
-    if (!levelOverview)
+    if (!levelOverview) {
         levelOverview = new brakkel::LevelOverview(*this, this);
+        if (conflictWatch)
+            conflictWatch->attachOverview(*levelOverview);
+    }
     levelOverview->open();
 }
