@@ -1,6 +1,8 @@
 // One canvas frame: fill, grid marks, up to two pictures per cell and the status count.
 // The editor draws at most twenty of them a second.
 #include "canvas/FrameRenderer.h"
+#include "canvas/ToolOverlay.h"
+#include "canvas/ToolSession.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -34,6 +36,35 @@ void Frame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Frame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
+
+// The same frame while a filled rectangle is dragged over the whole level: every cell is
+// previewed (its new pictures under a tint) over the frame, and the preview is worked out
+// again as at a mouse move.
+void FrameWithToolPreview(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    LevelStore store = filledStore(columns, rows);
+    store.activeItem = 304; // a donut on a ladder: a new picture in every cell
+    const Artwork art = Artwork::load();
+    FrameOptions options;
+    ToolSession tools;
+    tools.setTool(DrawingTool::FilledRectangle);
+    const ToolContext context{store, 1, {}};
+    tools.move(context, {0, 0});
+    tools.press(context, 0, {0, 0});
+    QImage surface(surfaceSize(store), QImage::Format_RGB32);
+    for (auto _ : state) {
+        tools.move(context, {columns - 1, rows - 1});
+        renderLevel(surface, store, options, art);
+        drawToolOverlay(surface, store, options, art, tools.overlay());
+        benchmark::DoNotOptimize(countStatus(store, 1));
+        benchmark::ClobberMemory();
+    }
+    state.counters["previewed"] = static_cast<double>(tools.overlay().preview.size());
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FrameWithToolPreview)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
+#include "canvas/ToolOverlay.h"
 #include "editor/ConflictWatch.h"
 
 #include <QAction>
@@ -49,6 +50,7 @@ TForm1::TForm1(QWidget* parent)
     connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
     connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
     connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
+    DXDraw1->setCursor(toolCursor(tools.tool()));
     // Every change of the levelset may be one of the level on the canvas.
     changes.subscribe([this](int) { requestFrame(); });
     new KeyPreview(
@@ -175,6 +177,15 @@ void TForm1::DrawFrame() {
         }
     }
 
+    // The drawing tools' preview and frames lie over the picture, worked out from the store as
+    // it is now (an undo may have changed it under a drag). Where they lay last time and where
+    // they lie now is drawn again when they changed.
+    if (tools.dragging() || tools.pasting() || !tools.overlay().empty())
+        tools.refresh(toolContext());
+    if (!whole && tools.overlay() != lastOverlay_)
+        area = area.united(toolOverlayBounds(store, lastOverlay_))
+                   .united(toolOverlayBounds(store, tools.overlay()));
+
     if (!area.isEmpty()) {
         lastFrameValid_ = false; // until it is presented: a failure leaves the buffer half drawn
         if (surface.size() != surfaceSize(store))
@@ -182,6 +193,9 @@ void TForm1::DrawFrame() {
         renderLevelArea(surface, store, options, art, area);
         if (Form2->conflictWatch)
             Form2->conflictWatch->paintCells(surface, store, options.level);
+        // The tools' preview lies over everything: it shows what the level will be.
+        drawToolOverlay(surface, store, options, art, tools.overlay());
+        lastOverlay_ = tools.overlay();
         if (whole)
             DXDraw1->flip();
         else

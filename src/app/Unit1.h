@@ -4,6 +4,7 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "canvas/ToolSession.h"
 #include "editing/Painting.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
@@ -57,6 +58,19 @@ public:
     void PaintCell();
     void TakeUndoSnapshot();
 
+    // The drawing tools beside the freehand brush, and the selection (Unit1Tools.cpp).
+    brakkel::ToolSession tools;
+    brakkel::ToolContext toolContext() const;
+    void SetDrawingTool(brakkel::DrawingTool tool);
+    // Writes a finished gesture or selection command into the current level as one
+    // operation: one undo snapshot, one step of the history, one change report.
+    void ApplyToolOperation(const std::vector<brakkel::CellChange>& cellChanges);
+    // Escape: ends the drag, else the paste, else drops the selection.
+    bool CancelTool();
+    void DropSelection();
+    // The preview, the selection or the paste changed: the Edit menu and the canvas follow.
+    void ToolStateChanged();
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +79,9 @@ protected:
 
 private:
     brakkel::PaintOptions paintOptions() const;
+    void ToolMouseMove();
+    void ToolMouseDown(int button);
+    void ToolMouseUp(int button);
     brakkel::FrameOptions frameOptions() const;
 
     // What the last frame presented was drawn from.
@@ -75,7 +92,8 @@ private:
         bool operator==(const FrameInputs&) const = default;
     };
     FrameInputs lastInputs_;
-    std::vector<int32_t> lastCells_; // the level's cells, row after row
-    bool lastFrameValid_ = false;    // the back buffer holds the picture of lastInputs_
-    brakkel::Cell strokeCell_;       // the cell the running stroke processed last
+    std::vector<int32_t> lastCells_;   // the level's cells, row after row
+    bool lastFrameValid_ = false;      // the back buffer holds the picture of lastInputs_
+    brakkel::ToolOverlay lastOverlay_; // the drawing tools' overlay the back buffer holds
+    brakkel::Cell strokeCell_;         // the cell the running stroke processed last
 };

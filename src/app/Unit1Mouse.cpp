@@ -24,6 +24,10 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
         SetCursorCell(store, x, y);
         if (before.column != store.cursorColumn || before.row != store.cursorRow)
             requestFrame(); // the title names the cell under the mouse
+        if (tools.takesMouse()) {
+            ToolMouseMove();
+            return;
+        }
         const int level = Form2->CurrentLevel();
         if (PaintLineToCursor(store, level, paintOptions(), strokeCell_))
             changes.levelChanged(level);
@@ -38,6 +42,10 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
+        if (tools.takesMouse()) {
+            ToolMouseDown(button);
+            return;
+        }
         Form2->BeginUndoStep();
         if (!Form2->Rckgngig1->isEnabled())
             Form2->Rckgngig1->setEnabled(true);
@@ -50,10 +58,13 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
 }
 
 // Releasing any button ends the stroke, also while another button is still held.
-void TForm1::DXDraw1MouseUp(int, int, int) {
+void TForm1::DXDraw1MouseUp(int button, int, int) {
     store.paintMode = kPaintModeStopped;
-    if (Form2)
-        Form2->EndUndoStep();
+    if (!Form2)
+        return;
+    Form2->EndUndoStep();
+    if (tools.dragging())
+        runCommand(Form2->dialogs, [&] { ToolMouseUp(button); });
 }
 
 void TForm1::DXDraw1Enter() {
@@ -62,6 +73,12 @@ void TForm1::DXDraw1Enter() {
 
 void TForm1::DXDraw1Exit() {
     store.paintMode = kPaintModeStopped;
+    // A drag whose release may now go elsewhere is dropped.
+    if (tools.dragging()) {
+        tools.cancelDrag();
+        if (Form2)
+            ToolStateChanged();
+    }
 }
 
 // Any key in the canvas window returns from the manual, as one in the editor window does.

@@ -115,6 +115,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     createOutsideControls();
     createPalette();
     connectHandlers();
+    connectDrawingTools();
     new KeyPreview(
         this, [this](QKeyEvent* event) { command([&] { FormKeyDown(event); }); },
         [this] { return !Memo1->isHidden(); });
@@ -229,6 +230,7 @@ void TForm2::createMenus() {
     MitallenLevelnmischen1 =
         menuItem(Bearbeiten1, "MitallenLevelnmischen1", "Insert to all level", {}, false);
     Level1 = menuItem(Bearbeiten1, "Level1", "Merge with all level", {}, false);
+    createDrawingToolMenu();
 
     finaleslevelset1 = bar->addMenu("Final levelset");
     finaleslevelset1->setObjectName("finaleslevelset1");

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/WorkFolders.h"
+#include "canvas/ToolSession.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/UndoHistory.h"
 #include "editor/Controls.h"
@@ -82,6 +83,14 @@ public:
     QAction* Levelmischen1;
     QAction* MitallenLevelnmischen1;
     QAction* Level1;
+    QMenu* DrawingTool1;                 // "Drawing tool"
+    std::array<QAction*, 6> toolItems{}; // its radio items, in the order of DrawingTool
+    QAction* CopySelection1;
+    QAction* CutSelection1;
+    QAction* PasteSelection1;
+    QAction* ClearSelection1;
+    QAction* FlipHorizontally1;
+    QAction* FlipVertically1;
     QMenu* finaleslevelset1;
     QAction* finalesLevelsetmitLevelInfospeichern16Bit1;
     QMenu* Info1;
@@ -282,6 +291,20 @@ public:
     void Button3Click();
     void Button4Click();
 
+    // --- Drawing tools and the selection ---
+    void DrawingToolClick(brakkel::DrawingTool tool);
+    void CopySelection1Click();
+    void CutSelection1Click();
+    void PasteSelection1Click();
+    void ClearSelection1Click();
+    void FlipHorizontally1Click();
+    void FlipVertically1Click();
+    void FlipSelection(bool horizontally);
+    // The selection's items enabled as the selection, the paste and the clipboard allow.
+    void ShowSelectionState();
+    std::optional<brakkel::CellBlock> copiedBlock; // the last block copied in this editor
+    bool clipboardHasText = false;                 // kept as the clipboard reports changes
+
     // --- Undo history (while "Undo history" is checked) ---
     brakkel::UndoHistory undoHistory;
     bool UndoHistoryOn() const;
@@ -372,6 +395,8 @@ protected:
 
 private:
     void createMenus();
+    void createDrawingToolMenu();
+    void connectDrawingTools();
     void createPanel();
     void createPalette();
     void createOutsideControls();

@@ -8,11 +8,8 @@
 
 namespace brakkel {
 
-namespace {
-
-// The value the cell takes, or nothing when the layer switches leave it alone. The game's
-// numbers are 32-bit and wrap, so the sums are formed wider and truncated back.
-std::optional<int32_t> paintedValue(int32_t v, int32_t item, int32_t unit, uint8_t mode,
+// The game's numbers are 32-bit and wrap, so the sums are formed wider and truncated back.
+std::optional<int32_t> PaintedValue(int32_t v, int32_t item, int32_t unit, uint8_t mode,
                                     const PaintOptions& options) {
     if (unit == 0)
         throw std::domain_error("foreground unit is 0");
@@ -46,8 +43,6 @@ std::optional<int32_t> paintedValue(int32_t v, int32_t item, int32_t unit, uint8
     return static_cast<int32_t>(result);
 }
 
-} // namespace
-
 void ClampCursorCell(LevelStore& store) {
     if (store.cursorColumn > store.columnCount - 1)
         store.cursorColumn = store.columnCount - 1;
@@ -71,7 +66,7 @@ bool paintCellAt(LevelStore& store, int level, int column, int row, const PaintO
     try {
         int32_t& cell = store.cell(level, column, row);
         const auto value =
-            paintedValue(cell, store.activeItem, store.foregroundUnit, store.paintMode, options);
+            PaintedValue(cell, store.activeItem, store.foregroundUnit, store.paintMode, options);
         if (!value || *value == cell)
             return false;
         cell = *value;

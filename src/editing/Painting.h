@@ -3,6 +3,7 @@
 #include "store/LevelStore.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace brakkel {
@@ -18,6 +19,12 @@ struct PaintOptions {
     bool showFrontGraphics = true;
     bool keepForeground = false;
 };
+
+// The value a cell v takes under one event of the stroke mode (paint or erase) with the item
+// and foreground unit, or nothing when the layer switches leave the cell alone (or the mode
+// is stopped). Throws std::domain_error for a foreground unit of 0.
+std::optional<int32_t> PaintedValue(int32_t v, int32_t item, int32_t unit, uint8_t mode,
+                                    const PaintOptions& options);
 
 // Sets the cursor cell from a position on the surface in pixels. Division truncates toward
 // zero and only the upper end is clamped, so a position less than one cell left of or above

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -76,9 +77,12 @@ void TForm2::howtouse1Click() {
     Panel1->hide();
 }
 
-void TForm2::FormKeyDown(QKeyEvent*) {
-    if (Memo1->isHidden())
+void TForm2::FormKeyDown(QKeyEvent* event) {
+    if (Memo1->isHidden()) {
+        if (event && event->key() == Qt::Key_Escape)
+            Form1.CancelTool();
         return;
+    }
     Memo1->hide();
     Panel1->show();
     for (QMenu* menu : topMenus())

@@ -1,0 +1,84 @@
+// The drawing tools on the canvas: mouse events in cells go to the tool session, and a
+// finished gesture is written into the current level as one operation.
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+
+#include "canvas/ToolOverlay.h"
+
+#include <QAction>
+
+using namespace brakkel;
+
+ToolContext TForm1::toolContext() const {
+    return {store, Form2->CurrentLevel(), paintOptions()};
+}
+
+void TForm1::SetDrawingTool(DrawingTool tool) {
+    // A freehand stroke still held ends here, as a palette click ends it.
+    if (store.paintMode != kPaintModeStopped) {
+        store.paintMode = kPaintModeStopped;
+        Form2->EndUndoStep();
+    }
+    tools.setTool(tool);
+    DXDraw1->setCursor(toolCursor(tool));
+    ToolStateChanged();
+}
+
+bool TForm1::CancelTool() {
+    if (!tools.cancel())
+        return false;
+    tools.refresh(toolContext());
+    ToolStateChanged();
+    return true;
+}
+
+void TForm1::DropSelection() {
+    tools.cancelDrag();
+    tools.dropSelection();
+    tools.refresh(toolContext());
+    ToolStateChanged();
+}
+
+void TForm1::ToolStateChanged() {
+    Form2->ShowSelectionState();
+    requestFrame(); // the overlay is drawn with the frame
+}
+
+// Like a stroke: an undo snapshot and one step of the history, also when no cell changes,
+// and one report of the change.
+void TForm1::ApplyToolOperation(const std::vector<CellChange>& cellChanges) {
+    const int level = Form2->CurrentLevel();
+    {
+        const TForm2::UndoStep step(*Form2);
+        if (!Form2->Rckgngig1->isEnabled())
+            Form2->Rckgngig1->setEnabled(true);
+        TakeUndoSnapshot();
+        if (ApplyChanges(store, level, cellChanges))
+            changes.levelChanged(level);
+    }
+    tools.refresh(toolContext());
+    ToolStateChanged();
+}
+
+void TForm1::ToolMouseMove() {
+    tools.move(toolContext(), {store.cursorColumn, store.cursorRow});
+    ToolStateChanged();
+}
+
+// As with a stroke, the press acts on the cell of the last move.
+void TForm1::ToolMouseDown(int button) {
+    const auto operation =
+        tools.press(toolContext(), button, {store.cursorColumn, store.cursorRow});
+    if (operation)
+        ApplyToolOperation(*operation);
+    else
+        ToolStateChanged();
+}
+
+void TForm1::ToolMouseUp(int button) {
+    const auto operation = tools.release(toolContext(), button);
+    if (operation)
+        ApplyToolOperation(*operation);
+    else
+        ToolStateChanged();
+}

@@ -1,0 +1,198 @@
+#include "canvas/ToolSession.h"
+
+namespace brakkel {
+
+namespace {
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+} // namespace
+
+void ToolSession::setTool(DrawingTool tool) {
+    tool_ = tool;
+    drag_.reset();
+    paste_.reset();
+    overlay_.preview.clear();
+    overlay_.block.reset();
+}
+
+void ToolSession::move(const ToolContext& context, Cell cell) {
+    mouse_ = cell;
+    if (drag_)
+        drag_->current = cell;
+    refresh(context);
+}
+
+std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& context, int button,
+                                                          Cell cell) {
+    mouse_ = cell;
+    if (drag_) {
+        // The other button cancels: the designer changed their mind half-way.
+        if (button != drag_->button)
+            drag_.reset();
+        refresh(context);
+        return std::nullopt;
+    }
+    if (paste_) {
+        if (button == kLeft)
+            return PasteChanges(context.store, context.level, *paste_, cell);
+        if (button == kRight)
+            paste_.reset();
+        refresh(context);
+        return std::nullopt;
+    }
+    switch (tool_) {
+    case DrawingTool::Freehand:
+        return std::nullopt;
+    case DrawingTool::Select: {
+        if (button != kLeft)
+            return std::nullopt;
+        const auto selected = selection(context);
+        const DragKind kind =
+            selected && selected->contains(cell) ? DragKind::Move : DragKind::Span;
+        drag_ = Drag{kind, button, cell, cell};
+        break;
+    }
+    default:
+        // Paint with the left button, erase with the right; the middle one does nothing.
+        if (button != kLeft && button != kRight)
+            return std::nullopt;
+        drag_ = Drag{DragKind::Shape, button, cell, cell};
+        break;
+    }
+    refresh(context);
+    return std::nullopt;
+}
+
+std::optional<std::vector<CellChange>> ToolSession::release(const ToolContext& context,
+                                                            int button) {
+    if (!drag_ || button != drag_->button)
+        return std::nullopt;
+    std::optional<std::vector<CellChange>> operation;
+    switch (drag_->kind) {
+    case DragKind::Shape:
+        operation = dragChanges(context);
+        break;
+    case DragKind::Span:
+        select(context, SpanRect(drag_->start, drag_->current));
+        break;
+    case DragKind::Move:
+        if (const auto selected = selection(context)) {
+            operation = dragChanges(context);
+            // The selection goes with its cells.
+            const Cell to = moveTarget();
+            select(context, {to.column, to.row, selected->columns, selected->rows});
+        }
+        break;
+    }
+    drag_.reset();
+    refresh(context);
+    return operation;
+}
+
+bool ToolSession::cancel() {
+    if (drag_)
+        drag_.reset();
+    else if (paste_)
+        paste_.reset();
+    else if (selection_)
+        selection_.reset();
+    else
+        return false;
+    return true;
+}
+
+void ToolSession::cancelDrag() {
+    drag_.reset();
+    overlay_.preview.clear();
+}
+
+std::optional<CellRect> ToolSession::selection(const ToolContext& context) const {
+    if (!selection_ || selection_->level != context.level ||
+        selection_->columns != context.store.columnCount ||
+        selection_->rows != context.store.rowCount)
+        return std::nullopt;
+    return selection_->rect;
+}
+
+void ToolSession::select(const ToolContext& context, const CellRect& rect) {
+    const CellRect clipped = ClipRect(rect, context.store.columnCount, context.store.rowCount);
+    if (clipped.empty())
+        selection_.reset();
+    else
+        selection_ =
+            Selection{clipped, context.level, context.store.columnCount, context.store.rowCount};
+}
+
+void ToolSession::startPaste(const ToolContext& context, CellBlock block) {
+    drag_.reset();
+    paste_ = std::move(block);
+    refresh(context);
+}
+
+void ToolSession::flipPaste(const ToolContext& context, bool horizontally) {
+    if (!paste_)
+        return;
+    paste_ = horizontally ? FlipBlockHorizontally(*paste_) : FlipBlockVertically(*paste_);
+    refresh(context);
+}
+
+Cell ToolSession::moveTarget() const {
+    const CellRect rect = selection_ ? selection_->rect : CellRect{};
+    return {rect.column + drag_->current.column - drag_->start.column,
+            rect.row + drag_->current.row - drag_->start.row};
+}
+
+std::vector<CellChange> ToolSession::dragChanges(const ToolContext& context) const {
+    const Drag& drag = *drag_;
+    if (drag.kind == DragKind::Move) {
+        const auto selected = selection(context);
+        return selected ? MoveChanges(context.store, context.level, *selected, moveTarget())
+                        : std::vector<CellChange>{};
+    }
+    if (drag.kind != DragKind::Shape)
+        return {};
+    std::vector<Cell> cells;
+    switch (tool_) {
+    case DrawingTool::Line:
+        cells = LineCells(drag.start, drag.current);
+        break;
+    case DrawingTool::Rectangle:
+        cells = RectangleOutlineCells(drag.start, drag.current);
+        break;
+    case DrawingTool::FilledRectangle:
+        cells = FilledRectangleCells(drag.start, drag.current);
+        break;
+    case DrawingTool::FillArea:
+        cells = RegionCells(context.store, context.level, drag.current);
+        break;
+    default:
+        break;
+    }
+    const uint8_t mode = drag.button == kRight ? kPaintModeErase : kPaintModePaint;
+    return PaintChanges(context.store, context.level, cells, mode, context.options);
+}
+
+void ToolSession::refresh(const ToolContext& context) {
+    overlay_ = {};
+    if (drag_) {
+        overlay_.preview = dragChanges(context);
+        if (drag_->kind == DragKind::Span)
+            overlay_.selection = ClipRect(SpanRect(drag_->start, drag_->current),
+                                          context.store.columnCount, context.store.rowCount);
+        else if (drag_->kind == DragKind::Move)
+            if (const auto selected = selection(context)) {
+                const Cell to = moveTarget();
+                overlay_.selection = CellRect{to.column, to.row, selected->columns, selected->rows};
+            }
+    } else {
+        overlay_.selection = selection(context);
+    }
+    if (paste_) {
+        overlay_.preview = PasteChanges(context.store, context.level, *paste_, mouse_);
+        overlay_.block = CellRect{mouse_.column, mouse_.row, paste_->columns, paste_->rows};
+    }
+    if (overlay_.selection && overlay_.selection->empty())
+        overlay_.selection.reset();
+}
+
+} // namespace brakkel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "editing/DrawingTools.h"
+#include "store/LevelStore.h"
+
+#include <optional>
+#include <vector>
+
+namespace brakkel {
+
+// The tools of the "Drawing tool" menu, in its order.
+enum class DrawingTool { Freehand, Line, Rectangle, FilledRectangle, FillArea, Select };
+
+// What the tools read of the editor at every event: the level shown and the layer switches.
+struct ToolContext {
+    const LevelStore& store;
+    int level = 1;
+    PaintOptions options;
+};
+
+// What the canvas draws over the frame: the cells an operation will change, with their new
+// values, and the frames of the selection or of the block being pasted.
+struct ToolOverlay {
+    std::vector<CellChange> preview;
+    std::optional<CellRect> selection; // dashed
+    std::optional<CellRect> block;     // the block being pasted
+    bool empty() const { return preview.empty() && !selection && !block; }
+    bool operator==(const ToolOverlay&) const = default;
+};
+
+// The mouse gestures of every tool but the freehand brush, from press to release, as plain
+// cells. Nothing here changes the store: a finished gesture hands back the cells it changes,
+// and the window writes them as one operation. Buttons are numbered as the canvas numbers
+// them: left 0, right 1, middle 2.
+class ToolSession {
+public:
+    DrawingTool tool() const { return tool_; }
+    // Choosing a tool cancels a drag and a paste under way; the selection stays.
+    void setTool(DrawingTool tool);
+
+    // Whether mouse events are the session's: with any tool but freehand, or while a block is
+    // being pasted. Otherwise they paint freehand as always.
+    bool takesMouse() const { return tool_ != DrawingTool::Freehand || paste_.has_value(); }
+    bool dragging() const { return drag_.has_value(); }
+    bool pasting() const { return paste_.has_value(); }
+
+    // The cell under the mouse changed (it may lie off the grid).
+    void move(const ToolContext& context, Cell cell);
+    // A button went down on the cell under the mouse. A second button cancels the drag of the
+    // first. Returns the operation a click finishes at once (placing the pasted block).
+    std::optional<std::vector<CellChange>> press(const ToolContext& context, int button, Cell cell);
+    // A button came up. Returns the operation the drag finishes, if any; an operation may
+    // change no cell (it still counts as one, as a stroke that paints nothing does).
+    std::optional<std::vector<CellChange>> release(const ToolContext& context, int button);
+
+    // Escape: cancels the drag, else the paste, else drops the selection. Returns whether
+    // there was anything to cancel.
+    bool cancel();
+    // The mouse is lost (the surface lost the focus): a drag under way is cancelled.
+    void cancelDrag();
+
+    // The selection, when it belongs to the level and grid shown.
+    std::optional<CellRect> selection(const ToolContext& context) const;
+    void dropSelection() { selection_.reset(); }
+    // Makes the rectangle (clipped to the grid) the selection of the level shown.
+    void select(const ToolContext& context, const CellRect& rect);
+
+    // "Paste selection": the block follows the mouse until a left click puts it down, as
+    // often as the designer likes; Escape ends it.
+    void startPaste(const ToolContext& context, CellBlock block);
+    // Mirrors the block being pasted.
+    void flipPaste(const ToolContext& context, bool horizontally);
+
+    // Works out the preview again from the store (after it changed under the session).
+    void refresh(const ToolContext& context);
+    const ToolOverlay& overlay() const { return overlay_; }
+
+private:
+    enum class DragKind { Shape, Span, Move };
+    struct Drag {
+        DragKind kind = DragKind::Shape;
+        int button = 0;
+        Cell start;
+        Cell current;
+    };
+    struct Selection {
+        CellRect rect;
+        int level = 0;
+        int columns = 0;
+        int rows = 0;
+    };
+
+    std::vector<CellChange> dragChanges(const ToolContext& context) const;
+    Cell moveTarget() const;
+
+    DrawingTool tool_ = DrawingTool::Freehand;
+    Cell mouse_;
+    std::optional<Drag> drag_;
+    std::optional<Selection> selection_;
+    std::optional<CellBlock> paste_;
+    ToolOverlay overlay_;
+};
+
+} // namespace brakkel
