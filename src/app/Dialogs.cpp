@@ -62,7 +62,8 @@ bool QtDialogs::execute(FileDialog& dialog) {
     return true;
 }
 
-void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon) {
+namespace {
+QMessageBox::Icon qtIconOf(MessageIcon icon) {
     QMessageBox::Icon qtIcon = QMessageBox::Information;
     switch (icon) {
     case MessageIcon::Error:
@@ -77,8 +78,21 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     case MessageIcon::Information:
         break;
     }
-    QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    return qtIcon;
+}
+} // namespace
+
+void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon) {
+    QMessageBox box(qtIconOf(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+void QtDialogs::notice(const QString& text, const QString& caption, MessageIcon icon) {
+    auto* box = new QMessageBox(qtIconOf(icon), caption, text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool QtDialogs::confirm(const QString& text, const QString& caption) {

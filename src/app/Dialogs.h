@@ -30,6 +30,11 @@ public:
     virtual bool execute(FileDialog& dialog) = 0;
     // A message box with one OK button.
     virtual void message(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // A message box that does not wait for its OK: the editor goes on (and paints) while it
+    // is shown.
+    virtual void notice(const QString& text, const QString& caption, MessageIcon icon) {
+        message(text, caption, icon);
+    }
     // A confirmation with Yes and No; true for Yes.
     virtual bool confirm(const QString& text, const QString& caption) = 0;
     // The application's standard error box for a failure that ended a command.
@@ -53,6 +58,7 @@ class QtDialogs : public UserDialogs {
 public:
     bool execute(FileDialog& dialog) override;
     void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    void notice(const QString& text, const QString& caption, MessageIcon icon) override;
     bool confirm(const QString& text, const QString& caption) override;
     void showError(const QString& message) override;
 };

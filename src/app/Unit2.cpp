@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -117,6 +118,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
 
     FormCreate();
+    MarkLevelsetUnchanged();
     recovery = std::make_unique<RecoveryFile>(*this);
 }
 
@@ -152,6 +154,16 @@ QString TForm2::LevelsFolder() const {
 
 void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
     folders_ = folders;
+}
+
+std::string TForm2::WorkFolderPath() const {
+    if (!workFolderSeam.empty())
+        return workFolderSeam;
+    if (folders_ && !folders_->workPath.empty())
+        return folders_->workPath;
+    if (folders_)
+        return QFile::encodeName(folders_->work).toStdString();
+    return brakkel::programFolderPath() + "/LevelsInProgress";
 }
 
 void TForm2::command(const std::function<void()>& handler) {

@@ -213,6 +213,10 @@ public:
     QString WorkFolder() const;   // "LevelsInProgress"
     QString LevelsFolder() const; // "Levels"
     void useWorkFolders(const brakkel::WorkFolders& folders);
+    // The work folder as the file system names it: its bytes, whatever their encoding.
+    std::string WorkFolderPath() const;
+    // A test's own work folder, used instead of the chosen one when set.
+    std::string workFolderSeam;
 
     // --- Item palette ---
     void SpeedButton1Click();
@@ -343,16 +347,26 @@ public:
     void einzelnenLevelladen1Click();
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
+    void SaveWorkFileAt(const std::string& path); // the path's bytes
     void LoadWorkFile(const QString& path);
     // "Load levelset" after its dialog: the levelset at path, shown from level 1. A given
     // workFileName becomes the one "Save levelset" writes to, and that item is enabled;
     // without one both stay as they were.
     void LoadLevelset(const QString& path, const std::optional<QString>& workFileName);
+    // Whether the levelset changed since it was last loaded, saved or started; a levelset
+    // given back from a recovery file counts as changed.
+    bool LevelsetChanged() const;
+    void MarkLevelsetUnchanged();
+    uint64_t unchangedAt = 0; // the change report's counter when it last was unchanged
+    // Before a load replaces a changed levelset: keeps it in the work folder as
+    // REPLACED-<date>-<time>.LED. Throws when it cannot be kept, so that the load stops.
+    void KeepReplacedWork();
     // The header of a work file written now, and the whole work to write later.
     brakkel::WorkFileHeader CurrentWorkFileHeader() const;
     brakkel::WorkSnapshot TakeWorkSnapshot() const;
-    // Loads a recovery file as "Load levelset" does, without taking its name as the
-    // work file's: "Save levelset" stays as it was.
+    // Loads a recovery file as "Load levelset" does, and gives back the work file name it
+    // records as a load of that file sets it ("Save levelset" enabled), and the level the
+    // designer was on.
     void RestoreWork(const QString& path);
     std::unique_ptr<RecoveryFile> recovery;
     // The safe save's test seam for work files written by the window.

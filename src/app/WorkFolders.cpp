@@ -1,7 +1,12 @@
 #include "app/WorkFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brakkel {
 
@@ -16,9 +21,25 @@ WorkFolders foldersBesideProgram(const QString& programFolder) {
     return foldersIn(programFolder);
 }
 
+std::string programFolderPath() {
+    std::string program(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+    if (length <= 0)
+        return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    program.resize(static_cast<std::size_t>(length));
+    program.resize(program.find_last_of('/'));
+    return program;
+}
+
 WorkFolders chooseWorkFolders(const QString& programFolder, const QString& dataFolder) {
-    const WorkFolders beside = foldersBesideProgram(programFolder);
-    if (QFileInfo(beside.work).isDir())
+    WorkFolders beside = foldersBesideProgram(programFolder);
+    // The running program's own folder is looked for by its bytes.
+    if (QDir::cleanPath(programFolder) == QDir::cleanPath(QCoreApplication::applicationDirPath()))
+        beside.workPath = programFolderPath() + "/LevelsInProgress";
+    struct stat folder {};
+    const std::string work =
+        beside.workPath.empty() ? QFile::encodeName(beside.work).toStdString() : beside.workPath;
+    if (::stat(work.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
         return beside;
     const WorkFolders own = foldersIn(dataFolder);
     QDir().mkpath(own.work);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace brakkel {
 
@@ -10,7 +11,14 @@ namespace brakkel {
 struct WorkFolders {
     QString work;
     QString levels;
+    // The work folder as the file system names it, its bytes whatever their encoding; empty:
+    // the bytes of `work`.
+    std::string workPath = {};
 };
+
+// The folder of the running program as the file system names it: a name that is no UTF-8
+// does not survive the way through a QString.
+std::string programFolderPath();
 
 // The folders beside the program, as a copy run from its own folder (a build folder, an
 // unpacked archive) has them.

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSlider>
 #include <QThread>
@@ -74,12 +75,17 @@ WorkFileHeader TForm2::CurrentWorkFileHeader() const {
 }
 
 void TForm2::SaveWorkFile(const QString& path) {
-    brakkel::SaveWorkFile(filePath(path), CurrentWorkFileHeader(), Form1.store, MaxLevels(),
+    SaveWorkFileAt(filePath(path));
+}
+
+void TForm2::SaveWorkFileAt(const std::string& path) {
+    brakkel::SaveWorkFile(path, CurrentWorkFileHeader(), Form1.store, MaxLevels(),
                           ansiText(Edit28->text()), fileSeam);
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
-    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text())};
+    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text()),
+            Form1.store.workFileName};
 }
 
 TextFile TForm2::ReadWholeFile(const QString& path) const {
@@ -92,6 +98,7 @@ void TForm2::LoadWorkFile(const QString& path) {
     // the editor can have; otherwise the file is read in the editor's own.
     const WorkFileGrid editorGrid{UpDown3->position(), UpDown4->position(), MaxLevels()};
     WorkFileContent content = ParseWorkFileAsRecorded(ReadWholeFile(path), editorGrid).content;
+    KeepReplacedWork();
 
     const FramePause pause(*Form1.DXTimer1);
     // The hidden controls take the file's grid through their own handlers, as the designer's
@@ -134,6 +141,25 @@ void TForm2::LoadWorkFile(const QString& path) {
     SelectWeakPlatform();
 }
 
+bool TForm2::LevelsetChanged() const {
+    return Form1.changes.counter() != unchangedAt;
+}
+
+void TForm2::MarkLevelsetUnchanged() {
+    unchangedAt = Form1.changes.counter();
+}
+
+void TForm2::KeepReplacedWork() {
+    const std::string workFolder = WorkFolderPath();
+    // Without the work folder there is no place for it, as there is no last-work file.
+    if (!LevelsetChanged() || !QFileInfo(QFile::decodeName(workFolder.c_str())).isDir())
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm when{};
+    localtime_r(&now, &when);
+    saveReplacedWork(workFolder, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+}
+
 void TForm2::laden1Click() {
     OpenDialog1.initialDir = WorkFolder();
     OpenDialog1.title = QStringLiteral("Load levelset (*.LED)");
@@ -150,8 +176,19 @@ void TForm2::OpenLevelset(const QString& path) {
 
 void TForm2::RestoreWork(const QString& path) {
     // The recovery file records the grid and level count it was written with, which the
-    // designer may have changed before the crash; the load takes them from its header.
-    LoadLevelset(path, std::nullopt);
+    // designer may have changed before the crash; the load takes them from its header. The
+    // file "Save levelset" wrote to is named as a load of that file names it.
+    const RecoveredPlace place = recoveredPlace(filePath(path));
+    LoadLevelset(path, place.workFileName.empty()
+                           ? std::nullopt
+                           : std::optional<QString>(QString::fromStdString(place.workFileName)));
+    // Back on the level the designer was on.
+    if (place.level > 1 && place.level <= MaxLevels()) {
+        UpDown6->setPosition(place.level);
+        UpDown6Click();
+    }
+    // The work given back is in no file of the designer's yet.
+    unchangedAt = Form1.changes.counter() - 1;
 }
 
 void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& workFileName) {
@@ -178,6 +215,7 @@ void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& wor
     }
     ShowLevelSettings();
     FollowConflicts(path);
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern1Click() {
@@ -192,10 +230,12 @@ void TForm2::speichern1Click() {
     SaveWorkFile(path);
     Form1.store.workFileName = path.toStdString();
     speichern2->setEnabled(true);
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern2Click() {
     SaveWorkFile(QString::fromStdString(Form1.store.workFileName));
+    MarkLevelsetUnchanged();
 }
 
 void TForm2::Beenden1Click() {
@@ -210,20 +250,19 @@ void TForm2::SaveLastWorkAndQuit() {
     hide();
     try {
         // The previous session's last work is kept under a dated name when this one differs.
-        const QString lastWork = WorkFolder() + QDir::separator() + QStringLiteral("LASTWORK.LED");
+        const std::string lastWork = WorkFolderPath() + "/LASTWORK.LED";
         const std::time_t now = std::time(nullptr);
         std::tm when{};
         localtime_r(&now, &when);
-        saveLastWork(filePath(lastWork), when, [this](const std::string& path) {
-            SaveWorkFile(QFile::decodeName(path.c_str()));
-        });
-        // The work is safe in the last-work file: nothing is left to recover. When that
-        // write failed, the recovery file stays and is offered at the next start.
+        saveLastWork(lastWork, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+        // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {
-        // Leaving the editor is never refused and asks nothing: the last-work file is a
-        // courtesy copy, and a missing work folder or a full disk must not keep the
-        // designer from quitting or bring up a box while the windows are already gone.
+        // Leaving the editor is never refused and asks nothing: a missing work folder or a
+        // full disk must not keep the designer from quitting or bring up a box while the
+        // windows are already gone. The work goes into the recovery file instead, also
+        // what changed since its last write, and is offered at the next start.
+        recovery->writeAtOnce();
     }
     QCoreApplication::quit();
 }

@@ -2,18 +2,18 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "files/RecoveryFile.h"
+#include "store/Errors.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace brakkel;
 
 const QString RecoveryFile::kQuestionCaption = QStringLiteral("Restore levelset");
+const QString RecoveryFile::kFailureCaption = QStringLiteral("LevelEditor");
 
 QString RecoveryFile::questionText(const QString& lastWritten) {
     return QStringLiteral("The editor was not closed properly.\r\n"
@@ -21,15 +21,46 @@ QString RecoveryFile::questionText(const QString& lastWritten) {
         .arg(lastWritten);
 }
 
+QString RecoveryFile::failureText(const QString& reason) {
+    return QStringLiteral("The unsaved levelset cannot be kept for recovery:\r\n%1\r\n\r\n"
+                          "Save it elsewhere with \"Save Levelset as ...\", on another disk if "
+                          "this one is full.")
+        .arg(reason);
+}
+
+namespace {
+
+// Why a write failed, in the system's words where the system said it.
+QString reasonOf(const std::exception& error) {
+    if (const auto* io = dynamic_cast<const InOutError*>(&error); io && io->systemError() != 0)
+        return QString::fromStdString(InOutError::systemMessage(io->systemError()));
+    return QString::fromStdString(error.what());
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QDateTime lastWritten(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return QDateTime::currentDateTime();
+    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+}
+
+} // namespace
+
 RecoveryFile::RecoveryFile(TForm2& editor) : editor_(editor) {
     timer.setSingleShot(true);
     timer.setInterval(kDelayMs);
     connect(&timer, &QTimer::timeout, this, [this] { writeIfChanged(); });
     writtenCounter_ = editor_.Form1.changes.counter();
-    // Listeners run inside the change: only note it, the write comes later.
+    // Listeners run inside the change: only note it, the write comes later. A retry that
+    // is due already takes the change along.
     subscription_ = editor_.Form1.changes.subscribe([this](int) {
         if (!stopped_ && !timer.isActive())
-            timer.start();
+            timer.start(kDelayMs);
     });
 }
 
@@ -38,16 +69,31 @@ RecoveryFile::~RecoveryFile() {
     waitForWrite();
 }
 
+std::string RecoveryFile::workFolder() const {
+    return folder.isEmpty() ? editor_.WorkFolderPath() : QFile::encodeName(folder).toStdString();
+}
+
 QString RecoveryFile::path() const {
-    return (folder.isEmpty() ? editor_.WorkFolder() : folder) + QDir::separator() +
-           QString::fromLatin1(kRecoveryFileName);
+    return slot_.held() ? QFile::decodeName(slot_.filePath().c_str()) : QString();
+}
+
+bool RecoveryFile::haveSlot() {
+    if (slot_.held() && slot_.inPlace())
+        return true;
+    try {
+        slot_ = RecoverySlot::create(workFolder());
+        return true;
+    } catch (const std::exception& error) {
+        failureReason_ = reasonOf(error);
+        return false;
+    }
 }
 
 void RecoveryFile::writeIfChanged() {
     if (stopped_)
         return;
     if (writing_) {
-        timer.start(); // the disk is slow: come back instead of waiting here
+        timer.start(kDelayMs); // the disk is slow: come back instead of waiting here
         return;
     }
     waitForWrite();
@@ -55,23 +101,52 @@ void RecoveryFile::writeIfChanged() {
     if (counter == writtenCounter_ && !lastWriteFailed_)
         return;
     // Without the work folder there is no recovery, as there is no last-work file.
-    if (!QFileInfo(QFileInfo(path()).path()).isDir())
+    if (!isFolder(workFolder()))
         return;
 
-    auto snapshot = std::make_shared<const WorkSnapshot>(editor_.TakeWorkSnapshot());
     writtenCounter_ = counter;
+    if (!haveSlot()) {
+        lastWriteFailed_ = true;
+        writeEnded();
+        return;
+    }
+    auto snapshot = std::make_shared<WorkSnapshot>(editor_.TakeWorkSnapshot());
     lastWriteFailed_ = false;
     writing_ = true;
-    worker_ = std::thread(
-        [this, snapshot, target = QFile::encodeName(path()).toStdString(), seam = seam] {
-            try {
-                SaveWorkSnapshot(target, *snapshot, seam);
-            } catch (const std::exception&) {
-                // Nobody to tell from here: the next change tries again.
-                lastWriteFailed_ = true;
-            }
-            writing_ = false;
-        });
+    worker_ = std::thread([this, snapshot, target = slot_.filePath(), seam = seam] {
+        try {
+            SaveWorkSnapshot(target, *snapshot, seam);
+        } catch (const std::exception& error) {
+            failureReason_ = reasonOf(error);
+            lastWriteFailed_ = true;
+        }
+        writing_ = false;
+        // The rest happens on the user-interface thread; dropped if the editor is gone.
+        QMetaObject::invokeMethod(
+            this, [this] { writeEnded(); }, Qt::QueuedConnection);
+    });
+}
+
+void RecoveryFile::writeEnded() {
+    if (writing_)
+        return;
+    waitForWrite();
+    if (stopped_)
+        return;
+    if (!lastWriteFailed_) {
+        failingSince_.invalidate();
+        told_ = false;
+        return;
+    }
+    if (!failingSince_.isValid())
+        failingSince_.start();
+    // Told once per run of failures; a write that succeeds ends the run.
+    if (!told_ && failingSince_.elapsed() >= tellAfterMs) {
+        told_ = true;
+        editor_.dialogs.notice(failureText(failureReason_), kFailureCaption, MessageIcon::Warning);
+    }
+    if (!timer.isActive())
+        timer.start(retryMs);
 }
 
 void RecoveryFile::levelsetLoaded() {
@@ -92,44 +167,73 @@ void RecoveryFile::stop() {
     waitForWrite();
 }
 
+void RecoveryFile::writeAtOnce() {
+    waitForWrite();
+    if (editor_.Form1.changes.counter() == writtenCounter_ && !lastWriteFailed_)
+        return; // the file holds this work already, or there is no work to keep
+    if (!isFolder(workFolder()) || !haveSlot())
+        return;
+    WorkSnapshot snapshot = editor_.TakeWorkSnapshot();
+    try {
+        SaveWorkSnapshot(slot_.filePath(), snapshot, seam);
+    } catch (const std::exception&) {
+        // The windows are gone and leaving is never refused: nothing more can be done.
+    }
+}
+
 void RecoveryFile::remove() {
-    // Leaving while the question is still open (a signal, the session's end) keeps the
-    // earlier run's work for the next start.
-    if (!offerOpen_)
-        QFile::remove(path());
+    slot_.remove();
 }
 
 void RecoveryFile::offerRecovery() {
-    const QFileInfo file(path());
-    if (!file.isFile())
-        return;
-    const QDateTime written = file.lastModified();
-    offerOpen_ = true;
-    struct Answered {
-        bool& open;
-        ~Answered() { open = false; }
-    } answered{offerOpen_};
-    const bool restore = editor_.dialogs.confirm(
-        questionText(written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))), kQuestionCaption);
-    if (stopped_)
-        return; // the editor was told to end while asking: the file waits for the next start
-    // Restored once the load has taken effect, also when showing the restored level's
-    // settings fails afterwards: the work is in the editor, and the file is its only copy.
-    const uint64_t loadsBefore = loads_;
-    if (restore)
-        runCommand(editor_.dialogs, [&] { editor_.RestoreWork(file.filePath()); });
-    const bool restored = loads_ != loadsBefore;
-    if (restored)
-        return; // the file stays until the next recovery write or a clean quit
-
-    // Declined, or unreadable: kept under another name, so that nothing is deleted unasked
-    // and the question does not come again.
-    const std::time_t seconds = written.toSecsSinceEpoch();
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const QString kept = QString::fromStdString(declinedRecoveryName(local));
-    QString target = file.dir().filePath(kept);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = file.dir().filePath(kept.chopped(4) + QStringLiteral("-%1.LED").arg(n));
-    QFile::rename(file.filePath(), target);
+    const std::string work = workFolder();
+    SafeSave::removeLeftovers(work);
+    std::vector<RecoverySlot> left = leftRecoveries(work);
+    bool restored = false;
+    for (RecoverySlot& slot : left) {
+        const std::string file = slot.filePath();
+        const QDateTime written = lastWritten(file);
+        if (!restored) {
+            offerOpen_ = true;
+            struct Answered {
+                bool& open;
+                ~Answered() { open = false; }
+            } answered{offerOpen_};
+            const bool restore = editor_.dialogs.confirm(
+                questionText(written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))),
+                kQuestionCaption);
+            if (stopped_)
+                return; // told to end while asking: the files wait for the next start
+            // Restored once the load has taken effect, also when showing the restored level's
+            // settings fails afterwards: the work is in the editor, and the file is its only
+            // copy.
+            const uint64_t loadsBefore = loads_;
+            if (restore)
+                runCommand(editor_.dialogs,
+                           [&] { editor_.RestoreWork(QFile::decodeName(file.c_str())); });
+            restored = loads_ != loadsBefore;
+            if (restored) {
+                // The restored work is this editor's now: its file stays until the next
+                // write or a clean quit.
+                waitForWrite(); // a write may have started while the question was open
+                slot_.remove();
+                slot_ = std::move(slot);
+                continue;
+            }
+        }
+        // Declined, unreadable, or older than the work restored: kept in the work folder
+        // under its time, so that nothing is deleted unasked and the question does not come
+        // again.
+        const std::time_t seconds = written.toSecsSinceEpoch();
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const std::string kept = declinedRecoveryName(local);
+        std::string target = work + "/" + kept;
+        struct stat st {};
+        for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n)
+            target =
+                work + "/" + kept.substr(0, kept.size() - 4) + "-" + std::to_string(n) + ".LED";
+        if (::rename(file.c_str(), target.c_str()) == 0)
+            slot.remove();
+    }
 }

@@ -1,14 +1,17 @@
 #include "files/LastWorkCopies.h"
 
-#include "files/SafeSave.h"
+#include "store/Errors.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <regex>
-#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 namespace brakkel {
 
@@ -16,101 +19,212 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Date, time and sequence of a copy's name: the order in which the copies were made.
-using CopyKey = std::tuple<std::string, std::string, int>;
+struct CopyName {
+    std::string stamp; // "20261213-213045"
+    int sequence = 1;
+};
 
-std::optional<CopyKey> copyKey(const std::string& name) {
-    static const std::regex pattern(R"(LASTWORK-(\d{8})-(\d{6})(?:-(\d{1,6}))?\.LED)");
+std::optional<CopyName> parseCopyName(std::string_view prefix, const std::string& name) {
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    static const std::regex pattern(R"(-(\d{8}-\d{6})(?:-(\d{1,6}))?\.LED)");
     std::smatch match;
-    if (!std::regex_match(name, match, pattern))
+    const std::string rest = name.substr(prefix.size());
+    if (!std::regex_match(rest, match, pattern))
         return std::nullopt;
-    const int sequence = match[3].matched ? std::stoi(match[3].str()) : 1;
-    return CopyKey{match[1].str(), match[2].str(), sequence};
+    return CopyName{match[1].str(), match[2].matched ? std::stoi(match[2].str()) : 1};
 }
 
-std::optional<std::string> readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(bytes).str();
-}
+// Held from the choice of a name to the pruning, so that two editors never pick the same
+// name, copy the same earlier file or prune each other's copies. The lock is taken on the
+// work folder itself: a lock file would have to stay in the folder for good (removing one
+// that another editor is about to lock breaks the lock). A folder where the lock cannot be
+// had in time (a stuck editor) does not stop the write: it goes ahead alone.
+class FolderLock {
+public:
+    FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) ||
+                std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
-// Copies the last-work file to the first free dated name; nothing when there is none.
-std::optional<fs::path> keepCopy(const fs::path& lastWork, const std::tm& when) {
-    std::optional<std::string> bytes = readWhole(lastWork);
-    if (!bytes)
-        return std::nullopt;
+private:
+    int fd_ = -1;
+};
+
+// A name for a copy made now: above every copy of the same second, so that a name freed by
+// pruning is never given again, and free of any file.
+fs::path newCopyPath(const fs::path& folder, std::string_view prefix, const std::tm& when) {
+    const std::string stamp = datedCopyName(prefix, when).substr(prefix.size() + 1, 15);
+    int sequence = 1;
     std::error_code error;
-    fs::path copy;
-    for (int sequence = 1;; ++sequence) {
-        copy = lastWork.parent_path() / lastWorkCopyName(when, sequence);
-        if (!fs::exists(copy, error))
-            break;
-    }
-    try {
-        SafeSave out(copy.string());
-        out.write(*bytes);
-        out.commit();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return copy;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (const auto name = parseCopyName(prefix, entry.path().filename().string()))
+            if (name->stamp == stamp)
+                sequence = std::max(sequence, name->sequence + 1);
+    fs::path path = folder / datedCopyName(prefix, when, sequence);
+    while (fs::exists(fs::symlink_status(path, error)))
+        path = folder / datedCopyName(prefix, when, ++sequence);
+    return path;
 }
 
-void removeOldCopies(const fs::path& folder, std::size_t keep) {
-    std::vector<fs::path> copies = lastWorkCopies(folder);
+bool readWhole(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char chunk[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::string first;
+    std::string second;
+    return readWhole(a.string(), first) && readWhole(b.string(), second) && first == second;
+}
+
+// File systems that store no hard links answer link(2) with one of these.
+bool noHardLinks(int err) {
+    return err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK || err == ENOSYS;
+}
+
+// Keeps the earlier last-work file under `copy`; false when there is none. Throws when it
+// exists and cannot be kept.
+bool keepEarlier(const fs::path& lastWork, const fs::path& copy, const DatedCopySeam& seam) {
+    struct stat earlier {};
+    if (::stat(lastWork.c_str(), &earlier) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw InOutError::fromErrno(errno);
+    }
+    // Through a symbolic link, the file it names is kept.
+    const int err =
+        seam.link ? seam.link(lastWork.string(), copy.string())
+        : ::linkat(AT_FDCWD, lastWork.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0
+            ? 0
+            : errno;
+    if (err == 0)
+        return true;
+    if (!noHardLinks(err))
+        throw InOutError::fromErrno(err);
+
+    std::string bytes;
+    if (!readWhole(lastWork.string(), bytes))
+        throw InOutError::fromErrno(errno);
+    SafeSave out(copy.string(), seam.copy);
+    out.write(bytes);
+    out.commit();
+    // The copy keeps the time the earlier file was written: the copies are ordered by it.
+    const timespec times[2] = {earlier.st_atim, earlier.st_mtim};
+    ::utimensat(AT_FDCWD, copy.c_str(), times, 0);
+    return true;
+}
+
+void removeOldCopies(const fs::path& folder, std::string_view prefix, std::size_t keep) {
+    std::vector<fs::path> copies = datedCopies(folder, prefix);
     if (copies.size() <= keep)
         return;
-    std::error_code ignored; // a copy that cannot go now goes at a later quit
+    std::error_code ignored; // a copy that cannot go now goes at a later write
     for (std::size_t i = 0; i < copies.size() - keep; ++i)
         fs::remove(copies[i], ignored);
 }
 
 } // namespace
 
-std::string lastWorkCopyName(const std::tm& when, int sequence) {
+std::string datedCopyName(std::string_view prefix, const std::tm& when, int sequence) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
-    std::string name = "LASTWORK-" + std::string(stamp);
+    std::string name = std::string(prefix) + "-" + stamp;
     if (sequence > 1)
         name += "-" + std::to_string(sequence);
     return name + ".LED";
 }
 
-std::vector<fs::path> lastWorkCopies(const fs::path& folder) {
-    std::vector<std::pair<CopyKey, fs::path>> found;
+std::string lastWorkCopyName(const std::tm& when, int sequence) {
+    return datedCopyName(kLastWorkPrefix, when, sequence);
+}
+
+std::vector<fs::path> datedCopies(const fs::path& folder, std::string_view prefix) {
+    struct Found {
+        std::tuple<long long, long, std::string, int> key; // mtime, then the name's order
+        fs::path path;
+    };
+    std::vector<Found> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error))
+        const auto name = parseCopyName(prefix, entry.path().filename().string());
+        struct stat st {};
+        if (!name || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (std::optional<CopyKey> key = copyKey(entry.path().filename().string()))
-            found.emplace_back(*key, entry.path());
+        found.push_back(
+            {{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, name->stamp, name->sequence}, entry.path()});
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.key < b.key; });
     std::vector<fs::path> copies;
-    for (auto& [key, path] : found)
-        copies.push_back(std::move(path));
+    for (Found& f : found)
+        copies.push_back(std::move(f.path));
     return copies;
 }
 
+std::vector<fs::path> lastWorkCopies(const fs::path& folder) {
+    return datedCopies(folder, kLastWorkPrefix);
+}
+
 void saveLastWork(const fs::path& lastWork, const std::tm& when,
-                  const std::function<void(const std::string& path)>& save, std::size_t keep) {
-    const std::optional<fs::path> copy = keepCopy(lastWork, when);
+                  const std::function<void(const std::string& path)>& save, std::size_t keep,
+                  const DatedCopySeam& seam) {
+    const fs::path folder = lastWork.parent_path();
+    const FolderLock lock(folder, seam.lockWait);
+    const fs::path name = newCopyPath(folder, kLastWorkPrefix, when);
+    const bool kept = keepEarlier(lastWork, name, seam);
     std::error_code ignored;
     try {
         save(lastWork.string());
     } catch (...) {
-        if (copy)
-            fs::remove(*copy, ignored);
+        if (kept)
+            fs::remove(name, ignored);
         throw;
     }
-    if (copy && readWhole(*copy) == readWhole(lastWork))
-        fs::remove(*copy, ignored);
-    removeOldCopies(lastWork.parent_path(), keep);
+    if (kept && sameBytes(name, lastWork))
+        fs::remove(name, ignored);
+    removeOldCopies(folder, kLastWorkPrefix, keep);
+}
+
+fs::path saveReplacedWork(const fs::path& folder, const std::tm& when,
+                          const std::function<void(const std::string& path)>& save,
+                          std::size_t keep, const DatedCopySeam& seam) {
+    const FolderLock lock(folder, seam.lockWait);
+    const fs::path path = newCopyPath(folder, kReplacedPrefix, when);
+    save(path.string());
+    removeOldCopies(folder, kReplacedPrefix, keep);
+    return path;
 }
 
 } // namespace brakkel

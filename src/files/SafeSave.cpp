@@ -2,6 +2,7 @@
 
 #include "store/Errors.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -147,6 +148,9 @@ SafeSave::SafeSave(std::string path, Seam seam) : path_(std::move(path)), seam_(
     }
     if (err != 0)
         fail(err, creationErrorCode(err));
+    // Leftovers of killed saves go first: on a small disk they may hold the very space
+    // this save needs.
+    removeLeftovers(folderFd_);
     try {
         createTemp();
     } catch (...) {
@@ -163,7 +167,7 @@ SafeSave::~SafeSave() {
 
 void SafeSave::fail(int err, int code) {
     discard();
-    throw InOutError(code != 0 ? code : InOutError::codeFromErrno(err));
+    throw InOutError::fromErrno(err, code);
 }
 
 void SafeSave::createTemp() {
@@ -179,9 +183,11 @@ void SafeSave::createTemp() {
             continue;
         if (err == EACCES || err == EPERM) {
             struct stat st {};
-            // Only a writable file in a folder that refuses new files is rewritten in place;
-            // any other refusal stands.
-            if (exists_ && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            // Only a writable file in a folder that refuses new files is rewritten in place,
+            // and only one we can read: its old bytes must be at hand to put them back
+            // should the rewrite fail. Any other refusal stands.
+            if (exists_ && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::access(target_.c_str(), R_OK) == 0) {
                 prepareInPlace();
                 return;
             }
@@ -270,7 +276,7 @@ void SafeSave::commit() {
         commitReplacing();
     committed_ = true;
     if (!inPlace_)
-        removeLeftovers();
+        removeLeftovers(folderFd_);
     closeQuietly(folderFd_);
 }
 
@@ -346,9 +352,8 @@ void SafeSave::commitInPlace() {
     int err = faultAt(Step::Open);
     int target = -1;
     if (err == 0) {
+        // Read and write: a file whose old bytes cannot be read is not rewritten.
         target = ::openat(folderFd_, name_.c_str(), O_RDWR | O_CLOEXEC);
-        if (target < 0 && errno == EACCES)
-            target = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_CLOEXEC);
         if (target < 0)
             err = errno;
     }
@@ -357,7 +362,11 @@ void SafeSave::commitInPlace() {
 
     // The old bytes are kept so that a write that fails part-way can put them back.
     std::string old;
-    const bool canRestore = readAll(target, old);
+    if (!readAll(target, old)) {
+        err = errno;
+        ::close(target);
+        fail(err);
+    }
 
     err = 0;
     std::size_t done = 0;
@@ -387,22 +396,33 @@ void SafeSave::commitInPlace() {
             err = errno;
     }
     if (err != 0) {
-        if (canRestore && writeAllAt(target, old))
+        if (writeAllAt(target, old))
             if (::ftruncate(target, static_cast<off_t>(old.size())) == 0)
                 ::fsync(target);
         ::close(target);
         fail(err, err == ENOSPC ? 101 : 0);
     }
 
-    err = faultAt(Step::Close);
-    if (::close(target) != 0 && err == 0)
-        err = errno;
-    if (err != 0)
-        fail(err);
+    // The new bytes are on the disk (fsync said so) and stay there whatever close says: a
+    // failure reported now would tell the designer the old file is still in place.
+    faultAt(Step::Close);
+    ::close(target);
 }
 
-void SafeSave::removeLeftovers() noexcept {
-    const int listFd = ::fcntl(folderFd_, F_DUPFD_CLOEXEC, 0);
+bool SafeSave::isTempName(std::string_view name) {
+    // ".brakkel-" 8 hex digits "-" 6 characters, as tempPrefix() and randomSuffix() make it.
+    const std::string_view start = ".brakkel-";
+    if (name.size() != start.size() + 8 + 1 + 6 || !name.starts_with(start) ||
+        name[start.size() + 8] != '-')
+        return false;
+    for (std::size_t i = start.size(); i < start.size() + 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void SafeSave::removeLeftovers(int folderFd) noexcept {
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0)
         return;
     DIR* folder = ::fdopendir(listFd);
@@ -410,21 +430,30 @@ void SafeSave::removeLeftovers() noexcept {
         ::close(listFd);
         return;
     }
-    const std::string prefix = tempPrefix(name_);
+    ::rewinddir(folder); // the duplicate shares its position with earlier listings
+    // Temporary files of every target: a killed save of a dated copy leaves one whose
+    // target is never saved again.
     while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+        if (!isTempName(entry->d_name))
             continue;
         const int fd =
-            ::openat(folderFd_, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         // A running save holds its file locked; one that was killed holds nothing.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd_, entry->d_name, 0);
+            ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(folder);
+}
+
+void SafeSave::removeLeftovers(const std::string& folder) noexcept {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    removeLeftovers(fd);
+    ::close(fd);
 }
 
 } // namespace brakkel

@@ -13,14 +13,14 @@ namespace brakkel {
 // folder is synced after the rename. A failure anywhere (or destruction without commit)
 // removes the temporary file and leaves the target exactly as it was. Failures throw
 // InOutError with the runtime's codes: a missing folder 3, refused access or a read-only
-// target 5, a full disk 101.
+// target 5, a full disk 101; a failure the runtime has no code for carries the system's message.
 //
 // A target that is a symbolic link is saved through the link: the file it points to is
 // replaced and the link stays. A writable file in a folder where no file may be created is
-// rewritten in place instead (see commit()). Temporary files are named
+// rewritten in place instead (see commit()), provided it can be read. Temporary files are named
 // ".brakkel-<hash of the target's name>-<6 random characters>" and locked while their save
-// runs, so a later save of the same target can tell leftovers of a killed save from the
-// files of a running one and removes them.
+// runs, so that a later save in the same folder can tell leftovers of a killed save from the
+// files of a running one and removes them before it writes.
 class SafeSave {
 public:
     // How bytes reach the disk; tests pass one that fails to show what a full disk does.
@@ -67,6 +67,11 @@ public:
 
     // The prefix of the temporary files that saves of the file called `name` leave.
     static std::string tempPrefix(std::string_view name);
+    // True for the name of a temporary file of a save, of any target.
+    static bool isTempName(std::string_view name);
+    // Removes the temporary files in a folder that no running save holds: what killed saves
+    // left. Every save does this first; the editor also does it at start.
+    static void removeLeftovers(const std::string& folder) noexcept;
 
 private:
     void fail(int err, int code = 0);
@@ -75,7 +80,7 @@ private:
     void prepareInPlace();
     void commitReplacing();
     void commitInPlace();
-    void removeLeftovers() noexcept;
+    static void removeLeftovers(int folderFd) noexcept;
     void discard() noexcept;
 
     std::string path_;

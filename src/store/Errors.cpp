@@ -3,6 +3,7 @@
 #include "store/Ansi.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace brakkel {
 
@@ -16,6 +17,21 @@ std::string invalidIntegerMessage(std::string_view text) {
 } // namespace
 
 InOutError::InOutError(int code) : EditorError(messageFor(code)), code_(code) {}
+
+InOutError::InOutError(int code, int systemError, const std::string& message)
+    : EditorError(message), code_(code), systemError_(systemError) {}
+
+InOutError InOutError::fromErrno(int err, int code) {
+    if (code == 0)
+        code = codeFromErrno(err);
+    return InOutError(code, err, code != 0 ? messageFor(code) : systemMessage(err));
+}
+
+std::string InOutError::systemMessage(int err) {
+    char buffer[256];
+    // The GNU strerror_r returns its text, which need not be in the buffer.
+    return ::strerror_r(err, buffer, sizeof buffer);
+}
 
 std::string InOutError::messageFor(int code) {
     switch (code) {
@@ -54,7 +70,9 @@ int InOutError::codeFromErrno(int err) {
     case EFBIG:
         return 101;
     default:
-        return err;
+        // The runtime's other codes are its own numbers, not errno values: errno 5 (EIO)
+        // is no refused access, so it carries no code and shows the system's message.
+        return 0;
     }
 }
 

@@ -13,18 +13,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file operation failed; carries the runtime's error code and its German message.
+// A file operation failed; carries the runtime's error code and its German message, or,
+// for a failure of the system that no runtime message describes, the system's own message.
 class InOutError : public EditorError {
 public:
     explicit InOutError(int code);
+    // The runtime's code; 0 for a system failure without one (see systemError()).
     int code() const { return code_; }
+    // The errno the failure came from, 0 when the runtime raised it by itself.
+    int systemError() const { return systemError_; }
     static std::string messageFor(int code);
-    // Maps an errno value to the runtime's code (ENOENT -> 2, EACCES -> 5, ENOSPC -> 101 ...).
+    // The runtime's code of an errno value by its meaning (ENOENT -> 2, EACCES -> 5,
+    // ENOSPC -> 101 ...); 0 when the runtime has no code that means the same (EIO, EBUSY).
     static int codeFromErrno(int err);
-    static InOutError fromErrno(int err) { return InOutError(codeFromErrno(err)); }
+    // The error for a failed system call: the runtime's message where one fits, else the
+    // system's own description of err ("Input/output error").
+    static InOutError fromErrno(int err, int code = 0);
+    // The system's own description of err, in the user's language where the system has it.
+    static std::string systemMessage(int err);
 
 private:
+    InOutError(int code, int systemError, const std::string& message);
     int code_;
+    int systemError_ = 0;
 };
 
 // A text that should hold an integer but does not.

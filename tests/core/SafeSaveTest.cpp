@@ -156,6 +156,15 @@ TEST(SafeSave, FolderThatRefusesNewFilesRewritesTheWritableFileInPlace) {
     // Without a file to rewrite the refusal stands.
     EXPECT_EQ(codeOf([&] { saveBytes(dir / "other.LED", "x", refusingNewFiles()); }), 5);
     EXPECT_EQ(dir.entries(), 1u);
+
+    // Once the new bytes are synced, a failing close changes nothing: the save succeeded.
+    auto closeFails = SafeSave::Seam::failing([](SafeSave::Step step) {
+        return step == SafeSave::Step::CreateTemp ? EACCES
+               : step == SafeSave::Step::Close    ? EIO
+                                                  : 0;
+    });
+    EXPECT_NO_THROW(saveBytes(target, "after a failing close", closeFails));
+    EXPECT_EQ(readBytes(target), "after a failing close");
 }
 
 TEST(SafeSave, ReadOnlyFolderForAnUnprivilegedUser) {
@@ -196,6 +205,26 @@ TEST(SafeSave, ReadOnlyFolderForAnUnprivilegedUser) {
     EXPECT_EQ(readBytes(target), "saved in place");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "locked"), fs::directory_iterator()),
               1);
+
+    // A file it may write but not read (mode 0200) is not rewritten: should the rewrite fail
+    // on a full disk, its old bytes could not be put back.
+    fs::permissions(target, fs::perms(0200), fs::perm_options::replace);
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        try {
+            saveBytes(target, "must not be written");
+        } catch (const InOutError& e) {
+            ::_exit(e.code() == 5 ? 0 : 6);
+        }
+        ::_exit(5);
+    }
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused with the runtime's code 5";
+    EXPECT_EQ(readBytes(target), "saved in place");
 }
 
 TEST(SafeSave, RemovesLeftoversOfKilledSavesButNotOfRunningOnes) {
@@ -213,8 +242,47 @@ TEST(SafeSave, RemovesLeftoversOfKilledSavesButNotOfRunningOnes) {
 
     saveBytes(dir / "set.LED", "new");
     ::close(running);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{SafeSave::tempPrefix("other.LED") + "killed",
-                                                     prefix + "runnin", "notes.txt", "set.LED"}));
+    // The leftover of another target (a dated copy whose save was killed) goes as well.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{prefix + "runnin", "notes.txt", "set.LED"}));
+
+    // Without any save, as the editor clears its work folder at start (the running save's
+    // file is nobody's now).
+    writeBytes(dir / (prefix + "killed"), "half a file");
+    SafeSave::removeLeftovers(dir.path.string());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.txt", "set.LED"}));
+}
+
+namespace {
+// A disk of `capacity` bytes: a write fails with ENOSPC once the files in the folder and the
+// write together would exceed it.
+SafeSave::WriteFn smallDisk(const fs::path& folder, std::size_t capacity) {
+    return [folder, capacity](int fd, const void* data, std::size_t size) -> ssize_t {
+        std::size_t used = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file())
+                used += entry.file_size();
+        if (used + size > capacity) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    };
+}
+} // namespace
+
+// A killed save left a temporary file as large as the save itself; the disk has room for the
+// old file and one new copy, not for two.
+TEST(SafeSave, LeftoverOnAFullDiskIsRemovedBeforeTheSaveNeedsItsSpace) {
+    TempFolder dir;
+    const std::string content(4000, 'n');
+    writeBytes(dir / "set.LED", std::string(4000, 'o'));
+    writeBytes(dir / (SafeSave::tempPrefix("set.LED") + "killed"), std::string(4000, 'k'));
+    writeBytes(dir / (SafeSave::tempPrefix("LASTWORK-20261213-100000.LED") + "copy01"),
+               std::string(3000, 'c'));
+
+    saveBytes(dir / "set.LED", content, smallDisk(dir.path, 9000));
+    EXPECT_EQ(readBytes(dir / "set.LED"), content);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LED"});
 }
 
 TEST(SafeSave, RunningSaveIsNotTakenForALeftover) {

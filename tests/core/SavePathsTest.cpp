@@ -39,7 +39,7 @@ std::vector<Writer> writers() {
          }},
         {"recovery file", "RECOVER.LED",
          [](const std::string& path, SafeSave::Seam seam) {
-             WorkSnapshot work{WorkFileHeader{}, sampleStore(), 3, "102"};
+             WorkSnapshot work{WorkFileHeader{}, sampleStore(), 3, "102", ""};
              SaveWorkSnapshot(path, work, std::move(seam));
          }},
         {"single level", "LEVEL_2.SLV",
@@ -83,7 +83,7 @@ TEST(SavePaths, EachFailingFileOperationKeepsTheOldFileAndLeavesNothing) {
                     return step == failing ? EIO : 0;
                 });
                 EXPECT_EQ(messageOf<InOutError>([&] { writer.save(target, seam); }),
-                          InOutError::messageFor(InOutError::codeFromErrno(EIO)));
+                          InOutError::systemMessage(EIO));
                 EXPECT_GT(calls, 0);
                 if (hadFile) {
                     EXPECT_EQ(readBytes(target), "the earlier file\r\n");

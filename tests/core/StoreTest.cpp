@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace brakkel;
 
 namespace {
@@ -112,6 +115,31 @@ TEST(Convert, ErrorMessages) {
     EXPECT_STREQ(InOutError(5).what(), "Dateizugriff verweigert");
     EXPECT_STREQ(InOutError(101).what(), "Zu wenig Speicherplatz");
     EXPECT_STREQ(InOutError(32).what(), "E/A-Fehler 32");
+}
+
+// System errors reach the runtime's messages by what they mean, never by their number: errno 5
+// is EIO, a failing disk, not the runtime's 5 (access refused).
+TEST(Errors, SystemErrorsTakeTheRuntimeMessageOfTheSameMeaningElseTheSystemsOwn) {
+    const struct {
+        int err;
+        int code;
+        std::string message;
+    } cases[] = {
+        {ENOENT, 2, "Datei nicht gefunden"},       {ENOTDIR, 3, "Ungültiger Dateiname"},
+        {EMFILE, 4, "Zu viele geöffnete Dateien"}, {EACCES, 5, "Dateizugriff verweigert"},
+        {EROFS, 5, "Dateizugriff verweigert"},     {ENOSPC, 101, "Zu wenig Speicherplatz"},
+        {EDQUOT, 101, "Zu wenig Speicherplatz"},   {EIO, 0, std::strerror(EIO)},
+        {ESRCH, 0, std::strerror(ESRCH)}, // the runtime's 3
+        {EINTR, 0, std::strerror(EINTR)}, // the runtime's 4
+        {EBUSY, 0, std::strerror(EBUSY)},
+    };
+    for (const auto& c : cases) {
+        const InOutError error = InOutError::fromErrno(c.err);
+        EXPECT_EQ(error.code(), c.code) << c.err;
+        EXPECT_EQ(error.systemError(), c.err);
+        EXPECT_EQ(error.what(), c.message) << c.err;
+    }
+    EXPECT_NE(std::string(InOutError::fromErrno(EIO).what()), "Dateizugriff verweigert");
 }
 
 TEST(Ansi, RoundTripsEveryByteAndReplacesWhatItCannotEncode) {

@@ -340,10 +340,11 @@ Editor::~Editor() {
 
 void Editor::start(const std::vector<std::string>& arguments) {
     // The program folder holds a copy, not a link: the editor finds its folders beside the
-    // file it runs from.
+    // file it runs from. A copy that runs already cannot be written over.
     fs::create_directories(folder_ / "LevelsInProgress");
     fs::create_directories(folder_ / "Levels");
-    fs::copy_file(LEVEL_EDITOR, folder_ / "LevelEditor", fs::copy_options::overwrite_existing);
+    if (!fs::exists(folder_ / "LevelEditor"))
+        fs::copy_file(LEVEL_EDITOR, folder_ / "LevelEditor");
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all);
     std::vector<std::string> argv{(folder_ / "LevelEditor").string()};
@@ -403,14 +404,15 @@ void DesktopTest::TearDown() {
         editor->stop();
 }
 
-void DesktopTest::start(bool withManager, const std::vector<std::string>& arguments) {
+void DesktopTest::start(bool withManager, const std::vector<std::string>& arguments,
+                        const std::string& programFolderName) {
     ASSERT_FALSE(scratch.empty()) << "no scratch folder";
     ASSERT_NO_FATAL_FAILURE(desktop.startDisplay());
     // The pointer starts in the middle of the screen; out of the way it moves no cursor cell.
     desktop.moveTo({0, 0});
     if (withManager)
         ASSERT_NO_FATAL_FAILURE(desktop.startWindowManager());
-    editor.emplace(desktop, scratch / "program");
+    editor.emplace(desktop, scratch / programFolderName);
     editor->start(arguments);
 
     // Told apart by how their titles begin; the titles themselves are for the tests to check.

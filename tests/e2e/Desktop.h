@@ -151,7 +151,8 @@ public:
     Editor(Desktop& desktop, fs::path programFolder);
     ~Editor();
 
-    // Starts the editor with the given command-line arguments.
+    // Starts the editor with the given arguments (files to open). Editors started on one
+    // program folder run the same copy.
     void start(const std::vector<std::string>& arguments = {});
     bool waitForExit(std::chrono::milliseconds timeout) { return process_.waitForExit(timeout); }
     bool running() { return process_.running(); }
@@ -175,8 +176,10 @@ protected:
     void TearDown() override;
 
     // Starts everything; withManager false leaves the display without a window manager.
-    // The editor gets the arguments on its command line.
-    void start(bool withManager = true, const std::vector<std::string>& arguments = {});
+    // The editor runs from scratch / programFolderName (a name of any bytes) and opens the
+    // files given.
+    void start(bool withManager = true, const std::vector<std::string>& arguments = {},
+               const std::string& programFolderName = "program");
 
     // Waits until the window's title is exactly text; on timeout the test sees the last one.
     ::testing::AssertionResult waitForTitle(unsigned long window, const std::string& text,

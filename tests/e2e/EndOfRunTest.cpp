@@ -20,13 +20,21 @@ protected:
         ASSERT_TRUE(waitForTitle(canvasWindow, "X: 4  Y: 3   - " + kThreeDonuts));
     }
     fs::path workFolder() const { return editor->programFolder() / "LevelsInProgress"; }
+    // Whether the editor's recovery file (in its folder of the hidden recovery folder) exists.
+    bool recoveryFileExists() const {
+        std::error_code error;
+        for (const auto& slot : fs::directory_iterator(workFolder() / ".recovery", error))
+            if (fs::exists(slot.path() / "RECOVER.LED"))
+                return true;
+        return false;
+    }
 };
 
 TEST_F(EndOfRunTest, TerminateSignalLeavesTheStrokeInTheLastWorkFile) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
     // Once the recovery file is there, leaving must also remove it.
-    ASSERT_TRUE(waitFor([&] { return fs::exists(workFolder() / "RECOVER.LED"); }, 30s))
+    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s))
         << "no recovery file";
 
     ASSERT_EQ(::kill(editor->pid(), SIGTERM), 0);
@@ -37,14 +45,14 @@ TEST_F(EndOfRunTest, TerminateSignalLeavesTheStrokeInTheLastWorkFile) {
         EXPECT_NE(work.levelField(column, 3), 0) << column;
     EXPECT_EQ(work.levelField(5, 3), 0);
     // Left as by "Quit": nothing to recover.
-    EXPECT_FALSE(fs::exists(workFolder() / "RECOVER.LED"));
+    EXPECT_FALSE(recoveryFileExists());
 }
 
 TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
     // A few seconds after the stroke the recovery file holds it.
-    ASSERT_TRUE(waitFor([&] { return fs::exists(workFolder() / "RECOVER.LED"); }, 30s))
+    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s))
         << "no recovery file";
     ASSERT_EQ(::kill(editor->pid(), SIGKILL), 0);
     ASSERT_TRUE(editor->waitForExit(20s));

@@ -22,7 +22,7 @@
 class FakeDialogs : public brakkel::UserDialogs {
 public:
     struct Shown {
-        QString kind; // "message", "confirm", "error"
+        QString kind; // "message", "notice", "confirm", "error"
         QString text;
         QString caption;
         brakkel::MessageIcon icon = brakkel::MessageIcon::Information;
@@ -50,6 +50,9 @@ public:
     }
     void message(const QString& text, const QString& caption, brakkel::MessageIcon icon) override {
         shown.push_back({"message", text, caption, icon});
+    }
+    void notice(const QString& text, const QString& caption, brakkel::MessageIcon icon) override {
+        shown.push_back({"notice", text, caption, icon});
     }
     bool confirm(const QString& text, const QString& caption) override {
         shown.push_back({"confirm", text, caption, brakkel::MessageIcon::Question});

@@ -83,8 +83,13 @@ protected:
         SaveWorkFile(QFile::encodeName(file).toStdString(), header, source, levels, "102");
     }
 
-    // The file a way loads from: the recovery file lies where the editor keeps it.
-    QString fileFor(Way way) { return way == Way::Recovery ? recovery().path() : path("set.LED"); }
+    // The file a way loads from: the recovery file lies where an editor that is gone left it.
+    QString fileFor(Way way) {
+        if (way != Way::Recovery)
+            return path("set.LED");
+        QDir().mkpath(dir.filePath(".recovery/gone-editor"));
+        return dir.filePath(".recovery/gone-editor/RECOVER.LED");
+    }
 
     void load(Way way, const QString& file) {
         switch (way) {
@@ -197,8 +202,8 @@ TEST_F(LevelsetLoadTest, ALevelThatFailsToShowItsSettingsStillNamesTheWork) {
             // file rather than being put aside as declined.
             EXPECT_FALSE(f2().speichern2->isEnabled());
             EXPECT_TRUE(store().workFileName.empty());
-            EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER*"}, QDir::Files).join(' ').toStdString(),
-                      "RECOVER.LED");
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_TRUE(QDir(dir.path()).entryList({"RECOVER*"}, QDir::Files).isEmpty());
         } else {
             EXPECT_TRUE(f2().speichern2->isEnabled());
             EXPECT_EQ(store().workFileName, file.toStdString());

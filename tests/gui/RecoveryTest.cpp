@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 
 using namespace brakkel;
@@ -27,13 +28,34 @@ protected:
         recovery().writeIfChanged();
         recovery().waitForWrite();
     }
-    QByteArray recoveryBytes() const {
-        QFile file(dir.filePath("RECOVER.LED"));
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void paintDonut(int column, int row) {
-        store().cell(1, column, row) = 104;
-        form1->changes.levelChanged(1);
+    QByteArray recoveryBytes() { return bytesOf(recovery().path()); }
+    // The recovery files in the work folder's hidden folder, of every editor.
+    QStringList recoveryFiles() const {
+        QStringList files;
+        const QDir slotFolders(dir.filePath(".recovery"));
+        for (const QString& slot : slotFolders.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& file :
+                 QDir(slotFolders.filePath(slot)).entryList(QDir::Files | QDir::Hidden))
+                files << slot + "/" + file;
+        return files;
+    }
+    // The files of the work folder itself, beside the hidden folder.
+    QStringList workFiles() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    void paintDonut(int column, int row, int level = 1) {
+        store().cell(level, column, row) = 104;
+        form1->changes.levelChanged(level);
+    }
+    // A new editor, as after a crash of this one (whose lock ends with it).
+    void restart() {
+        form2.reset();
+        form1.reset();
+        form1 = std::make_unique<TForm1>();
+        form2 = std::make_unique<TForm2>(*form1, dialogs);
+        recovery().folder = dir.path();
     }
 };
 
@@ -42,28 +64,31 @@ protected:
 TEST_F(RecoveryTest, WrittenAfterAChangeOnlyWhenTheLevelsetChanged) {
     EXPECT_FALSE(recovery().timer.isActive());
     writeNow();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("RECOVER.LED"))) << "nothing changed yet";
+    EXPECT_TRUE(recoveryFiles().isEmpty()) << "nothing changed yet";
 
     paintDonut(2, 3);
     EXPECT_TRUE(recovery().timer.isActive());
     EXPECT_GE(recovery().timer.interval(), 1000);
     writeNow();
     const WorkFileContent work =
-        ReadWorkFile(QFile::encodeName(dir.filePath("RECOVER.LED")).toStdString(), 30, 24, 50);
+        ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50);
     EXPECT_EQ(work.levelField(2, 3), 104);
 
     // Unchanged since: the timer running out writes nothing.
-    QFile::remove(dir.filePath("RECOVER.LED"));
+    QFile::remove(recovery().path());
     writeNow();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("RECOVER.LED")));
+    EXPECT_TRUE(recoveryFiles().isEmpty());
 
-    // The next change is written, through the safe save (no temporary file stays).
+    // The next change is written, through the safe save (no temporary file stays), into
+    // this editor's own folder; the work folder itself gets nothing.
     paintDonut(4, 3);
     writeNow();
-    EXPECT_EQ(ReadWorkFile(QFile::encodeName(dir.filePath("RECOVER.LED")).toStdString(), 30, 24, 50)
+    EXPECT_EQ(ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50)
                   .levelField(4, 3),
               104);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"RECOVER.LED"}));
+    ASSERT_EQ(recoveryFiles().size(), 1);
+    EXPECT_TRUE(recoveryFiles()[0].endsWith("/RECOVER.LED"));
+    EXPECT_TRUE(workFiles().isEmpty());
 }
 
 TEST_F(RecoveryTest, FailedWriteKeepsTheEarlierFileAndIsTriedAgain) {
@@ -79,13 +104,67 @@ TEST_F(RecoveryTest, FailedWriteKeepsTheEarlierFileAndIsTriedAgain) {
         paintDonut(5, 5);
         writeNow();
         EXPECT_EQ(recoveryBytes(), earlier);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList({"RECOVER.LED"}));
+        EXPECT_EQ(recoveryFiles().size(), 1);
     }
     // No change since the failure, yet the work is written once the disk takes it.
     recovery().seam = {};
     writeNow();
     EXPECT_NE(recoveryBytes(), earlier);
+}
+
+// One EIO and a stroke that follows no other change: the timer alone tries again until the
+// disk takes the work. Writes that go on failing are told once per run of failures, in a
+// box that does not wait.
+TEST_F(RecoveryTest, RetriedUntilWrittenAndToldOncePerRunOfFailures) {
+    recovery().retryMs = 20;
+    recovery().tellAfterMs = 300;
+    std::atomic<int> attempts{0};
+    std::atomic<bool> failing{true};
+    recovery().seam = SafeSave::Seam::failing([&](SafeSave::Step step) {
+        if (step != SafeSave::Step::Fsync)
+            return 0;
+        ++attempts;
+        return failing ? EIO : 0;
+    });
+    auto notices = [&] {
+        int n = 0;
+        for (const auto& shown : dialogs.shown)
+            n += shown.kind == "notice";
+        return n;
+    };
+
+    paintDonut(2, 3);
+    recovery().timer.start(1); // as if the few seconds after the stroke had passed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices() == 1; }, 10000));
+    EXPECT_GE(attempts, 3);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "The unsaved levelset cannot be kept for recovery:\r\n" +
+                  QString::fromStdString(InOutError::systemMessage(EIO)) +
+                  "\r\n\r\nSave it elsewhere with \"Save Levelset as ...\", on another disk "
+                  "if this one is full.");
+    EXPECT_EQ(dialogs.shown[0].caption, "LevelEditor");
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+
+    // Still failing: tried on, not told again.
+    const int before = attempts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts >= before + 20; }, 10000));
+    EXPECT_EQ(notices(), 1);
+    EXPECT_TRUE(recoveryFiles().isEmpty());
+
+    // The disk recovers: the stroke is written without another change.
+    failing = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(recovery().path()); }, 10000));
+    EXPECT_EQ(ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50)
+                  .levelField(2, 3),
+              104);
+
+    // A new run of failures is told again.
+    failing = true;
+    paintDonut(3, 3);
+    recovery().timer.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices() == 2; }, 10000));
+    recovery().stop();
 }
 
 TEST_F(RecoveryTest, MissingFolderDisablesItSilently) {
@@ -97,45 +176,146 @@ TEST_F(RecoveryTest, MissingFolderDisablesItSilently) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(RecoveryTest, OfferedAtStartYesRestoresWithoutANameNoKeepsTheFileAside) {
+TEST_F(RecoveryTest, OfferedAtStartYesRestoresNameAndLevelNoKeepsTheFileAside) {
+    const struct {
+        const char* what;
+        std::string workFileName; // as the crashed editor had it; empty: never saved
+        int level;
+    } cases[] = {
+        {"never saved, level 1", "", 1},
+        {"loaded from a file, level 7", "/somewhere/W\xc3\xa4ldchen.LED", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        store().workFileName = c.workFileName;
+        f2().UpDown6->setPosition(c.level);
+        f2().UpDown6Click();
+        paintDonut(2, 3, c.level);
+        store().levelName(c.level) = "crashed work";
+        writeNow();
+        const QDateTime written = QFileInfo(recovery().path()).lastModified();
+
+        restart();
+        ASSERT_EQ(store().cell(c.level, 2, 3), 0);
+        dialogs.shown.clear();
+        dialogs.confirmAnswers = {true};
+        recovery().offerRecovery();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "confirm");
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "The editor was not closed properly.\r\nRestore the unsaved levelset last "
+                  "written on " +
+                      written.toString("dd.MM.yyyy HH:mm:ss") + "?");
+        EXPECT_EQ(dialogs.shown[0].caption, "Restore levelset");
+        EXPECT_EQ(store().cell(c.level, 2, 3), 104);
+        EXPECT_EQ(f2().CurrentLevel(), c.level);
+        EXPECT_EQ(f2().Edit26->text(), "crashed work");
+        EXPECT_EQ(store().workFileName, c.workFileName);
+        EXPECT_EQ(f2().speichern2->isEnabled(), !c.workFileName.empty());
+        EXPECT_TRUE(dialogs.errors().isEmpty());
+
+        // The restored file is this editor's now: not offered to another start, and gone
+        // with a clean quit.
+        restart();
+        dialogs.shown.clear();
+        dialogs.confirmAnswers = {false};
+        recovery().offerRecovery();
+        ASSERT_EQ(dialogs.shown.size(), 1u) << "the crash of the restoring editor left it";
+
+        // No: the file is kept in the work folder under its time and not offered again.
+        const QString kept = "RECOVER-" + written.toString("yyyyMMdd-HHmmss") + ".LED";
+        EXPECT_TRUE(workFiles().contains(kept)) << workFiles().join(" ").toStdString();
+        EXPECT_TRUE(recoveryFiles().isEmpty());
+        recovery().offerRecovery();
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+        for (const QString& file : workFiles())
+            QFile::remove(dir.filePath(file));
+    }
+}
+
+// Restored after starting with another file: "Save levelset" writes the restored work to
+// the file it came from, never into the file opened at start.
+TEST_F(RecoveryTest, SaveAfterARestoreWritesToTheRestoredWorksOwnFile) {
+    const QString a = dir.filePath("a.LED");
+    const QString b = dir.filePath("b.LED");
+    f2().SaveWorkFile(b);
+    const QByteArray bBytes = bytesOf(b);
+    f2().SaveWorkFile(a);
+    f2().OpenLevelset(a);
     paintDonut(2, 3);
-    store().levelName(1) = "crashed work";
     writeNow();
-    const QDateTime written = QFileInfo(dir.filePath("RECOVER.LED")).lastModified();
 
-    // A fresh editor, as after the crash.
-    form2.reset();
-    form1.reset();
-    form1 = std::make_unique<TForm1>();
-    form2 = std::make_unique<TForm2>(*form1, dialogs);
-    recovery().folder = dir.path();
-    ASSERT_EQ(store().cell(1, 2, 3), 0);
-
+    restart();
+    f2().OpenLevelset(b);
     dialogs.confirmAnswers = {true};
     recovery().offerRecovery();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "confirm");
-    EXPECT_EQ(dialogs.shown[0].text,
-              "The editor was not closed properly.\r\nRestore the unsaved levelset last written "
-              "on " +
-                  written.toString("dd.MM.yyyy HH:mm:ss") + "?");
-    EXPECT_EQ(dialogs.shown[0].caption, "Restore levelset");
-    EXPECT_EQ(store().cell(1, 2, 3), 104);
-    EXPECT_EQ(f2().Edit26->text(), "crashed work");
-    EXPECT_EQ(f2().CurrentLevel(), 1);
-    EXPECT_TRUE(store().workFileName.empty());
-    EXPECT_FALSE(f2().speichern2->isEnabled());
-    EXPECT_TRUE(dialogs.errors().isEmpty());
+    f2().speichern2->trigger();
+    EXPECT_EQ(bytesOf(b), bBytes);
+    EXPECT_EQ(ReadWorkFile(QFile::encodeName(a).toStdString(), 30, 24, 50).levelField(2, 3), 104);
+}
 
-    // No: the file is kept under its time and not offered again.
-    dialogs.shown.clear();
-    dialogs.confirmAnswers = {false};
-    recovery().offerRecovery();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    const QString kept = "RECOVER-" + written.toString("yyyyMMdd-HHmmss") + ".LED";
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({kept}));
+// Two editors on one work folder: each writes its own file, a start offers only the file of
+// an editor that is gone, and a clean quit removes only the quitting editor's own file,
+// never the designer's levelset called RECOVER.LED.
+TEST_F(RecoveryTest, EachEditorKeepsItsOwnFileAndOffersOnlyThoseOfGoneEditors) {
+    QFile designers(dir.filePath("RECOVER.LED"));
+    ASSERT_TRUE(designers.open(QIODevice::WriteOnly));
+    designers.write("the designer's own\r\n");
+    designers.close();
+
+    paintDonut(2, 3);
+    writeNow(); // the first editor, which runs on
+
+    FakeDialogs otherDialogs;
+    TForm1 otherForm1;
+    TForm2 other(otherForm1, otherDialogs);
+    other.recovery->folder = dir.path();
+    otherForm1.store.cell(1, 9, 9) = 104;
+    otherForm1.changes.levelChanged(1);
+    other.recovery->writeIfChanged();
+    other.recovery->waitForWrite();
+    EXPECT_EQ(recoveryFiles().size(), 2);
+    EXPECT_NE(other.recovery->path(), recovery().path());
+
+    // A third editor starting now finds both editors running: nothing to offer.
+    {
+        FakeDialogs thirdDialogs;
+        TForm1 thirdForm1;
+        TForm2 third(thirdForm1, thirdDialogs);
+        third.recovery->folder = dir.path();
+        third.recovery->offerRecovery();
+        EXPECT_TRUE(thirdDialogs.shown.empty());
+    }
+
+    // The first editor is killed; the other quits cleanly: its own file goes, the killed
+    // one's stays and is offered at the next start.
+    const QString killedFile = recovery().path();
+    restart();
+    other.recovery->remove();
+    EXPECT_EQ(recoveryFiles().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(killedFile));
+    EXPECT_EQ(bytesOf(dir.filePath("RECOVER.LED")), "the designer's own\r\n");
+    dialogs.confirmAnswers = {true};
     recovery().offerRecovery();
     EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(store().cell(1, 2, 3), 104);
+}
+
+// Leaving when the last-work file cannot be written (a read-only file, a failing disk)
+// writes the recovery file at once, with the stroke made a moment before.
+TEST_F(RecoveryTest, QuitWhoseLastWorkFailsWritesTheRecoveryFileAtOnceAndLeavesIt) {
+    f2().fileSeam = SafeSave::Seam::failing([](SafeSave::Step) { return EROFS; });
+    paintDonut(2, 3);
+    writeNow();
+    paintDonut(6, 6); // within the few seconds before the next write
+    f2().SaveLastWorkAndQuit();
+    ASSERT_EQ(recoveryFiles().size(), 1);
+    const WorkFileContent work = ReadWorkFile(
+        QFile::encodeName(dir.filePath(".recovery/" + recoveryFiles()[0])).toStdString(), 30, 24,
+        50);
+    EXPECT_EQ(work.levelField(2, 3), 104);
+    EXPECT_EQ(work.levelField(6, 6), 104);
 }
 
 TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
@@ -146,12 +326,9 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
     store().cell(40, 19, 23) = 304;
     form1->changes.levelChanged(40);
     writeNow();
+    const QString written = recovery().path();
 
-    form2.reset();
-    form1.reset();
-    form1 = std::make_unique<TForm1>();
-    form2 = std::make_unique<TForm2>(*form1, dialogs);
-    recovery().folder = dir.path();
+    restart();
     dialogs.confirmAnswers = {true};
     recovery().offerRecovery();
     EXPECT_TRUE(dialogs.errors().isEmpty());
@@ -161,17 +338,22 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
     EXPECT_EQ(store().cell(40, 19, 23), 304);
 
     // A file that is no work file shows the error, changes nothing and is kept aside.
-    QFile broken(dir.filePath("RECOVER.LED"));
+    restart();
+    QFile broken(written);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("x\r\n");
     broken.close();
+    restart(); // the editor that restored it is gone
+    f2().UpDown7->setPosition(40);
+    f2().UpDown7Click();
+    store().cell(40, 19, 23) = 304;
     dialogs.shown.clear();
     dialogs.confirmAnswers = {true};
     recovery().offerRecovery();
     EXPECT_EQ(dialogs.errors().size(), 1);
     EXPECT_EQ(f2().MaxLevels(), 40);
     EXPECT_EQ(store().cell(40, 19, 23), 304);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("RECOVER.LED")));
+    EXPECT_TRUE(recoveryFiles().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER-*.LED"}, QDir::Files).size(), 1);
 }
 
@@ -188,6 +370,7 @@ TEST_F(RecoveryTest, LeavingWhileAskingKeepsTheFileForTheNextStart) {
     paintDonut(2, 3);
     writeNow();
     const QByteArray earlier = recoveryBytes();
+    const QStringList files = recoveryFiles();
 
     form2.reset();
     form1.reset();
@@ -197,8 +380,9 @@ TEST_F(RecoveryTest, LeavingWhileAskingKeepsTheFileForTheNextStart) {
     ending.confirmAnswers = {false};
     ending.duringConfirm = [&] { f2().SaveLastWorkAndQuit(); };
     recovery().offerRecovery();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"RECOVER.LED"}));
-    EXPECT_EQ(recoveryBytes(), earlier);
+    EXPECT_EQ(recoveryFiles(), files);
+    EXPECT_EQ(bytesOf(dir.filePath(".recovery/" + files[0])), earlier);
+    EXPECT_TRUE(workFiles().isEmpty());
     form2.reset();
     form1.reset();
 }

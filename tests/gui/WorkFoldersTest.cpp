@@ -77,7 +77,11 @@ TEST_F(WorkFoldersTest, DialogsLastWorkAndRecoveryUseTheChosenFolders) {
          {f2().laden1, f2().speichern1, f2().einzelnenLevelladen1, f2().einzelnenLevelspeichern1})
         EXPECT_EQ(startFolder(item), folders.work) << item->text().toStdString();
     EXPECT_EQ(startFolder(f2().finalesLevelsetmitLevelInfospeichern16Bit1), folders.levels);
-    EXPECT_TRUE(f2().recovery->path().startsWith(folders.work + QDir::separator()))
+    store().cell(1, 0, 0) = 104;
+    form1->changes.levelChanged(1);
+    f2().recovery->writeIfChanged();
+    f2().recovery->waitForWrite();
+    EXPECT_TRUE(f2().recovery->path().startsWith(folders.work + "/.recovery/"))
         << f2().recovery->path().toStdString();
 
     f2().show();
