@@ -1,0 +1,218 @@
+// How soon a painted cell reaches the screen, and what the editor costs while it rests.
+//
+// Runs the built editor on a private X server (Xvfb, 1280 x 1024) under openbox, with a
+// work file of the given grid, holds the left button down on the canvas and moves the
+// pointer from cell to cell with real X pointer motion, one move every 100 ms. After each
+// move it reads the cell back from the screen until its pixels change: the time from the
+// move to that change is the stroke delay of that cell. Then the pointer rests over the
+// canvas with the editor active, and the editor's CPU time over ten seconds is its idle
+// cost. Prints the median and the 90th percentile of the delays and the idle CPU share.
+//
+//     stroke_delay COLUMNS ROWS [MOVES]
+#include "../tests/e2e/Desktop.h"
+
+#include "files/WorkFile.h"
+#include "store/LevelStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLevels = 50;
+constexpr int kCell = 15;
+
+fs::path writeWorkFile(const fs::path& folder, int columns, int rows) {
+    brakkel::LevelStore store = brakkel::LevelStore::withGrid(columns, rows, kLevels);
+    const int32_t defaults[] = {2016, 1008, 12000, 3008, 1524, 712, 0, 507, 2410, 1000, 1301, 1001};
+    for (int level = 1; level <= kLevels; ++level)
+        for (int k = 1; k <= 12; ++k)
+            store.extraValue(level, k) = defaults[k - 1];
+    brakkel::WorkFileHeader header;
+    header.cellWidth = header.cellHeight = kCell;
+    header.columnCount = columns;
+    header.rowCount = rows;
+    header.currentLevel = 1;
+    header.maxLevels = kLevels;
+    header.transparency = 10;
+    header.nameLength = 20;
+    header.checkBoxes[2] = header.checkBoxes[5] = true;
+    fs::create_directories(folder);
+    const fs::path file = folder / "Bench.LED";
+    brakkel::SaveWorkFile(file.string(), header, store, kLevels, "102");
+    return file;
+}
+
+// The pixels of a screen rectangle.
+std::vector<uint8_t> grab(xcb_connection_t* x, xcb_window_t root, int left, int top, int w, int h) {
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(x,
+                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                          static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                          static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    const uint8_t* data = xcb_get_image_data(reply);
+    std::vector<uint8_t> pixels(data, data + xcb_get_image_data_length(reply));
+    std::free(reply);
+    return pixels;
+}
+
+void warp(xcb_connection_t* x, xcb_window_t root, Point p) {
+    xcb_warp_pointer(x, XCB_NONE, root, 0, 0, 0, 0, static_cast<int16_t>(p.x),
+                     static_cast<int16_t>(p.y));
+    xcb_flush(x);
+}
+
+// User and system time of a process in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const std::size_t index =
+        std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s COLUMNS ROWS [MOVES]\n", argv[0]);
+        return 2;
+    }
+    const int columns = std::atoi(argv[1]);
+    const int rows = std::atoi(argv[2]);
+    const int moves = argc > 3 ? std::atoi(argv[3]) : 100;
+
+    std::string pattern = (fs::temp_directory_path() / "stroke-delay-XXXXXX").string();
+    const fs::path scratch = mkdtemp(pattern.data());
+    {
+        Desktop desktop(scratch);
+        desktop.startDisplay(1280, 1024);
+        desktop.startWindowManager();
+        Editor editor(desktop, scratch / "program");
+        editor.start({writeWorkFile(scratch / "files", columns, rows).string()});
+
+        unsigned long canvas = 0;
+        const bool up = waitFor(
+            [&] {
+                desktop.nudgeWindowManager();
+                for (unsigned long w : desktop.windowsOfClass("^LevelEditor$"))
+                    if (desktop.title(w).rfind("X: ", 0) == 0)
+                        canvas = w;
+                return canvas != 0 && desktop.frameExtents(canvas) &&
+                       desktop.clientRect(canvas).width > 8 * 2;
+            },
+            60s);
+        if (!up) {
+            std::fprintf(stderr, "the canvas window did not appear\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(2s); // the load and the placement settle
+        const Rect client = desktop.clientRect(canvas);
+        // Cells wholly inside the visible part (the bars, if any, take up to 20 pixels).
+        const int shownColumns = std::min(columns, (client.width - 16 - 20) / kCell);
+        const int shownRows = std::min(rows, (client.height - 25 - 20) / kCell);
+        auto cellRect = [&](int c, int r) {
+            return Rect{client.x + 8 + c * kCell, client.y + 8 + r * kCell, kCell, kCell};
+        };
+
+        xcb_connection_t* x = xcb_connect(desktop.display().c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+        // A stroke along every other row, left to right, one cell a move.
+        const int perRow = shownColumns - 2;
+        auto cellOfMove = [&](int i) {
+            return std::pair{1 + i % perRow,
+                             1 + 2 * ((i / perRow) % std::max(1, (shownRows - 2) / 2))};
+        };
+        auto [c0, r0] = cellOfMove(0);
+        warp(x, root, {cellRect(c0, r0).x + 7, cellRect(c0, r0).y + 7});
+        std::this_thread::sleep_for(300ms);
+        desktop.press(1);
+        std::vector<double> delays;
+        int missed = 0;
+        for (int i = 1; i <= moves; ++i) {
+            auto [c, r] = cellOfMove(i);
+            if (c == 1) { // a new row: go there without painting the way
+                desktop.release(1);
+                warp(x, root, {cellRect(c, r).x + 7, cellRect(c, r).y + 7});
+                std::this_thread::sleep_for(200ms);
+                desktop.press(1);
+                std::this_thread::sleep_for(200ms);
+                continue;
+            }
+            const Rect cell = cellRect(c, r);
+            const std::vector<uint8_t> before =
+                grab(x, root, cell.x, cell.y, cell.width, cell.height);
+            std::this_thread::sleep_for(100ms);
+            const auto start = Clock::now();
+            warp(x, root, {cell.x + 7, cell.y + 7});
+            bool changed = false;
+            while (Clock::now() - start < 1s) {
+                if (grab(x, root, cell.x, cell.y, cell.width, cell.height) != before) {
+                    changed = true;
+                    break;
+                }
+                std::this_thread::sleep_for(100us);
+            }
+            if (changed)
+                delays.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            else
+                ++missed;
+        }
+        desktop.release(1);
+
+        // At rest over the canvas, the editor active.
+        warp(x, root, {cellRect(2, 2).x + 3, cellRect(2, 2).y + 3});
+        std::this_thread::sleep_for(2s);
+        const long ticksBefore = cpuTicks(editor.pid());
+        const auto idleStart = Clock::now();
+        std::this_thread::sleep_for(10s);
+        const long ticksAfter = cpuTicks(editor.pid());
+        const double seconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
+        const double idle = 100.0 * static_cast<double>(ticksAfter - ticksBefore) /
+                            static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+        xcb_disconnect(x);
+
+        if (delays.empty()) {
+            std::fprintf(stderr, "no cell reached the screen\n");
+            return 1;
+        }
+        std::printf("%d x %d cells (%d x %d shown): stroke delay median %.1f ms, 90th percentile "
+                    "%.1f ms over %zu moves (%d not seen within 1 s); idle CPU %.2f%% of a core\n",
+                    columns, rows, shownColumns, shownRows, percentile(delays, 0.5),
+                    percentile(delays, 0.9), delays.size(), missed, idle);
+        editor.stop();
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return 0;
+}
