@@ -61,16 +61,6 @@ std::string decodeLine(std::string_view line) {
     return bytes;
 }
 
-std::string randomSuffix() {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
-    std::string suffix(6, ' ');
-    for (char& c : suffix)
-        c = kAlphabet[pick(generator)];
-    return suffix;
-}
-
 bool sameFile(int fd, const std::string& path) {
     struct stat held {};
     struct stat named {};
@@ -181,7 +171,7 @@ RecoverySlot RecoverySlot::create(const std::string& workFolder) {
         throw InOutError::fromErrno(errno, errno == ENOENT ? 3 : 0);
     for (int tries = 0; tries < 100; ++tries) {
         RecoverySlot slot;
-        slot.folder_ = slots + "/" + std::to_string(::getpid()) + "-" + randomSuffix();
+        slot.folder_ = slots + "/" + std::to_string(::getpid()) + "-" + SafeSave::randomSuffix();
         if (::mkdir(slot.folder_.c_str(), 0777) != 0) {
             if (errno == EEXIST)
                 continue;

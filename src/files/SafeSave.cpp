@@ -53,17 +53,6 @@ std::string resolveLinks(std::string path) {
     return path;
 }
 
-std::string randomSuffix() {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
-    std::string suffix(6, ' ');
-    for (char& c : suffix)
-        c = kAlphabet[pick(generator)];
-    return suffix;
-}
-
 void closeQuietly(int& fd) noexcept {
     if (fd >= 0)
         ::close(fd);
@@ -101,6 +90,17 @@ bool readAll(int fd, std::string& bytes) {
     }
 }
 } // namespace
+
+std::string SafeSave::randomSuffix() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kAlphabet) - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = kAlphabet[pick(generator)];
+    return suffix;
+}
 
 std::string SafeSave::tempPrefix(std::string_view name) {
     uint32_t hash = 2166136261u; // FNV-1a: short, and the same in every run

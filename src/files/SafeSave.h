@@ -67,6 +67,8 @@ public:
 
     // The prefix of the temporary files that saves of the file called `name` leave.
     static std::string tempPrefix(std::string_view name);
+    // Six random letters and digits that no two processes are likely to draw alike.
+    static std::string randomSuffix();
     // True for the name of a temporary file of a save, of any target.
     static bool isTempName(std::string_view name);
     // Removes the temporary files in a folder that no running save holds: what killed saves

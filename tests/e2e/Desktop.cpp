@@ -478,4 +478,17 @@ void DesktopTest::strokeOfThreeDonuts() {
     desktop.release(1);
 }
 
+void DesktopTest::answerRestoreWithYes() {
+    std::vector<unsigned long> question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            question = desktop.windowsNamed("^Restore levelset$");
+            return !question.empty();
+        },
+        30s))
+        << "no recovery question";
+    desktop.activate(question.front());
+    desktop.key("Return"); // Yes is the default answer
+}
+
 } // namespace e2e

@@ -194,6 +194,8 @@ protected:
     // Picks the donut and paints a stroke over cells 2..4 of row 3 with real button events;
     // the canvas title then ends on the cell (4, 3).
     void strokeOfThreeDonuts();
+    // Waits for the question to restore a recovery file and answers it with Yes.
+    void answerRestoreWithYes();
 
     fs::path scratch;
     Desktop desktop;

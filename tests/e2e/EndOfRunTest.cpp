@@ -34,8 +34,7 @@ TEST_F(EndOfRunTest, TerminateSignalLeavesTheStrokeInTheLastWorkFile) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
     // Once the recovery file is there, leaving must also remove it.
-    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s))
-        << "no recovery file";
+    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s)) << "no recovery file";
 
     ASSERT_EQ(::kill(editor->pid(), SIGTERM), 0);
     ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not leave on SIGTERM";
@@ -52,8 +51,7 @@ TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(strokeOfDonuts());
     // A few seconds after the stroke the recovery file holds it.
-    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s))
-        << "no recovery file";
+    ASSERT_TRUE(waitFor([&] { return recoveryFileExists(); }, 30s)) << "no recovery file";
     ASSERT_EQ(::kill(editor->pid(), SIGKILL), 0);
     ASSERT_TRUE(editor->waitForExit(20s));
     EXPECT_FALSE(fs::exists(editor->lastWorkFile()));
@@ -62,16 +60,7 @@ TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
     editor.reset();
     editor.emplace(desktop, program);
     editor->start();
-    std::vector<unsigned long> question;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            question = desktop.windowsNamed("^Restore levelset$");
-            return !question.empty();
-        },
-        30s))
-        << "no recovery question";
-    desktop.activate(question.front());
-    desktop.key("Return"); // Yes is the default answer
+    ASSERT_NO_FATAL_FAILURE(answerRestoreWithYes());
 
     // The restored level 1 shows the stroke in the canvas window's title.
     std::string titles;

@@ -85,18 +85,6 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no title with \"" << text << "\": " << titles;
     }
-    void answerRestoreWithYes() {
-        std::vector<unsigned long> question;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                question = desktop.windowsNamed("^Restore levelset$");
-                return !question.empty();
-            },
-            30s))
-            << "no recovery question";
-        desktop.activate(question.front());
-        desktop.key("Return"); // Yes is the default answer
-    }
 };
 
 // Editor A is killed with a stroke in its recovery file; editor B, started while A ran,

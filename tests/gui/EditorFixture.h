@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPoint>
@@ -106,6 +107,14 @@ inline void showBothWindows(TForm1& form1, TForm2& form2) {
     form2.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form2));
+}
+
+// The application active, as it is once the canvas window has been activated.
+inline bool makeActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitFor(
+        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
 }
 
 // Activates the window of the given control and gives the control the focus.

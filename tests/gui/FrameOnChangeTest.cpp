@@ -8,18 +8,6 @@
 
 using namespace brakkel;
 
-namespace {
-
-// The application active, as it is once the canvas window has been activated.
-bool makeActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitFor(
-        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
-}
-
-} // namespace
-
 class FrameOnChangeTest : public EditorTest {
 public: // the steps of the table below reach in
     FrameOptions options() const {

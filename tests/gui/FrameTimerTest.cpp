@@ -1,3 +1,5 @@
+#include "EditorFixture.h"
+
 #include "app/DXTimer.h"
 
 #include <QCoreApplication>
@@ -8,18 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace brakkel;
-
-namespace {
-
-// The application active, as it is once the canvas window has been activated.
-bool makeActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitFor(
-        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
-}
-
-} // namespace
 
 // The first frame must not wait one whole period: the first tick is already queued when the
 // event loop next runs, later ticks keep the period.
