@@ -33,24 +33,9 @@ namespace {
 constexpr int kLevels = 50;
 constexpr int kCell = 15;
 
-fs::path writeWorkFile(const fs::path& folder, int columns, int rows) {
-    brakkel::LevelStore store = brakkel::LevelStore::withGrid(columns, rows, kLevels);
-    const int32_t defaults[] = {2016, 1008, 12000, 3008, 1524, 712, 0, 507, 2410, 1000, 1301, 1001};
-    for (int level = 1; level <= kLevels; ++level)
-        for (int k = 1; k <= 12; ++k)
-            store.extraValue(level, k) = defaults[k - 1];
-    brakkel::WorkFileHeader header;
-    header.cellWidth = header.cellHeight = kCell;
-    header.columnCount = columns;
-    header.rowCount = rows;
-    header.currentLevel = 1;
-    header.maxLevels = kLevels;
-    header.transparency = 10;
-    header.nameLength = 20;
-    header.checkBoxes[2] = header.checkBoxes[5] = true;
-    fs::create_directories(folder);
+fs::path benchWorkFile(const fs::path& folder, int columns, int rows) {
     const fs::path file = folder / "Bench.LED";
-    brakkel::SaveWorkFile(file.string(), header, store, kLevels, "102");
+    writeWorkFile(file, columns, rows, kLevels);
     return file;
 }
 
@@ -117,7 +102,7 @@ int main(int argc, char** argv) {
         desktop.startDisplay(1280, 1024);
         desktop.startWindowManager();
         Editor editor(desktop, scratch / "program");
-        editor.start({writeWorkFile(scratch / "files", columns, rows).string()});
+        editor.start({benchWorkFile(scratch / "files", columns, rows).string()});
 
         unsigned long canvas = 0;
         const bool up = waitFor(

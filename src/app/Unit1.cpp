@@ -210,7 +210,9 @@ void TForm1::DXTimer1Timer() {
     try {
         DrawFrame();
     } catch (...) {
-        // A failed frame is dropped without a word; the next tick draws a whole new one.
+        // A failed frame is dropped without a word and a whole new one asked for: frames come
+        // only on request, so nothing else would draw the canvas again.
+        requestWholeFrame();
     }
 }
 

@@ -21,6 +21,11 @@ WorkFolders foldersBesideProgram(const QString& programFolder) {
     return foldersIn(programFolder);
 }
 
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string programFolderPath() {
     std::string program(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());

@@ -20,6 +20,9 @@ struct WorkFolders {
 // does not survive the way through a QString.
 std::string programFolderPath();
 
+// Whether path (bytes for the file system) names a folder.
+bool isFolder(const std::string& path);
+
 // The folders beside the program, as a copy run from its own folder (a build folder, an
 // unpacked archive) has them.
 WorkFolders foldersBesideProgram(const QString& programFolder);

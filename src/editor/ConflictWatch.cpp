@@ -106,8 +106,11 @@ void ConflictWatch::followWorkFile(const QString& path) {
         watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty())
         watcher_.removePaths(watcher_.directories());
-    conflictsPath_ = path + QStringLiteral(".conflicts");
-    watcher_.addPath(QFileInfo(conflictsPath_).absolutePath());
+    // Work without a file of its own (a restored recovery file that recorded none) has no
+    // conflicts beside it.
+    conflictsPath_ = path.isEmpty() ? QString() : path + QStringLiteral(".conflicts");
+    if (!conflictsPath_.isEmpty())
+        watcher_.addPath(QFileInfo(conflictsPath_).absolutePath());
     reread();
 }
 

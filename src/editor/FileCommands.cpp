@@ -2,6 +2,7 @@
 // left, and single level files.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/WorkFolders.h"
 #include "editor/FramePause.h"
 #include "editor/Recovery.h"
 
@@ -152,7 +153,7 @@ void TForm2::MarkLevelsetUnchanged() {
 void TForm2::KeepReplacedWork() {
     const std::string workFolder = WorkFolderPath();
     // Without the work folder there is no place for it, as there is no last-work file.
-    if (!LevelsetChanged() || !QFileInfo(QFile::decodeName(workFolder.c_str())).isDir())
+    if (!LevelsetChanged() || !brakkel::isFolder(workFolder))
         return;
     const std::time_t now = std::time(nullptr);
     std::tm when{};
@@ -214,7 +215,8 @@ void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& wor
         Form1.store.workFileName = workFileName->toStdString();
     }
     ShowLevelSettings();
-    FollowConflicts(path);
+    // The marks belong to the designer's file, not to a recovery file it was restored from.
+    FollowConflicts(workFileName.value_or(QString()));
     MarkLevelsetUnchanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/WorkFolders.h"
 #include "store/Errors.h"
 
 #include <QDateTime>
@@ -35,11 +36,6 @@ QString reasonOf(const std::exception& error) {
     if (const auto* io = dynamic_cast<const InOutError*>(&error); io && io->systemError() != 0)
         return QString::fromStdString(InOutError::systemMessage(io->systemError()));
     return QString::fromStdString(error.what());
-}
-
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QDateTime lastWritten(const std::string& path) {

@@ -8,7 +8,6 @@
 #include "tools/ToolWorkFile.h"
 
 #include "checksum/QXRTNoAccess.h"
-#include "compare/HeaderLines.h"
 #include "compare/LevelsetDiff.h"
 #include "compare/LevelsetText.h"
 #include "compare/ThreeWayMerge.h"
@@ -557,12 +556,6 @@ int runMerge(const Arguments& args) {
     const LoadedWorkFile& base = versions[0];
     LoadedWorkFile& ours = versions[1];
     const LoadedWorkFile& theirs = versions[2];
-    std::vector<std::string> header;
-    try {
-        header = readWorkFileHeaderLines(files[1]);
-    } catch (const EditorError& error) {
-        throw ToolError(files[1] + ": " + error.what());
-    }
 
     std::vector<Conflict> conflicts;
     try {
@@ -572,7 +565,8 @@ int runMerge(const Arguments& args) {
     }
     // As the editor writes it, with ours' header and version line.
     try {
-        SaveWorkFile(output, header, *ours.store, ours.levelsRead, ours.header.version.text);
+        SaveWorkFile(output, ours.headerLines, *ours.store, ours.levelsRead,
+                     ours.header.version.text);
     } catch (const EditorError& error) {
         throw ToolError(output + ": " + error.what());
     }

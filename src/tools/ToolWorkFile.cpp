@@ -46,6 +46,10 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
+    LineReader head(file);
+    loaded.headerLines.reserve(kWorkFileHeaderLines);
+    for (int i = 0; i < kWorkFileHeaderLines; ++i)
+        loaded.headerLines.emplace_back(head.next());
     // One pass over the file: the header lines, the levelset, then on to the last line.
     LineReader in(file);
     const std::string_view line52 = ReadWorkFileHeaderLines(in, loaded.header);
@@ -94,10 +98,6 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     return loaded;
 }
 
-namespace {
-constexpr int kGridLimit = 100; // columns and rows, as the editor's grid controls allow
-} // namespace
-
 std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
                                                 const std::string& displayName) {
     TextFile file;
@@ -110,18 +110,18 @@ std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
     // lacks reads as empty lines and fails there.
     SingleLevelContent content;
     try {
-        content = ParseSingleLevelFile(file, kGridLimit, kGridLimit);
+        content = ParseSingleLevelFile(file, kMaxColumns, kMaxRows);
     } catch (const LineConvertError& error) {
         throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " + error.what());
     }
-    const auto checked = [&](int32_t value, int line, const char* what) {
-        if (value < 1 || value > kGridLimit)
+    const auto checked = [&](int32_t value, int limit, int line, const char* what) {
+        if (value < 1 || value > limit)
             throw ToolError(displayName + ":" + std::to_string(line) + ": " + what + " " +
-                            std::to_string(value) + " is outside 1.." + std::to_string(kGridLimit));
+                            std::to_string(value) + " is outside 1.." + std::to_string(limit));
         return value;
     };
-    const int columns = checked(content.storedColumns, 1, "column count");
-    const int rows = checked(content.storedRows, 2, "row count");
+    const int columns = checked(content.storedColumns, kMaxColumns, 1, "column count");
+    const int rows = checked(content.storedRows, kMaxRows, 2, "row count");
     auto store = std::make_unique<LevelStore>(LevelStore::withGrid(columns, rows, 1));
     for (int column = 0; column < columns; ++column)
         for (int row = 0; row < rows; ++row)

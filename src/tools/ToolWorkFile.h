@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brakkel::tool {
 
@@ -30,6 +31,9 @@ struct GeometryOverrides {
 struct LoadedWorkFile {
     std::string displayName; // the path as given, UTF-8, for messages
     WorkFileHeaderFields header;
+    // Lines 1..52 as they stand (Windows-1252, no line ends; empty past the file's end), for
+    // writing the file again with its own header.
+    std::vector<std::string> headerLines;
     std::unique_ptr<LevelStore> store; // levels 1..levelsRead, unit 100 as the editor has it
     int levelsRead = 0;
     // The levels a command works on by default: --levels, or every level read.

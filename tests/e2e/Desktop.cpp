@@ -1,5 +1,8 @@
 #include "Desktop.h"
 
+#include "files/WorkFile.h"
+#include "store/LevelStore.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -410,8 +413,9 @@ void DesktopTest::start(bool withManager, const std::vector<std::string>& argume
     ASSERT_NO_FATAL_FAILURE(desktop.startDisplay());
     // The pointer starts in the middle of the screen; out of the way it moves no cursor cell.
     desktop.moveTo({0, 0});
-    if (withManager)
+    if (withManager) {
         ASSERT_NO_FATAL_FAILURE(desktop.startWindowManager());
+    }
     editor.emplace(desktop, scratch / programFolderName);
     editor->start(arguments);
 
@@ -476,6 +480,29 @@ void DesktopTest::strokeOfThreeDonuts() {
     desktop.moveTo(cellCentre(3, 3));
     desktop.moveTo(cellCentre(4, 3));
     desktop.release(1);
+}
+
+void writeWorkFile(const fs::path& file, int columns, int rows, int levels,
+                   const std::function<void(brakkel::LevelStore&)>& fill) {
+    brakkel::LevelStore store = brakkel::LevelStore::withGrid(columns, rows, levels);
+    const int32_t defaults[brakkel::kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
+                                                    0,    507,  2410,  1000, 1301, 1001};
+    for (int level = 1; level <= levels; ++level)
+        for (int k = 1; k <= brakkel::kValueCount; ++k)
+            store.extraValue(level, k) = defaults[k - 1];
+    if (fill)
+        fill(store);
+    brakkel::WorkFileHeader header;
+    header.cellWidth = header.cellHeight = 15;
+    header.columnCount = columns;
+    header.rowCount = rows;
+    header.currentLevel = 1;
+    header.maxLevels = levels;
+    header.transparency = 10;
+    header.nameLength = 20;
+    header.checkBoxes[2] = header.checkBoxes[5] = true; // show back and front graphics
+    fs::create_directories(file.parent_path());
+    brakkel::SaveWorkFile(file.string(), header, store, levels, "102");
 }
 
 void DesktopTest::answerRestoreWithYes() {

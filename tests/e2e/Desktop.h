@@ -26,6 +26,10 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace brakkel {
+class LevelStore;
+}
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -53,6 +57,12 @@ struct Extents {
     int top = 0;
     int bottom = 0;
 };
+
+// Writes a levelset as the editor saves it: `levels` levels of columns x rows cells of 15 x 15
+// pixels, each with the values a start gives a level (which the settings controls can show),
+// back and front graphics shown, on level 1. `fill` may put cells and names in first.
+void writeWorkFile(const fs::path& file, int columns, int rows, int levels,
+                   const std::function<void(brakkel::LevelStore&)>& fill = {});
 
 // A started child process, in its own process group so that ending it ends its children.
 class Process {

@@ -12,26 +12,10 @@ constexpr int kColumns = 100;
 constexpr int kRows = 100;
 constexpr int kLevels = 50; // the editor's own count: only the grid is new
 
-// An empty levelset of two levels in the large grid, as the editor would save it.
+// An empty levelset in the large grid, as the editor would save it.
 fs::path writeLargeWorkFile(const fs::path& folder) {
-    brakkel::LevelStore store = brakkel::LevelStore::withGrid(kColumns, kRows, kLevels);
-    // The values a new level gets; the settings panel reads its fields out of them.
-    const int32_t defaults[] = {2016, 1008, 12000, 3008, 1524, 712, 0, 507, 2410, 1000, 1301, 1001};
-    for (int level = 1; level <= kLevels; ++level)
-        for (int k = 1; k <= 12; ++k)
-            store.extraValue(level, k) = defaults[k - 1];
-    brakkel::WorkFileHeader header;
-    header.cellWidth = header.cellHeight = 15;
-    header.columnCount = kColumns;
-    header.rowCount = kRows;
-    header.currentLevel = 1;
-    header.maxLevels = kLevels;
-    header.transparency = 10;
-    header.nameLength = 20;
-    header.checkBoxes[2] = header.checkBoxes[5] = true; // show back and front graphics
-    fs::create_directories(folder);
     const fs::path file = folder / "Gross.LED";
-    brakkel::SaveWorkFile(file.string(), header, store, kLevels, "102");
+    writeWorkFile(file, kColumns, kRows, kLevels);
     return file;
 }
 

@@ -15,24 +15,11 @@ namespace {
 // A levelset of the editor's default grid whose level `level` holds `donuts` donuts in its
 // bottom row and whose level 1 has the given name.
 void writeLevelset(const fs::path& path, const std::string& name, int level, int donuts) {
-    brakkel::LevelStore store = brakkel::LevelStore::withGrid(30, 24, 50);
-    store.levelName(1) = name;
-    // The values a start gives every level, which the settings controls can show.
-    const int32_t defaults[brakkel::kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
-                                                    0,    507,  2410,  1000, 1301, 1001};
-    for (int level = 1; level <= 50; ++level)
-        for (int k = 1; k <= brakkel::kValueCount; ++k)
-            store.extraValue(level, k) = defaults[k - 1];
-    for (int column = 0; column < donuts; ++column)
-        store.cell(level, column, 23) = 300; // a donut
-    brakkel::WorkFileHeader header;
-    header.cellWidth = 15;
-    header.cellHeight = 15;
-    header.columnCount = 30;
-    header.rowCount = 24;
-    header.currentLevel = 1;
-    header.maxLevels = 50;
-    brakkel::SaveWorkFile(path.string(), header, store, 50, "102");
+    writeWorkFile(path, 30, 24, 50, [&](brakkel::LevelStore& store) {
+        store.levelName(1) = name;
+        for (int column = 0; column < donuts; ++column)
+            store.cell(level, column, 23) = 300; // a donut
+    });
 }
 
 // The painted cells of a level (every test paints donuts only).

@@ -463,7 +463,8 @@ TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {
     auto framesAfter = [&](const std::function<void()>& step) {
         const int before = canvas.presentCount();
         step();
-        QTest::qWaitFor([&] { return canvas.presentCount() > before; }, 2000);
+        (void)QTest::qWaitFor([&] { return canvas.presentCount() > before; },
+                              2000); // counted below
         return canvas.presentCount() - before;
     };
     move(centre(2, 2));

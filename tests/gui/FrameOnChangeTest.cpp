@@ -4,6 +4,7 @@
 #include "canvas/FrameRenderer.h"
 
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <functional>
 
 using namespace brakkel;
@@ -143,6 +144,34 @@ TEST_F(FrameOnChangeTest, FramesComeAfterChangesAndNotWhileNothingChanges) {
     EXPECT_EQ(presented(), wholePicture());
     QTest::qWait(200);
     EXPECT_EQ(canvas.presentCount(), frames + 2);
+}
+
+// A frame that fails asks for the next one itself: once the cause has gone the canvas is
+// drawn again, although nothing else asked for a frame.
+TEST_F(FrameOnChangeTest, AFailedFrameIsTriedAgain) {
+    showBothWindows(*form1, *form2);
+    if (!makeActive(*form1))
+        GTEST_SKIP() << "this platform never makes the application active";
+    DXDraw& canvas = *form1->DXDraw1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.presentCount() >= 1; }, 2000));
+    QTest::qWait(200); // whatever start-up still asked for
+    const int frames = canvas.presentCount();
+
+    // A level beyond the store: the frames fail.
+    f2().UpDown6->setMaximum(60);
+    f2().UpDown6->setPosition(60);
+    QTest::qWait(150);
+    EXPECT_EQ(canvas.presentCount(), frames);
+
+    // The cause gone, and a cell changed, behind the back of every request.
+    {
+        const QSignalBlocker quiet(f2().UpDown6);
+        f2().UpDown6->setPosition(1);
+    }
+    store().cell(1, 2, 3) = 300;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.presentCount() > frames; }, 1000))
+        << "no frame after the failed one";
+    EXPECT_EQ(presented(), wholePicture());
 }
 
 // At most one tick per interval; a request after a quiet interval ticks at once.

@@ -320,18 +320,9 @@ TEST_F(LevelOverviewTest, InsertAndDeleteFromTheContextMenu) {
     store().levelName(50).clear();
     f2().UpDown6->setPosition(3);
     f2().UpDown6Click();
-    const auto run = [this](int level, const QString& caption) {
-        std::unique_ptr<QMenu> menu = overview->contextMenuFor(level);
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == caption)
-                chosen = action;
-        ASSERT_NE(chosen, nullptr) << caption.toStdString();
-        chosen->trigger();
-    };
 
     f2().EraseLevel1->trigger();
-    run(2, "Insert empty level here");
+    chooseFromMenu(2, "Insert empty level here");
     EXPECT_EQ(store().levelName(2), "");
     EXPECT_EQ(store().extraValue(2, 1), 2016); // the settings of an untouched level
     EXPECT_EQ(store().levelName(3), "L2");
@@ -341,9 +332,9 @@ TEST_F(LevelOverviewTest, InsertAndDeleteFromTheContextMenu) {
     EXPECT_FALSE(f2().Rckgngig1->isEnabled());
 
     dialogs.confirmAnswers = {false, true};
-    run(1, "Delete level");
+    chooseFromMenu(1, "Delete level");
     EXPECT_EQ(store().levelName(1), "L1") << "No keeps the level";
-    run(1, "Delete level");
+    chooseFromMenu(1, "Delete level");
     EXPECT_EQ(dialogs.shown.back().kind, "confirm");
     EXPECT_EQ(store().levelName(1), "");
     EXPECT_EQ(store().levelName(2), "L2");

@@ -56,8 +56,9 @@ TEST_F(DiffTest, ExitStatusSameDifferentAndTrouble) {
     for (const auto& c : cases) {
         const ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(r.out, "");
+        }
         EXPECT_EQ(r.err.empty(), c.status != 2) << r.err;
     }
 }
