@@ -30,6 +30,16 @@ public: // the steps of the table below reach in
     }
     using EditorTest::f2;
     using EditorTest::store;
+    // Both windows shown and the application active, past the frames start-up asked for;
+    // active stays false where the platform never makes the application active.
+    void runAsOnADesktop(bool& active) {
+        ASSERT_NO_FATAL_FAILURE(showBothWindows(*form1, *form2));
+        active = makeActive(*form1);
+        if (!active)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form1->DXDraw1->presentCount() >= 1; }, 2000));
+        QTest::qWait(200); // whatever start-up still asked for
+    }
     void setCell(int column, int row, int32_t value) {
         store().cell(f2().CurrentLevel(), column, row) = value;
         form1->changes.levelChanged(f2().CurrentLevel());
@@ -110,12 +120,11 @@ TEST_F(FrameOnChangeTest, ANewCursorCellChangesOnlyTheTitle) {
 // The windows as a designer has them: frames come by themselves after changes, none while
 // nothing changes, however long.
 TEST_F(FrameOnChangeTest, FramesComeAfterChangesAndNotWhileNothingChanges) {
-    showBothWindows(*form1, *form2);
-    if (!makeActive(*form1))
+    bool active = false;
+    ASSERT_NO_FATAL_FAILURE(runAsOnADesktop(active));
+    if (!active)
         GTEST_SKIP() << "this platform never makes the application active";
     DXDraw& canvas = *form1->DXDraw1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.presentCount() >= 1; }, 2000));
-    QTest::qWait(200); // whatever start-up still asked for
     const int frames = canvas.presentCount();
 
     QTest::qWait(300); // six periods of the old frame timer
@@ -149,12 +158,11 @@ TEST_F(FrameOnChangeTest, FramesComeAfterChangesAndNotWhileNothingChanges) {
 // A frame that fails asks for the next one itself: once the cause has gone the canvas is
 // drawn again, although nothing else asked for a frame.
 TEST_F(FrameOnChangeTest, AFailedFrameIsTriedAgain) {
-    showBothWindows(*form1, *form2);
-    if (!makeActive(*form1))
+    bool active = false;
+    ASSERT_NO_FATAL_FAILURE(runAsOnADesktop(active));
+    if (!active)
         GTEST_SKIP() << "this platform never makes the application active";
     DXDraw& canvas = *form1->DXDraw1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.presentCount() >= 1; }, 2000));
-    QTest::qWait(200); // whatever start-up still asked for
     const int frames = canvas.presentCount();
 
     // A level beyond the store: the frames fail.
