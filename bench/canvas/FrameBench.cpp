@@ -39,7 +39,8 @@ BENCHMARK(Frame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond
 
 // The same frame while a filled rectangle is dragged over the whole level: every cell is
 // previewed (its new pictures under a tint) over the frame, and the preview is worked out
-// again as at a mouse move.
+// again as at a mouse move to another cell (the drag's end goes back and forth between the
+// last two cells of the bottom row).
 void FrameWithToolPreview(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
@@ -53,8 +54,10 @@ void FrameWithToolPreview(benchmark::State& state) {
     tools.move(context, {0, 0});
     tools.press(context, 0, {0, 0});
     QImage surface(surfaceSize(store), QImage::Format_RGB32);
+    int end = 0;
     for (auto _ : state) {
-        tools.move(context, {columns - 1, rows - 1});
+        end = 1 - end;
+        tools.move(context, {columns - 1 - end, rows - 1});
         renderLevel(surface, store, options, art);
         drawToolOverlay(surface, store, options, art, tools.overlay());
         benchmark::DoNotOptimize(countStatus(store, 1));

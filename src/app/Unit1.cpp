@@ -239,8 +239,9 @@ void TForm1::requestWholeFrame() {
 
 void TForm1::DrawFrame() {
     const FrameOptions options = frameOptions();
-    const FrameInputs inputs{options,         store.columnCount, store.rowCount,
-                             store.cellWidth, store.cellHeight,  store.canvasFillColor};
+    const FrameInputs inputs{
+        options,          store.columnCount,    store.rowCount,       store.cellWidth,
+        store.cellHeight, store.foregroundUnit, store.canvasFillColor};
     const int base = store.levelBase(options.level);
     std::vector<int32_t> cells(static_cast<std::size_t>(store.columnCount) * store.rowCount);
     for (int r = 0; r < store.rowCount; ++r)
@@ -275,11 +276,12 @@ void TForm1::DrawFrame() {
         }
     }
 
-    // The drawing tools' preview and frames lie over the picture, worked out from the store as
-    // it is now (an undo may have changed it under a drag). Where they lay last time and where
-    // they lie now is drawn again when they changed.
+    // The drawing tools' preview and frames lie over the picture. The mouse handlers have
+    // worked them out already; they are worked out again only when the store changed under
+    // them since (an undo during a drag). Where they lay last time and where they lie now is
+    // drawn again when they changed.
     if (tools.dragging() || tools.pasting() || !tools.overlay().empty())
-        tools.refresh(toolContext());
+        tools.update(toolContext());
     if (!whole && tools.overlay() != lastOverlay_)
         area = area.united(toolOverlayBounds(store, lastOverlay_))
                    .united(toolOverlayBounds(store, tools.overlay()));

@@ -115,6 +115,7 @@ private:
     struct FrameInputs {
         brakkel::FrameOptions options;
         int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
+        int32_t foregroundUnit = 0; // which pictures a cell value shows
         uint32_t fill = 0;
         bool operator==(const FrameInputs&) const = default;
     };

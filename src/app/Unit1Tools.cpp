@@ -10,7 +10,7 @@
 using namespace brakkel;
 
 ToolContext TForm1::toolContext() const {
-    return {store, Form2->CurrentLevel(), paintOptions()};
+    return {store, Form2->CurrentLevel(), paintOptions(), changes.counter()};
 }
 
 void TForm1::SetDrawingTool(DrawingTool tool) {
@@ -27,7 +27,7 @@ void TForm1::SetDrawingTool(DrawingTool tool) {
 bool TForm1::CancelTool() {
     if (!tools.cancel())
         return false;
-    tools.refresh(toolContext());
+    tools.update(toolContext());
     ToolStateChanged();
     return true;
 }
@@ -35,7 +35,7 @@ bool TForm1::CancelTool() {
 void TForm1::DropSelection() {
     tools.cancelDrag();
     tools.dropSelection();
-    tools.refresh(toolContext());
+    tools.update(toolContext());
     ToolStateChanged();
 }
 
@@ -56,7 +56,7 @@ void TForm1::ApplyToolOperation(const std::vector<CellChange>& cellChanges) {
         if (ApplyChanges(store, level, cellChanges))
             changes.levelChanged(level);
     }
-    tools.refresh(toolContext());
+    tools.update(toolContext());
     ToolStateChanged();
 }
 

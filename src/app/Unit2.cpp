@@ -633,13 +633,14 @@ void TForm2::ResizeLevelArrays() {
 }
 
 void TForm2::ArrangeWindows() {
-    // The surface takes the grid's size and the canvas window is fitted around it (in
-    // PlaceWindows, which knows how much room the screen leaves).
-    Form1.LayOutCanvas(Form1.fullClientSize());
-    Form1.repaint();
+    // The view of a new grid starts at its top-left corner.
+    Form1.scrollCanvasTo(QPoint(0, 0));
     Form1.store.paintMode = 2;
     adjustSize();
+    // The surface takes the grid's size and the canvas window is fitted around it, in
+    // PlaceWindows, which knows how much room the screen leaves.
     PlaceWindows();
+    Form1.repaint();
     Form1.requestFrame();
 }
 

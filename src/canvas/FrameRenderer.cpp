@@ -20,16 +20,13 @@ void drawUnknownItemMark(QPainter& painter, int x, int y, int width, int height)
     painter.drawLine(x + width - 1, y, x, y + height - 1);
 }
 
-namespace {
-
-void drawPicture(QPainter& painter, const ImageList& list, int index, int x, int y, QSize cell) {
+void drawItemPicture(QPainter& painter, const ImageList& list, int index, int x, int y,
+                     QSize cellSize) {
     if (index >= 0 && index < list.count())
         list.draw(painter, index, x, y);
     else
-        drawUnknownItemMark(painter, x, y, cell.width(), cell.height());
+        drawUnknownItemMark(painter, x, y, cellSize.width(), cellSize.height());
 }
-
-} // namespace
 
 void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
                  const Artwork& art) {
@@ -85,25 +82,19 @@ void drawLevel(QImage& target, const LevelStore& store, const FrameOptions& opti
                 art.grid.draw(painter, 0, gc * cw, gr * ch);
         }
 
-    if (options.showBackGraphics && art.backgrounds.count() > 0)
+    // All backgrounds first, then all foregrounds: a picture may reach into the next cells, and
+    // foregrounds lie over every background.
+    if (drawsBackgrounds(options, art))
         for (int r = firstR; r <= lastCellR; ++r)
-            for (int c = firstC; c <= lastCellC; ++c) {
-                const int32_t v = value(c, r);
-                if (v <= 0)
-                    continue;
-                if (v < unit)
-                    drawPicture(painter, art.backgrounds, v - 1, c * cw, r * ch, cellSize);
-                else if (v % unit != 0)
-                    drawPicture(painter, art.backgrounds, v % unit - 1, c * cw, r * ch, cellSize);
-            }
+            for (int c = firstC; c <= lastCellC; ++c)
+                if (const auto index = cellPictures(value(c, r), unit).background)
+                    drawItemPicture(painter, art.backgrounds, *index, c * cw, r * ch, cellSize);
 
-    if (options.showFrontGraphics && art.foregrounds.count() > 0)
+    if (drawsForegrounds(options, art))
         for (int r = firstR; r <= lastCellR; ++r)
-            for (int c = firstC; c <= lastCellC; ++c) {
-                const int32_t v = value(c, r);
-                if (v > 0 && v >= unit)
-                    drawPicture(painter, art.foregrounds, v / unit - 1, c * cw, r * ch, cellSize);
-            }
+            for (int c = firstC; c <= lastCellC; ++c)
+                if (const auto index = cellPictures(value(c, r), unit).foreground)
+                    drawItemPicture(painter, art.foregrounds, *index, c * cw, r * ch, cellSize);
 
     if (options.cellNumbers) {
         painter.setFont(fonts::serifFontPoints(std::min(cw, ch) / 2));

@@ -5,6 +5,10 @@
 
 #include <QImage>
 #include <QString>
+#include <cstdint>
+#include <optional>
+
+class QPainter;
 
 namespace brakkel {
 
@@ -22,6 +26,43 @@ struct FrameOptions {
 
     bool operator==(const FrameOptions&) const = default;
 };
+
+// The pictures a cell value shows, as indexes into the background and foreground lists. The
+// background part (the value itself below the foreground unit, the value mod the unit above
+// it) b shows background picture b - 1; the foreground kind (the value div the unit) k shows
+// foreground picture k - 1. A part of 0, and any value of 0 or below, shows nothing. An index
+// may name no picture of its list (only files make such values): drawItemPicture then draws
+// the unknown-item mark. The frame and the drawing tools' preview both draw by this rule.
+struct CellPictures {
+    std::optional<int> background;
+    std::optional<int> foreground;
+};
+
+inline CellPictures cellPictures(int32_t value, int32_t foregroundUnit) {
+    CellPictures pictures;
+    if (value <= 0 || foregroundUnit <= 0)
+        return pictures;
+    // Below the unit the value is its own remainder, so one test serves both cases.
+    if (value % foregroundUnit != 0)
+        pictures.background = value % foregroundUnit - 1;
+    if (value >= foregroundUnit)
+        pictures.foreground = value / foregroundUnit - 1;
+    return pictures;
+}
+
+// Whether the pictures of a layer are drawn at all: its switch is on and its list holds a
+// picture.
+inline bool drawsBackgrounds(const FrameOptions& options, const Artwork& art) {
+    return options.showBackGraphics && art.backgrounds.count() > 0;
+}
+inline bool drawsForegrounds(const FrameOptions& options, const Artwork& art) {
+    return options.showFrontGraphics && art.foregrounds.count() > 0;
+}
+
+// Draws picture index of list with its top-left corner at x, y, or the unknown-item mark over
+// a cell of cellSize when the list has no such picture.
+void drawItemPicture(QPainter& painter, const ImageList& list, int index, int x, int y,
+                     QSize cellSize);
 
 // The surface size for the store's grid: columns x cell width by rows x cell height.
 QSize surfaceSize(const LevelStore& store);

@@ -20,25 +20,15 @@ QRect cellRect(const LevelStore& store, const CellRect& rect) {
                  rect.columns * store.cellWidth, rect.rows * store.cellHeight);
 }
 
+// The pictures of one cell value, as the frame draws them.
 void drawPictures(QPainter& painter, const LevelStore& store, const FrameOptions& options,
                   const Artwork& art, int32_t v, int x, int y) {
-    const int32_t unit = store.foregroundUnit;
-    if (v <= 0 || unit <= 0)
-        return;
-    auto draw = [&](const ImageList& list, int index) {
-        if (index >= 0 && index < list.count())
-            list.draw(painter, index, x, y);
-        else
-            drawUnknownItemMark(painter, x, y, store.cellWidth, store.cellHeight);
-    };
-    if (options.showBackGraphics && art.backgrounds.count() > 0) {
-        if (v < unit)
-            draw(art.backgrounds, v - 1);
-        else if (v % unit != 0)
-            draw(art.backgrounds, v % unit - 1);
-    }
-    if (options.showFrontGraphics && art.foregrounds.count() > 0 && v >= unit)
-        draw(art.foregrounds, v / unit - 1);
+    const CellPictures pictures = cellPictures(v, store.foregroundUnit);
+    const QSize cellSize(store.cellWidth, store.cellHeight);
+    if (pictures.background && drawsBackgrounds(options, art))
+        drawItemPicture(painter, art.backgrounds, *pictures.background, x, y, cellSize);
+    if (pictures.foreground && drawsForegrounds(options, art))
+        drawItemPicture(painter, art.foregrounds, *pictures.foreground, x, y, cellSize);
 }
 
 // Copies an opaque tile of the target's own format into it, row by row (cheaper than a

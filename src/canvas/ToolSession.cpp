@@ -13,23 +13,29 @@ void ToolSession::setTool(DrawingTool tool) {
     paste_.reset();
     overlay_.preview.clear();
     overlay_.block.reset();
+    stateChanged();
 }
 
 void ToolSession::move(const ToolContext& context, Cell cell) {
-    mouse_ = cell;
-    if (drag_)
-        drag_->current = cell;
-    refresh(context);
+    // The mouse reports every pixel; the overlay changes only with the cell.
+    if (!(cell == mouse_)) {
+        mouse_ = cell;
+        if (drag_)
+            drag_->current = cell;
+        stateChanged();
+    }
+    update(context);
 }
 
 std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& context, int button,
                                                           Cell cell) {
     mouse_ = cell;
+    stateChanged();
     if (drag_) {
         // The other button cancels: the designer changed their mind half-way.
         if (button != drag_->button)
             drag_.reset();
-        refresh(context);
+        update(context);
         return std::nullopt;
     }
     if (paste_) {
@@ -37,7 +43,7 @@ std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& con
             return PasteChanges(context.store, context.level, *paste_, cell);
         if (button == kRight)
             paste_.reset();
-        refresh(context);
+        update(context);
         return std::nullopt;
     }
     switch (tool_) {
@@ -59,7 +65,7 @@ std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& con
         drag_ = Drag{DragKind::Shape, button, cell, cell};
         break;
     }
-    refresh(context);
+    update(context);
     return std::nullopt;
 }
 
@@ -67,6 +73,7 @@ std::optional<std::vector<CellChange>> ToolSession::release(const ToolContext& c
                                                             int button) {
     if (!drag_ || button != drag_->button)
         return std::nullopt;
+    stateChanged();
     std::optional<std::vector<CellChange>> operation;
     switch (drag_->kind) {
     case DragKind::Shape:
@@ -85,7 +92,7 @@ std::optional<std::vector<CellChange>> ToolSession::release(const ToolContext& c
         break;
     }
     drag_.reset();
-    refresh(context);
+    update(context);
     return operation;
 }
 
@@ -98,12 +105,14 @@ bool ToolSession::cancel() {
         selection_.reset();
     else
         return false;
+    stateChanged();
     return true;
 }
 
 void ToolSession::cancelDrag() {
     drag_.reset();
     overlay_.preview.clear();
+    stateChanged();
 }
 
 std::optional<CellRect> ToolSession::selection(const ToolContext& context) const {
@@ -121,19 +130,22 @@ void ToolSession::select(const ToolContext& context, const CellRect& rect) {
     else
         selection_ =
             Selection{clipped, context.level, context.store.columnCount, context.store.rowCount};
+    stateChanged();
 }
 
 void ToolSession::startPaste(const ToolContext& context, CellBlock block) {
     drag_.reset();
     paste_ = std::move(block);
-    refresh(context);
+    stateChanged();
+    update(context);
 }
 
 void ToolSession::flipPaste(const ToolContext& context, bool horizontally) {
     if (!paste_)
         return;
     paste_ = horizontally ? FlipBlockHorizontally(*paste_) : FlipBlockVertically(*paste_);
-    refresh(context);
+    stateChanged();
+    update(context);
 }
 
 Cell ToolSession::moveTarget() const {
@@ -172,7 +184,23 @@ std::vector<CellChange> ToolSession::dragChanges(const ToolContext& context) con
     return PaintChanges(context.store, context.level, cells, mode, context.options);
 }
 
-void ToolSession::refresh(const ToolContext& context) {
+ToolSession::OverlayInputs ToolSession::inputsOf(const ToolContext& context) {
+    const LevelStore& store = context.store;
+    return {context.changeCount, context.level,        store.columnCount, store.rowCount,
+            store.activeItem,    store.foregroundUnit, context.options};
+}
+
+void ToolSession::update(const ToolContext& context) {
+    const OverlayInputs inputs = inputsOf(context);
+    if (overlayInputs_ == inputs)
+        return;
+    overlayInputs_.reset(); // stays stale if working it out fails
+    computeOverlay(context);
+    overlayInputs_ = inputs;
+}
+
+void ToolSession::computeOverlay(const ToolContext& context) {
+    ++computations_;
     overlay_ = {};
     if (drag_) {
         overlay_.preview = dragChanges(context);

@@ -3,6 +3,7 @@
 #include "editing/DrawingTools.h"
 #include "store/LevelStore.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct ToolContext {
     const LevelStore& store;
     int level = 1;
     PaintOptions options;
+    // The count of changes reported so far (LevelsetChanges::counter). Cells change only with
+    // a report, so while it stays the same the preview worked out from them stays right.
+    uint64_t changeCount = 0;
 };
 
 // What the canvas draws over the frame: the cells an operation will change, with their new
@@ -61,7 +65,10 @@ public:
 
     // The selection, when it belongs to the level and grid shown.
     std::optional<CellRect> selection(const ToolContext& context) const;
-    void dropSelection() { selection_.reset(); }
+    void dropSelection() {
+        selection_.reset();
+        stateChanged();
+    }
     // Makes the rectangle (clipped to the grid) the selection of the level shown.
     void select(const ToolContext& context, const CellRect& rect);
 
@@ -71,9 +78,14 @@ public:
     // Mirrors the block being pasted.
     void flipPaste(const ToolContext& context, bool horizontally);
 
-    // Works out the preview again from the store (after it changed under the session).
-    void refresh(const ToolContext& context);
+    // Brings the overlay up to date: works it out again when the session's state or what it
+    // reads of the context (the cells, the level, the grid, the item, the layer switches)
+    // changed since it was last worked out, and otherwise keeps it. A fill under the mouse
+    // is a flood fill; the frame asks for the overlay at every tick.
+    void update(const ToolContext& context);
     const ToolOverlay& overlay() const { return overlay_; }
+    // How often the overlay was worked out, for the tests that check it is not done twice.
+    uint64_t overlayComputations() const { return computations_; }
 
 private:
     enum class DragKind { Shape, Span, Move };
@@ -90,8 +102,24 @@ private:
         int rows = 0;
     };
 
+    // Everything of the context the overlay is worked out from.
+    struct OverlayInputs {
+        uint64_t changeCount = 0;
+        int level = 0;
+        int columns = 0;
+        int rows = 0;
+        int32_t activeItem = 0;
+        int32_t foregroundUnit = 0;
+        PaintOptions options;
+        bool operator==(const OverlayInputs&) const = default;
+    };
+    static OverlayInputs inputsOf(const ToolContext& context);
+
     std::vector<CellChange> dragChanges(const ToolContext& context) const;
     Cell moveTarget() const;
+    // The session's state changed: the overlay must be worked out again.
+    void stateChanged() { overlayInputs_.reset(); }
+    void computeOverlay(const ToolContext& context);
 
     DrawingTool tool_ = DrawingTool::Freehand;
     Cell mouse_;
@@ -99,6 +127,8 @@ private:
     std::optional<Selection> selection_;
     std::optional<CellBlock> paste_;
     ToolOverlay overlay_;
+    std::optional<OverlayInputs> overlayInputs_; // what overlay_ shows; none when it is stale
+    uint64_t computations_ = 0;
 };
 
 } // namespace brakkel

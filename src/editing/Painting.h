@@ -18,6 +18,7 @@ struct PaintOptions {
     bool showBackGraphics = true;
     bool showFrontGraphics = true;
     bool keepForeground = false;
+    bool operator==(const PaintOptions&) const = default;
 };
 
 // The value a cell v takes under one event of the stroke mode (paint or erase) with the item

@@ -447,6 +447,47 @@ TEST_F(DrawingToolsTest, TheFrameShowsThePreviewAndTheSelection) {
     EXPECT_EQ(selected.copy(5 * 15, 5 * 15, 60, 60), before.copy(5 * 15, 5 * 15, 60, 60));
 }
 
+// A fill under the mouse is a flood fill over the level: the mouse handler works the preview
+// out once for each cell the drag reaches, and the frames show that one. Only a change of
+// what the preview is worked out from (the cells, the item) makes a frame work it out again.
+TEST_F(DrawingToolsTest, APreviewIsWorkedOutOncePerChange) {
+    store().activeItem = 4;
+    choose(DrawingTool::FilledRectangle);
+    drag(Qt::LeftButton, {0, 0}, {4, 4}); // something for the undo below to take back
+    choose(DrawingTool::FillArea);
+    move(centre(10, 10));
+    form1->DrawFrame();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint64_t computations; // of the preview, in the step and two frames after it
+        std::size_t previewed; // cells in the preview after the frames
+    };
+    const int cells = 30 * 24;
+    const std::vector<Step> steps = {
+        {"press", [&] { press(Qt::LeftButton, centre(10, 10)); }, 1, cells - 25},
+        {"move to another cell", [&] { move(centre(11, 10)); }, 1, cells - 25},
+        {"move within the cell", [&] { move(centre(11, 10) + QPoint(3, 2)); }, 0, cells - 25},
+        {"frames alone", [] {}, 0, cells - 25},
+        {"undo under the drag", [&] { f2().Rckgngig1->trigger(); }, 1, cells},
+        {"another item", [&] { store().activeItem = 5; }, 1, cells},
+        {"move to a third cell", [&] { move(centre(12, 10)); }, 1, cells},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = form1->tools.overlayComputations();
+        step.act();
+        form1->DrawFrame();
+        form1->DrawFrame();
+        EXPECT_EQ(form1->tools.overlayComputations() - before, step.computations) << step.what;
+        EXPECT_EQ(form1->tools.overlay().preview.size(), step.previewed) << step.what;
+    }
+    EXPECT_EQ(form1->tools.overlay().preview.front().value, 5);
+    release(Qt::LeftButton, centre(12, 10));
+    EXPECT_EQ(cell(29, 23), 5);
+    EXPECT_EQ(cell(0, 0), 5); // the rectangle was taken back before the fill
+}
+
 // Frames come only when something changes: a preview that appears, moves or goes is such a
 // change, though the store stays as it is.
 TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {

@@ -85,6 +85,8 @@ TEST_F(FrameOnChangeTest, AFrameAfterAChangeShowsTheWholePictureOfTheChangedStat
              t.store().cell(2, 1, 1) = 5;
              t.f2().UpDown6->setPosition(2);
          }},
+        // The same cell values show other pictures (the unit has no control that is enabled).
+        {"another foreground unit", [](FrameOnChangeTest& t) { t.store().foregroundUnit = 3; }},
     };
     for (const QSize cell : {QSize(15, 15), QSize(7, 9), QSize(22, 4)}) {
         f2().UpDown1->setPosition(cell.width());
@@ -96,6 +98,7 @@ TEST_F(FrameOnChangeTest, AFrameAfterAChangeShowsTheWholePictureOfTheChangedStat
         f2().CheckBox6->setChecked(true);
         f2().CheckBox1->setChecked(false);
         store().canvasFillColor = 0;
+        store().foregroundUnit = kDefaultForegroundUnit;
         form1->DrawFrame();
         ASSERT_EQ(presented(), wholePicture()) << "first frame";
         for (const Step& step : steps) {
