@@ -59,6 +59,21 @@ TEST_F(CanvasViewTest, AGridLargerThanTheScreenFitsWithTheEditorWindowBelowIt) {
     EXPECT_EQ(canvas().viewOffset(), QPoint(0, 0));
 }
 
+// A new grid is laid out afresh: its view starts at the top-left corner, wherever the view of
+// the old one was scrolled to.
+TEST_F(CanvasViewTest, ANewGridIsShownFromItsTopLeftCorner) {
+    showBothWindows(*form1, *form2);
+    setGrid(100, 100);
+    form1->scrollCanvasTo(QPoint(300, 400));
+    ASSERT_EQ(canvas().viewOffset(), QPoint(300, 400));
+    f2().UpDown3->setPosition(90);
+    f2().UpDown3Click();
+    ASSERT_TRUE(form1->horizontalScroll->isVisible());
+    EXPECT_EQ(canvas().viewOffset(), QPoint(0, 0));
+    EXPECT_EQ(form1->horizontalScroll->value(), 0);
+    EXPECT_EQ(form1->verticalScroll->value(), 0);
+}
+
 TEST_F(CanvasViewTest, TheMouseMeetsTheCellsOfTheScrolledView) {
     showBothWindows(*form1, *form2);
     setGrid(100, 100);
