@@ -27,12 +27,12 @@ bool stores(std::string_view code, int32_t value) {
     return parseInt(code) == value;
 }
 
-// The position whose code is stored as value.
+// The position whose code is stored as value, as the window shows it.
 template <typename CodeOf>
-std::optional<int> positionOf(int32_t value, PositionRange positions, CodeOf codeOf) {
+SettingTexts positionOf(int32_t value, PositionRange positions, CodeOf codeOf) {
     for (int position = positions.first; position <= positions.last; ++position)
         if (stores(codeOf(position), value))
-            return position;
+            return std::vector{std::to_string(position)};
     return std::nullopt;
 }
 
@@ -58,18 +58,15 @@ SettingTexts speed(const LevelValues& values) {
 }
 
 SettingTexts music(const LevelValues& values) {
-    // Shown as stored: the default, which has no position, too.
+    // The default has no position: shown as stored.
     const int32_t value = valueOf(values, 7);
-    if (value != kNoMusicChosen && !positionOf(value, kMusics, musicCode))
-        return std::nullopt;
-    return std::vector{std::to_string(value)};
+    if (value == kNoMusicChosen)
+        return std::vector{std::to_string(value)};
+    return positionOf(value, kMusics, musicCode);
 }
 
 SettingTexts randomDonuts(const LevelValues& values) {
-    const auto count = positionOf(valueOf(values, 10), kRandomDonutCounts, randomDonutsCode);
-    if (!count)
-        return std::nullopt;
-    return std::vector{std::to_string(*count)};
+    return positionOf(valueOf(values, 10), kRandomDonutCounts, randomDonutsCode);
 }
 
 SettingTexts preview(const LevelValues& values) {
@@ -80,10 +77,7 @@ SettingTexts preview(const LevelValues& values) {
 }
 
 SettingTexts stoneSet(const LevelValues& values) {
-    const auto set = positionOf(valueOf(values, 12), kStoneSets, stoneSetCode);
-    if (!set)
-        return std::nullopt;
-    return std::vector{std::to_string(*set)};
+    return positionOf(valueOf(values, 12), kStoneSets, stoneSetCode);
 }
 
 // Every value 1..12 in exactly one group, in value order, with the settings of the window

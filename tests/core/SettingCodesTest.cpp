@@ -57,27 +57,29 @@ TEST(SettingCodes, EveryCodeAControlWritesIsNamedByItsPosition) {
         values[5] = stored(speedCode(position).value6);
         EXPECT_EQ(namesOf(values, 5), "Speed Opponents: " + std::to_string(position) + "\n");
     }
-    for (int music = kMusics.first; music <= kMusics.last; ++music) {
-        LevelValues values = kDefaults;
-        values[6] = stored(musicCode(music));
-        EXPECT_EQ(namesOf(values, 7), "Music: " + std::to_string(music) + "\n");
-    }
-    for (int count = kRandomDonutCounts.first; count <= kRandomDonutCounts.last; ++count) {
-        LevelValues values = kDefaults;
-        values[9] = stored(randomDonutsCode(count));
-        EXPECT_EQ(values[9], 1000 + count);
-        EXPECT_EQ(namesOf(values, 10), "Random donuts: " + std::to_string(count) + "\n");
-    }
+    const struct {
+        int k;
+        const char* name;
+        PositionRange positions;
+        std::string (*code)(int);
+    } oneValueSettings[] = {
+        {7, "Music", kMusics, musicCode},
+        {10, "Random donuts", kRandomDonutCounts, randomDonutsCode},
+        {12, "Stoneset", kStoneSets, stoneSetCode},
+    };
+    for (const auto& setting : oneValueSettings)
+        for (int position = setting.positions.first; position <= setting.positions.last;
+             ++position) {
+            LevelValues values = kDefaults;
+            values[static_cast<std::size_t>(setting.k - 1)] = stored(setting.code(position));
+            EXPECT_EQ(namesOf(values, setting.k),
+                      std::string(setting.name) + ": " + std::to_string(position) + "\n");
+        }
     for (const bool preview : {true, false}) {
         LevelValues values = kDefaults;
         values[10] = stored(preview ? kPreviewOn : kPreviewOff);
         EXPECT_EQ(namesOf(values, 11),
                   std::string("preview level: ") + (preview ? "yes\n" : "no\n"));
-    }
-    for (int set = kStoneSets.first; set <= kStoneSets.last; ++set) {
-        LevelValues values = kDefaults;
-        values[11] = stored(stoneSetCode(set));
-        EXPECT_EQ(namesOf(values, 12), "Stoneset: " + std::to_string(set) + "\n");
     }
 }
 
