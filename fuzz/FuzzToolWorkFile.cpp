@@ -2,13 +2,17 @@
 // header: any header either loads within its ranges or fails with a message naming the
 // file, and a load gives the store the core's reader gives for that geometry. The first
 // input byte chooses which of --columns, --rows and --levels are given, the next three
-// their values.
+// their values. Without any, textconv's reading of the file fails alike or gives the text of
+// the loaded store.
 
 #include "FuzzSupport.h"
+#include "compare/LevelsetText.h"
 #include "files/WorkFile.h"
 #include "tools/ToolWorkFile.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 using namespace brakkel;
 
@@ -42,13 +46,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const TextFile file = TextFile::fromBytes(bytes);
     const WorkFileHeaderFields header = ReadWorkFileHeaderFields(file);
 
+    // Without overrides, also as textconv reads it: straight from the lines into text, the
+    // levels split in two halves.
+    const bool asRecorded = (given & 7) == 0;
+    std::optional<std::string> text;
+    std::string textFailure;
+    if (asRecorded) {
+        try {
+            tool::WorkFileReading reading(path, kShownName, overrides);
+            text = reading
+                       .readLevels([&](LineReader& lines) {
+                           return levelsetTextFromLines(lines, reading.columns, reading.rows,
+                                                        reading.loaded.levelsRead, 1);
+                       })
+                       .joined();
+        } catch (const tool::ToolError& error) {
+            textFailure = error.what();
+        }
+    }
+
     tool::LoadedWorkFile loaded;
     try {
         loaded = tool::loadWorkFile(path, kShownName, overrides);
     } catch (const tool::ToolError& error) {
         FUZZ_CHECK(std::strncmp(error.what(), "fuzz.LED:", 9) == 0);
+        // The same failure, named the same.
+        FUZZ_CHECK(!asRecorded || (!text && textFailure == error.what()));
         return 0;
     }
+    // The text of the store the loader fills.
+    FUZZ_CHECK(!asRecorded || (text && *text == levelsetText(*loaded.store)));
 
     // Loaded: every header value it took was in range.
     const LevelStore& store = *loaded.store;

@@ -5,10 +5,12 @@
 #include "app/WindowFrames.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
+#include "editor/Caption.h"
 #include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
 #include "store/Convert.h"
+#include "store/SettingCodes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,10 +51,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
     return control;
 }
 
-QSlider* trackBar(QWidget* parent, const char* name, int min, int max, int position, int left,
-                  int top, int width) {
+QSlider* trackBar(QWidget* parent, const char* name, PositionRange positions, int position,
+                  int left, int top, int width) {
     auto* slider = place(new FocusSlider(Qt::Horizontal, parent), name, left, top, width, 20);
-    slider->setRange(min, max);
+    slider->setRange(positions.first, positions.last);
     slider->setValue(position);
     slider->setPageStep(1);
     return slider;
@@ -267,20 +269,22 @@ void TForm2::createPanel() {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->hide();
 
+    // The level settings, named and ranged as their codes define them.
     QWidget* p = Panel1;
-    Label24 = label(p, "Label24", "Stoneset:", 8, 13, 45);
-    TrackBar4 = trackBar(p, "TrackBar4", 1, 10, 1, 56, 10, 129);
-    Label25 = label(p, "Label25", "Music:", 8, 33, 31);
-    TrackBar3 = trackBar(p, "TrackBar3", 1, 10, 1, 56, 30, 129);
-    Label22 = label(p, "Label22", "Speed Opponents:", 8, 53, 89);
-    TrackBar1 = trackBar(p, "TrackBar1", 1, 4, 2, 104, 50, 81);
-    Label23 = label(p, "Label23", "Field of view:", 8, 73, 62);
-    TrackBar2 = trackBar(p, "TrackBar2", 1, 8, 8, 80, 70, 105);
-    Label26 = label(p, "Label26", "Random donuts: 0", 8, 91, 87);
-    TrackBar5 = trackBar(p, "TrackBar5", 0, 35, 0, 104, 90, 81);
-    CheckBox25 = makeCheckBox(p, "CheckBox25", "preview level", true, 8, 108, 81);
-    CheckBox23 = makeCheckBox(p, "CheckBox23", "Show '?'", false, 8, 124, 65);
-    CheckBox22 = makeCheckBox(p, "CheckBox22", "Opponent steals donuts", true, 8, 140, 137);
+    using namespace settingNames;
+    Label24 = label(p, "Label24", settingLabel(kStoneset), 8, 13, 45);
+    TrackBar4 = trackBar(p, "TrackBar4", kStoneSets, 1, 56, 10, 129);
+    Label25 = label(p, "Label25", settingLabel(kMusic), 8, 33, 31);
+    TrackBar3 = trackBar(p, "TrackBar3", kMusics, 1, 56, 30, 129);
+    Label22 = label(p, "Label22", settingLabel(kSpeedOpponents), 8, 53, 89);
+    TrackBar1 = trackBar(p, "TrackBar1", kSpeeds, 2, 104, 50, 81);
+    Label23 = label(p, "Label23", settingLabel(kFieldOfView), 8, 73, 62);
+    TrackBar2 = trackBar(p, "TrackBar2", kFieldOfViews, 8, 80, 70, 105);
+    Label26 = label(p, "Label26", settingLabel(kRandomDonuts, 0), 8, 91, 87);
+    TrackBar5 = trackBar(p, "TrackBar5", kRandomDonutCounts, 0, 104, 90, 81);
+    CheckBox25 = makeCheckBox(p, "CheckBox25", settingName(kPreviewLevel), true, 8, 108, 81);
+    CheckBox23 = makeCheckBox(p, "CheckBox23", settingName(kShowQuestion), false, 8, 124, 65);
+    CheckBox22 = makeCheckBox(p, "CheckBox22", settingName(kStealsDonuts), true, 8, 140, 137);
 
     Label27 = label(p, "Label27", "Item: Weak platform", 192, 58, 95);
     Label27->setEnabled(false); // greyed
@@ -399,7 +403,7 @@ void TForm2::createOutsideControls() {
     }
 
     // Name length, version number and its caption for the final levelset.
-    tbDustSpeed = trackBar(o, "tbDustSpeed", 1, 50, 20, 8, 330, 150);
+    tbDustSpeed = trackBar(o, "tbDustSpeed", {1, 50}, 20, 8, 330, 150);
     Label14 =
         label(o, "Label14", "Anzahl der Zeichen (nur für finales Levelset): 20", 170, 333, 260);
     Edit27 = place(new QLineEdit("VersionsNr (0-255, 0-65535 (8,16BIT)):", o), "Edit27", 8, 356,

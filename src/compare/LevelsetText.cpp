@@ -2,79 +2,215 @@
 
 #include "compare/ItemNames.h"
 #include "compare/ValueNames.h"
+#include "files/TwoPartReading.h"
 #include "store/Ansi.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace brakkel {
 
 namespace {
 
-// The characters of the known cells by value, looked up once per cell.
-struct CharacterTable {
-    CharacterTable() {
-        for (int32_t value = 0; value <= kLargestKnownCell; ++value)
-            characters[static_cast<std::size_t>(value)] = cellCharacter(value);
-    }
-    std::string_view operator()(int32_t value) const {
-        return value >= 0 && value <= kLargestKnownCell
-                   ? characters[static_cast<std::size_t>(value)]
-                   : std::string_view("?");
-    }
-    std::string_view characters[kLargestKnownCell + 1];
+// A cell's character as up to three UTF-8 bytes and, in the fourth byte, their count. A row
+// is written four bytes a cell: what lies past the count is overwritten by the next
+// character or the line end. A count of 0 marks an unknown value.
+struct CellBytes {
+    char bytes[4];
 };
+
+// Every value from 0 to the largest known one, for one look-up per cell.
+struct CellTable {
+    CellTable() {
+        for (int32_t value = 0; value <= kLargestKnownCell; ++value) {
+            CellBytes& cell = cells[static_cast<std::size_t>(value)];
+            if (!isKnownCell(value))
+                continue;
+            const std::string_view character = cellCharacter(value);
+            std::memcpy(cell.bytes, character.data(), character.size());
+            cell.bytes[3] = static_cast<char>(character.size());
+        }
+    }
+    std::array<CellBytes, kLargestKnownCell + 1> cells{};
+};
+
+const CellTable& cellTable() {
+    static const CellTable table;
+    return table;
+}
+
+std::string gridLine(int columns, int rows, int levels) {
+    return "grid: " + std::to_string(columns) + " x " + std::to_string(rows) + ", " +
+           std::to_string(levels) + (levels == 1 ? " level\n" : " levels\n");
+}
 
 std::string rowLabel(int row) {
     std::string label = std::to_string(row);
     return std::string(label.size() < 3 ? 3 - label.size() : 0, ' ') + label + " ";
 }
 
+// Formats levels one after the other into a block of text of its own; one per thread.
+class LevelFormatter {
+public:
+    LevelFormatter(int columns, int rows, int levels) : columns_(columns) {
+        for (int row = 0; row < rows; ++row)
+            labels_.push_back(rowLabel(row));
+        // Room for the rows at the most a character takes and for the usual values: only the
+        // memory written to is ever touched, and a row needs no further look at the room.
+        const std::size_t labelBytes = labels_.empty() ? 0 : labels_.back().size();
+        const std::size_t rowBytes = labelBytes + 3 * static_cast<std::size_t>(columns) + 1;
+        grow(static_cast<std::size_t>(levels) * (static_cast<std::size_t>(rows) * rowBytes + 512));
+    }
+
+    // The level's header line and its named values.
+    void startLevel(int level, std::string_view ansiName, const LevelValues& values) {
+        append("\nlevel " + std::to_string(level) + " \"" + ansiToUtf8(ansiName) + "\"\n");
+        for (const NamedValue& value : namedValues(values))
+            append("  " + value.name + ": " + value.text + "\n");
+        unknown_.clear();
+    }
+
+    // One text row from the row's cells, left to right.
+    void row(int row, const int32_t* cells) {
+        const std::string& label = labels_[static_cast<std::size_t>(row)];
+        char* out = room(label.size() + 4 * static_cast<std::size_t>(columns_) + 1);
+        std::memcpy(out, label.data(), label.size());
+        out += label.size();
+        for (int column = 0; column < columns_; ++column) {
+            const int32_t value = cells[column];
+            if (static_cast<uint32_t>(value) <= static_cast<uint32_t>(kLargestKnownCell)) {
+                const CellBytes& cell = table_[static_cast<std::size_t>(value)];
+                if (cell.bytes[3] != 0) {
+                    std::memcpy(out, cell.bytes, sizeof cell.bytes);
+                    out += cell.bytes[3];
+                    continue;
+                }
+            }
+            *out++ = '?';
+            unknown_ += "  ? column " + std::to_string(column) + ", row " + std::to_string(row) +
+                        ": " + std::to_string(value) + "\n";
+        }
+        *out++ = '\n';
+        block_.size = static_cast<std::size_t>(out - block_.memory.data());
+    }
+
+    // The unknown values of the level's rows.
+    void endLevel() { append(unknown_); }
+
+    TextBlock take() { return std::move(block_); }
+
+private:
+    // Where bytes more may be written.
+    char* room(std::size_t bytes) {
+        if (block_.memory.size() - block_.size < bytes)
+            grow(std::max(2 * block_.memory.size(), block_.size + bytes));
+        return block_.memory.data() + block_.size;
+    }
+    void grow(std::size_t capacity) {
+        LargeBuffer larger(capacity);
+        if (block_.size > 0)
+            std::memcpy(larger.data(), block_.memory.data(), block_.size);
+        block_.memory = std::move(larger);
+    }
+    void append(std::string_view text) {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        block_.size += text.size();
+    }
+
+    const CellBytes* const table_ = cellTable().cells.data();
+    const int columns_;
+    std::vector<std::string> labels_;
+    std::string unknown_; // "  ? column 4, row 2: 1234\n" for each unknown value of the level
+    TextBlock block_;
+};
+
 } // namespace
 
+std::vector<std::string_view> LevelsetTextPieces::pieces() const {
+    std::vector<std::string_view> all{gridLine};
+    for (const TextBlock& block : levels)
+        all.push_back(block.text());
+    return all;
+}
+
+std::string LevelsetTextPieces::joined() const {
+    std::string text;
+    for (std::string_view piece : pieces())
+        text += piece;
+    return text;
+}
+
 std::string levelsetText(const LevelStore& store) {
-    static const CharacterTable characters;
     const int columns = store.columnCount;
     const int rows = store.rowCount;
     const int levels = store.maxLevels();
     const CellArray& field = store.levelField;
 
-    std::string out;
-    out.reserve(static_cast<std::size_t>(levels) *
-                (static_cast<std::size_t>(rows) * (static_cast<std::size_t>(columns) + 8) + 400));
-    out += "grid: " + std::to_string(columns) + " x " + std::to_string(rows) + ", " +
-           std::to_string(levels) + (levels == 1 ? " level\n" : " levels\n");
-
+    LevelFormatter format(columns, rows, levels);
     // One level's cells row by row: the field keeps each column of a level in one piece, so
     // the level is turned around once instead of striding through the field for each cell.
     std::vector<int32_t> level(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    std::string unknown;
     for (int l = 1; l <= levels; ++l) {
-        out += "\nlevel " + std::to_string(l) + " \"" + ansiToUtf8(store.levelName(l)) + "\"\n";
-        for (const NamedValue& value :
-             namedValues(store.extraValues[static_cast<std::size_t>(l - 1)]))
-            out += "  " + value.name + ": " + value.text + "\n";
-
+        format.startLevel(l, store.levelName(l),
+                          store.extraValues[static_cast<std::size_t>(l - 1)]);
         const int32_t* first = field.raw().data() + store.levelBase(l);
         for (int column = 0; column < columns; ++column) {
             const int32_t* cells = first + static_cast<std::size_t>(column) * field.height();
             for (int row = 0; row < rows; ++row)
                 level[static_cast<std::size_t>(row) * columns + column] = cells[row];
         }
-        unknown.clear();
-        for (int row = 0; row < rows; ++row) {
-            out += rowLabel(row);
-            const int32_t* cells = level.data() + static_cast<std::size_t>(row) * columns;
-            for (int column = 0; column < columns; ++column) {
-                out += characters(cells[column]);
-                if (!isKnownCell(cells[column]))
-                    unknown += "  ? column " + std::to_string(column) + ", row " +
-                               std::to_string(row) + ": " + std::to_string(cells[column]) + "\n";
-            }
-            out += '\n';
-        }
-        out += unknown;
+        for (int row = 0; row < rows; ++row)
+            format.row(row, level.data() + static_cast<std::size_t>(row) * columns);
+        format.endLevel();
     }
-    return out;
+    const TextBlock text = format.take();
+    return gridLine(columns, rows, levels) + std::string(text.text());
+}
+
+LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, int maxLevels,
+                                         int64_t twoThreadsFrom) {
+    // The values of every level, then the names, then the cells: the file's order.
+    std::vector<LevelValues> values(static_cast<std::size_t>(maxLevels));
+    for (LevelValues& level : values)
+        for (int32_t& value : level)
+            value = in.nextInt();
+    std::vector<std::string_view> names(static_cast<std::size_t>(maxLevels));
+    for (std::string_view& name : names)
+        name = in.next();
+
+    // The cells lie level by level, row by row, and each row left to right, as the text
+    // shows them: each row goes to the text as it is read.
+    const auto formatLevels = [&](LineReader& lines, LevelFormatter& format, int first, int last) {
+        std::vector<int32_t> row(static_cast<std::size_t>(columns));
+        for (int level = first; level <= last; ++level) {
+            const auto index = static_cast<std::size_t>(level - 1);
+            format.startLevel(level, names[index], values[index]);
+            for (int r = 0; r < rows; ++r) {
+                for (int column = 0; column < columns; ++column)
+                    row[static_cast<std::size_t>(column)] = lines.nextInt();
+                format.row(r, row.data());
+            }
+            format.endLevel();
+        }
+    };
+    const int middle = maxLevels / 2;
+    LevelFormatter firstHalf(columns, rows, middle);
+    LevelFormatter secondHalf(columns, rows, maxLevels - middle);
+    const int64_t levelCells = int64_t{columns} * rows;
+    readInTwoParts(in, middle * levelCells, maxLevels * levelCells >= twoThreadsFrom && middle > 0,
+                   [&](LineReader& lines, int part) {
+                       if (part == 0)
+                           formatLevels(lines, firstHalf, 1, middle);
+                       else
+                           formatLevels(lines, secondHalf, middle + 1, maxLevels);
+                   });
+
+    LevelsetTextPieces text;
+    text.gridLine = gridLine(columns, rows, maxLevels);
+    text.levels.push_back(firstHalf.take());
+    text.levels.push_back(secondHalf.take());
+    return text;
 }
 
 } // namespace brakkel

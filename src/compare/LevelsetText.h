@@ -1,8 +1,14 @@
 #pragma once
 
+#include "files/LargeBuffer.h"
+#include "files/TextLines.h"
 #include "store/LevelStore.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brakkel {
 
@@ -21,5 +27,32 @@ namespace brakkel {
 // (ValueNames.h), then one text row per grid row with the row number and one character per
 // cell (cellCharacter, ItemNames.h), then the unknown values the rows show as "?".
 std::string levelsetText(const LevelStore& store);
+
+// Text in memory of its own: the first size bytes of memory.
+struct TextBlock {
+    LargeBuffer memory;
+    std::size_t size = 0;
+
+    std::string_view text() const { return {memory.data(), size}; }
+};
+
+// The text form in pieces, to be written one after the other.
+struct LevelsetTextPieces {
+    std::string gridLine;
+    std::vector<TextBlock> levels;
+
+    std::vector<std::string_view> pieces() const;
+    std::string joined() const;
+};
+
+// The text form of a work file's levels straight from its lines, without a level store:
+// the same text levelsetText gives for the store ParseWorkFileInto fills from those lines.
+// in stands after the header of a file of columns x rows cells and maxLevels levels; the
+// lines are read as ParseWorkFileInto reads them, and the first line that fails throws its
+// LineConvertError before any text is handed out. Levels of at least twoThreadsFrom cells
+// in all are read and formatted by two threads, half of the levels each. Afterwards in
+// stands after the cells.
+LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, int maxLevels,
+                                         int64_t twoThreadsFrom = kTwoThreadCells);
 
 } // namespace brakkel

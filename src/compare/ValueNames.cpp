@@ -1,88 +1,142 @@
 #include "compare/ValueNames.h"
 
+#include "store/Convert.h"
+#include "store/SettingCodes.h"
+
+#include <optional>
+#include <string_view>
+
 namespace brakkel {
 
 namespace {
 
-// Opponent speed: the pair of values 5 and 6 that each track bar position writes.
-struct SpeedPair {
-    int32_t value5, value6;
-};
-constexpr std::array<SpeedPair, 4> kSpeeds = {
-    {{1224, 612}, {1524, 712}, {2024, 1012}, {2424, 1212}}};
+// A group's settings as the window would show them, in the order of the group's names; none
+// when the values are no code that the window's controls write.
+using SettingTexts = std::optional<std::vector<std::string>>;
+
+int32_t valueOf(const LevelValues& values, int k) {
+    return values[static_cast<std::size_t>(k - 1)];
+}
 
 std::string yesNo(bool yes) {
     return yes ? "yes" : "no";
 }
 
-// Value 3: five digits, "1" or "2" for the two check boxes, then the field of view three
-// times ("000" for 8).
-bool decodeValue3(int32_t value, std::vector<NamedValue>& out) {
-    const std::string text = std::to_string(value);
-    if (text.size() != 5 || (text[0] != '1' && text[0] != '2') ||
-        (text[1] != '1' && text[1] != '2') || text[2] != text[3] || text[3] != text[4] ||
-        text[2] < '0' || text[2] > '7')
-        return false;
-    out.push_back({"Opponent steals donuts", yesNo(text[0] == '1')});
-    out.push_back({"Show '?'", yesNo(text[1] == '1')});
-    out.push_back({"Field of view", text[2] == '0' ? "8" : std::string(1, text[2])});
-    return true;
+// Whether value is the number stored from code.
+bool stores(std::string_view code, int32_t value) {
+    return parseInt(code) == value;
 }
 
-bool decodeGroup(const LevelValues& v, const ValueGroup& group, std::vector<NamedValue>& out) {
-    const auto value = [&](int k) { return v[static_cast<std::size_t>(k - 1)]; };
-    switch (group.first) {
-    case 3:
-        return decodeValue3(value(3), out);
-    case 5:
-        for (std::size_t i = 0; i < kSpeeds.size(); ++i)
-            if (kSpeeds[i].value5 == value(5) && kSpeeds[i].value6 == value(6)) {
-                out.push_back({"Speed Opponents", std::to_string(i + 1)});
-                return true;
-            }
-        return false;
-    case 7:
-        // The music number as stored; 0, the default, plays as the first.
-        if (value(7) < 0 || value(7) > 10)
-            return false;
-        out.push_back({"Music", std::to_string(value(7))});
-        return true;
-    case 10:
-        if (value(10) < 1000 || value(10) > 1035)
-            return false;
-        out.push_back({"Random donuts", std::to_string(value(10) - 1000)});
-        return true;
-    case 11:
-        if (value(11) != 1301 && value(11) != 1302)
-            return false;
-        out.push_back({"preview level", yesNo(value(11) == 1301)});
-        return true;
-    case 12:
-        if (value(12) % 1000 != 1 || value(12) < 1001 || value(12) > 10001)
-            return false;
-        out.push_back({"Stoneset", std::to_string(value(12) / 1000)});
-        return true;
-    default:
-        return false; // no control of the window holds it
+// The position whose code is stored as value, as the window shows it.
+template <typename CodeOf>
+SettingTexts positionOf(int32_t value, PositionRange positions, CodeOf codeOf) {
+    for (int position = positions.first; position <= positions.last; ++position)
+        if (stores(codeOf(position), value))
+            return std::vector{std::to_string(position)};
+    return std::nullopt;
+}
+
+SettingTexts fieldOfView(const LevelValues& values) {
+    const std::string text = std::to_string(valueOf(values, 3));
+    if (text.size() < 3)
+        return std::nullopt;
+    const bool steals = text[0] == kYes;
+    const bool showQuestion = text[1] == kYes;
+    const int view = fieldOfViewOfDigit(text[2]);
+    if (view == 0 || fieldOfViewCode(steals, showQuestion, view) != text)
+        return std::nullopt;
+    return std::vector{yesNo(steals), yesNo(showQuestion), std::to_string(view)};
+}
+
+SettingTexts speed(const LevelValues& values) {
+    for (int position = kSpeeds.first; position <= kSpeeds.last; ++position) {
+        const SpeedCode& code = speedCode(position);
+        if (stores(code.value5, valueOf(values, 5)) && stores(code.value6, valueOf(values, 6)))
+            return std::vector{std::to_string(position)};
     }
+    return std::nullopt;
+}
+
+SettingTexts music(const LevelValues& values) {
+    // The default has no position: shown as stored.
+    const int32_t value = valueOf(values, 7);
+    if (value == kNoMusicChosen)
+        return std::vector{std::to_string(value)};
+    return positionOf(value, kMusics, musicCode);
+}
+
+SettingTexts randomDonuts(const LevelValues& values) {
+    return positionOf(valueOf(values, 10), kRandomDonutCounts, randomDonutsCode);
+}
+
+SettingTexts preview(const LevelValues& values) {
+    const int32_t value = valueOf(values, 11);
+    if (!stores(kPreviewOn, value) && !stores(kPreviewOff, value))
+        return std::nullopt;
+    return std::vector{yesNo(stores(kPreviewOn, value))};
+}
+
+SettingTexts stoneSet(const LevelValues& values) {
+    return positionOf(valueOf(values, 12), kStoneSets, stoneSetCode);
+}
+
+// Every value 1..12 in exactly one group, in value order, with the settings of the window
+// that the group holds; the values without a control hold none.
+struct GroupSettings {
+    ValueGroup group;
+    std::vector<std::string_view> names;
+    SettingTexts (*decode)(const LevelValues&) = nullptr;
+};
+
+const std::vector<GroupSettings>& groupSettings() {
+    using namespace settingNames;
+    static const std::vector<GroupSettings> table = {
+        {{1, 1}, {}},
+        {{2, 2}, {}},
+        {{3, 3}, {kStealsDonuts, kShowQuestion, kFieldOfView}, fieldOfView},
+        {{4, 4}, {}},
+        {{5, 6}, {kSpeedOpponents}, speed},
+        {{7, 7}, {kMusic}, music},
+        {{8, 8}, {}},
+        {{9, 9}, {}},
+        {{10, 10}, {kRandomDonuts}, randomDonuts},
+        {{11, 11}, {kPreviewLevel}, preview},
+        {{12, 12}, {kStoneset}, stoneSet},
+    };
+    return table;
+}
+
+const GroupSettings* settingsOfValue(int k) {
+    for (const GroupSettings& settings : groupSettings())
+        if (k >= settings.group.first && k <= settings.group.last)
+            return &settings;
+    return nullptr;
 }
 
 } // namespace
 
 const std::vector<ValueGroup>& valueGroups() {
-    static const std::vector<ValueGroup> groups = {{1, 1},   {2, 2},   {3, 3},  {4, 4},
-                                                   {5, 6},   {7, 7},   {8, 8},  {9, 9},
-                                                   {10, 10}, {11, 11}, {12, 12}};
+    static const std::vector<ValueGroup> groups = [] {
+        std::vector<ValueGroup> all;
+        for (const GroupSettings& settings : groupSettings())
+            all.push_back(settings.group);
+        return all;
+    }();
     return groups;
 }
 
 std::vector<NamedValue> namedValues(const LevelValues& values, const ValueGroup& group) {
     std::vector<NamedValue> out;
-    if (decodeGroup(values, group, out))
+    const GroupSettings* settings = settingsOfValue(group.first);
+    const SettingTexts texts =
+        settings && settings->decode ? settings->decode(values) : std::nullopt;
+    if (texts) {
+        for (std::size_t i = 0; i < settings->names.size(); ++i)
+            out.push_back({std::string(settings->names[i]), (*texts)[i]});
         return out;
+    }
     for (int k = group.first; k <= group.last; ++k)
-        out.push_back({"value " + std::to_string(k),
-                       std::to_string(values[static_cast<std::size_t>(k - 1)])});
+        out.push_back({"value " + std::to_string(k), std::to_string(valueOf(values, k))});
     return out;
 }
 
@@ -95,34 +149,14 @@ std::vector<NamedValue> namedValues(const LevelValues& values) {
 }
 
 std::string valueLabel(int k) {
-    const char* setting = nullptr;
-    switch (k) {
-    case 3:
-        setting = "Opponent steals donuts, Show '?', Field of view";
-        break;
-    case 5:
-    case 6:
-        setting = "Speed Opponents";
-        break;
-    case 7:
-        setting = "Music";
-        break;
-    case 10:
-        setting = "Random donuts";
-        break;
-    case 11:
-        setting = "preview level";
-        break;
-    case 12:
-        setting = "Stoneset";
-        break;
-    default:
-        break;
-    }
     std::string label = "value " + std::to_string(k);
-    if (setting)
-        label += std::string(" (") + setting + ")";
-    return label;
+    const GroupSettings* settings = settingsOfValue(k);
+    if (!settings || settings->names.empty())
+        return label;
+    label += " (";
+    for (std::size_t i = 0; i < settings->names.size(); ++i)
+        label += std::string(i > 0 ? ", " : "") + std::string(settings->names[i]);
+    return label + ")";
 }
 
 } // namespace brakkel

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QString>
+
+#include <string_view>
 
 namespace brakkel {
 
@@ -9,6 +12,18 @@ namespace brakkel {
 inline void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
+}
+
+// A level setting's name (store/SettingCodes.h) as the window shows it: as it is on a check
+// box; with a colon on a track bar's label, and then the position where the label shows it.
+inline QString settingName(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+inline QString settingLabel(std::string_view name) {
+    return settingName(name) + QLatin1Char(':');
+}
+inline QString settingLabel(std::string_view name, int position) {
+    return settingLabel(name) + QLatin1Char(' ') + QString::number(position);
 }
 
 } // namespace brakkel

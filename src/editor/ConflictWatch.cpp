@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "canvas/ChangeFrame.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailView.h"
 
@@ -15,18 +16,6 @@
 namespace brakkel {
 
 namespace {
-
-// The colour of what a comparison found, as levelset-tool's diff picture frames changes.
-const QColor kConflictColor(255, 255, 0);
-
-// Two pixels wide, inside the rectangle, so that neighbouring frames stay apart.
-void drawFrame(QPainter& painter, const QRect& rect) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kConflictColor, 1));
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    if (rect.width() > 2 && rect.height() > 2)
-        painter.drawRect(rect.adjusted(1, 1, -2, -2));
-}
 
 // Lies over the overview's list (a sibling of its viewport, so that scrolling does not
 // carry it away) and frames the items of the levels with conflicts. Mouse and keys go
@@ -71,7 +60,7 @@ protected:
                 continue;
             const QRect rect = view_.visualRect(index);
             if (rect.isValid() && rect.intersects(this->rect()))
-                drawFrame(painter, rect);
+                drawChangeFrame(painter, rect);
         }
     }
 
@@ -136,8 +125,7 @@ void ConflictWatch::paintCells(QImage& surface, const LevelStore& store, int lev
     QPainter painter(&surface);
     for (const auto& [column, row] : found->second)
         if (column < store.columnCount && row < store.rowCount)
-            drawFrame(painter, QRect(column * store.cellWidth, row * store.cellHeight,
-                                     store.cellWidth, store.cellHeight));
+            drawCellChangeFrame(painter, store, QPoint(0, 0), column, row);
 }
 
 void ConflictWatch::attachOverview(LevelOverview& overview) {

@@ -9,6 +9,7 @@
 #include "editor/LevelNameValidator.h"
 #include "store/Ansi.h"
 #include "store/Convert.h"
+#include "store/SettingCodes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,37 +29,9 @@ namespace {
 // name length is.
 constexpr int kNameWarningLength = 20;
 
-// The codes the settings controls write, as the game reads them.
-// Values 5 and 6: the opponent speed pair of TrackBar1's positions 1..4. The leading zeros
-// are the design's; the numbers stored are 612 and 712.
-struct SpeedCode {
-    const char* value5;
-    const char* value6;
-};
-constexpr SpeedCode kSpeedCodes[] = {
-    {"1224", "0612"}, {"1524", "0712"}, {"2024", "1012"}, {"2424", "1212"}};
-// Value 3: steals donuts / shows '?' ("1" yes, "2" no), then the field of view: positions
-// 1..7 repeat their digit three times, the widest view 8 is "000".
-constexpr char kYes = '1';
-constexpr char kNo = '2';
-constexpr int kWidestView = 8;
-// Value 11: the level preview.
-const char* const kPreviewOn = "1301";
-const char* const kPreviewOff = "1302";
-// Value 12: the stone set followed by this.
-const char* const kStoneSetSuffix = "001";
-
-QString fieldOfViewCode(bool steals, bool showQuestion, int view) {
-    QString code;
-    code += QLatin1Char(steals ? kYes : kNo);
-    code += QLatin1Char(showQuestion ? kYes : kNo);
-    code += view == kWidestView ? QStringLiteral("000") : QString(3, QChar('0' + view));
-    return code;
-}
-
-// Value 10: 1000 + the number of random donuts; the level check reads it modulo 100.
-QString randomDonutsCode(int count) {
-    return (count < 10 ? QStringLiteral("100") : QStringLiteral("10")) + QString::number(count);
+// The codes are ASCII digits.
+QString fromCode(std::string_view code) {
+    return QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
 }
 
 int readInt(const QString& text) {
@@ -137,29 +110,25 @@ void TForm2::ShowLevelSettings() {
     const QScopedValueRollback<bool> guard(showingLevelSettings_, true);
     Form1.repaint();
 
-    CheckBox25->setChecked(valueEdit(11)->text() == kPreviewOn);
+    CheckBox25->setChecked(valueEdit(11)->text() == fromCode(kPreviewOn));
 
     const QString speed = valueEdit(5)->text();
-    for (int position = 1; position <= 4; ++position)
-        if (speed == kSpeedCodes[position - 1].value5)
+    for (int position = kSpeeds.first; position <= kSpeeds.last; ++position)
+        if (speed == fromCode(speedCode(position).value5))
             TrackBar1->setValue(position);
 
     const QString view = valueEdit(3)->text();
     CheckBox22->setChecked(view.size() > 0 && view.at(0) == QLatin1Char(kYes));
     CheckBox23->setChecked(view.size() > 1 && view.at(1) == QLatin1Char(kYes));
-    if (view.size() > 2) {
-        const QChar digit = view.at(2);
-        if (digit >= QLatin1Char('1') && digit <= QLatin1Char('7'))
-            TrackBar2->setValue(digit.digitValue());
-        else if (digit == QLatin1Char('0'))
-            TrackBar2->setValue(kWidestView);
-    }
+    // A character beyond Latin-1 reads as 0, which stands for no view.
+    if (const int fieldOfView = view.size() > 2 ? fieldOfViewOfDigit(view.at(2).toLatin1()) : 0)
+        TrackBar2->setValue(fieldOfView);
 
     // A text without a number here fails the whole show; the steps above stay done. The
     // track bars clamp what they get, so music 0 shows as 1.
     TrackBar3->setValue(readInt(valueEdit(7)->text()));
     const QString stoneSet = valueEdit(12)->text();
-    TrackBar4->setValue(readInt(stoneSet.left(stoneSet.size() == 5 ? 2 : 1)));
+    TrackBar4->setValue(readInt(stoneSet.left(stoneSet.size() == 5 ? 2 : 1))); // "10001", "3001"
     TrackBar5->setValue(readInt(valueEdit(10)->text().mid(2, 2)));
 }
 
@@ -221,43 +190,43 @@ void TForm2::TrackBar1Change() {
     if (showingLevelSettings_)
         return;
     const int position = TrackBar1->value();
-    if (position < 1 || position > 4)
+    if (!kSpeeds.contains(position))
         return;
-    valueEdit(5)->setText(kSpeedCodes[position - 1].value5);
-    valueEdit(6)->setText(kSpeedCodes[position - 1].value6);
+    valueEdit(5)->setText(fromCode(speedCode(position).value5));
+    valueEdit(6)->setText(fromCode(speedCode(position).value6));
 }
 
 void TForm2::CheckBox22Click() {
     if (showingLevelSettings_)
         return;
-    valueEdit(3)->setText(
-        fieldOfViewCode(CheckBox22->isChecked(), CheckBox23->isChecked(), TrackBar2->value()));
+    valueEdit(3)->setText(fromCode(
+        fieldOfViewCode(CheckBox22->isChecked(), CheckBox23->isChecked(), TrackBar2->value())));
 }
 
 void TForm2::TrackBar3Change() {
     if (showingLevelSettings_)
         return;
-    valueEdit(7)->setText(QString::number(TrackBar3->value()));
+    valueEdit(7)->setText(fromCode(musicCode(TrackBar3->value())));
 }
 
 void TForm2::TrackBar4Change() {
     if (showingLevelSettings_)
         return;
-    valueEdit(12)->setText(QString::number(TrackBar4->value()) + kStoneSetSuffix);
+    valueEdit(12)->setText(fromCode(stoneSetCode(TrackBar4->value())));
 }
 
 void TForm2::TrackBar5Change() {
     const int count = TrackBar5->value();
-    setCaption(Label26, QStringLiteral("Random donuts: %1").arg(count));
+    setCaption(Label26, settingLabel(settingNames::kRandomDonuts, count));
     if (showingLevelSettings_)
         return;
-    valueEdit(10)->setText(randomDonutsCode(count));
+    valueEdit(10)->setText(fromCode(randomDonutsCode(count)));
 }
 
 void TForm2::CheckBox25Click() {
     if (showingLevelSettings_)
         return;
-    valueEdit(11)->setText(CheckBox25->isChecked() ? kPreviewOn : kPreviewOff);
+    valueEdit(11)->setText(fromCode(CheckBox25->isChecked() ? kPreviewOn : kPreviewOff));
 }
 
 void TForm2::CheckBox24Click() {

@@ -1,10 +1,9 @@
 #include "files/WorkFile.h"
 
+#include "files/TwoPartReading.h"
+
 #include <cstring>
-#include <exception>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace brakkel {
 
@@ -127,56 +126,19 @@ void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, const
 }
 
 // The cell lines of indexes 0..height-1. A large field is split at its middle row: a
-// helper thread reads the first half while this one reads the second. A failure is the
-// one of the first line that fails, as a reading from the top would report it.
+// helper thread reads the first half while this one reads the second.
 template <typename Cells>
 void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFrom,
                    const Cells& cells) {
     const int middle = height / 2;
-    if (int64_t{columns} * height < twoThreadsFrom || middle == 0) {
-        parseCells(in, columns, 0, height, cells);
-        return;
-    }
-    const std::string_view rest = in.rest();
-    const int64_t firstLines = int64_t{middle} * columns;
-    const char* const second = afterLines(rest, firstLines);
-    if (second == nullptr) { // the text ends before the middle: one reader is enough
-        parseCells(in, columns, 0, height, cells);
-        return;
-    }
-    const auto firstBytes = static_cast<std::size_t>(second - rest.data());
-    const int64_t linesBefore = in.lineNumber();
-
-    // Each thread reads with a reader of its own on its own stack: two readers side by side
-    // would share a cache line that both write for every line.
-    std::exception_ptr firstFailure;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            try {
-                LineReader first(rest.substr(0, firstBytes), linesBefore);
-                parseCells(first, columns, 0, middle, cells);
-            } catch (...) {
-                firstFailure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) { // no thread to be had: one reader does it all
-        parseCells(in, columns, 0, height, cells);
-        return;
-    }
-    std::exception_ptr lastFailure;
-    LineReader last(rest.substr(firstBytes), linesBefore + firstLines);
-    try {
-        parseCells(last, columns, middle, height, cells);
-    } catch (...) {
-        lastFailure = std::current_exception();
-    }
-    helper.join();
-    if (firstFailure)
-        std::rethrow_exception(firstFailure);
-    if (lastFailure)
-        std::rethrow_exception(lastFailure);
-    in.continueAfter(last);
+    readInTwoParts(in, int64_t{middle} * columns,
+                   int64_t{columns} * height >= twoThreadsFrom && middle > 0,
+                   [&](LineReader& lines, int part) {
+                       if (part == 0)
+                           parseCells(lines, columns, 0, middle, cells);
+                       else
+                           parseCells(lines, columns, middle, height, cells);
+                   });
 }
 
 // The part after the header, the same for every destination of the cells: cells(column,

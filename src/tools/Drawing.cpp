@@ -2,6 +2,7 @@
 // window.
 #include "tools/Drawing.h"
 
+#include "canvas/ChangeFrame.h"
 #include "canvas/Fonts.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
@@ -97,22 +98,12 @@ constexpr int kMargin = 8;         // around the picture and between its two hal
 constexpr int kCaptionHeight = 18; // above each level
 const QColor kPictureBackground(64, 64, 64);
 const QColor kCaptionColor(235, 235, 235);
-// Yellow: neither the black canvas, the grid's fuchsia nor any item picture uses it.
-const QColor kChangedFrame(255, 255, 0);
 
+// Every changed cell framed on the level drawn at origin.
 void frameCells(QPainter& painter, QPoint origin, const LevelStore& store,
                 const std::vector<CellChange>& cells) {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kChangedFrame, 1));
-    for (const CellChange& cell : cells) {
-        const QRect rect(origin.x() + cell.column * store.cellWidth,
-                         origin.y() + cell.row * store.cellHeight, store.cellWidth,
-                         store.cellHeight);
-        // Two pixels wide, inside the cell, so that neighbouring frames stay apart.
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
-        if (rect.width() > 2 && rect.height() > 2)
-            painter.drawRect(rect.adjusted(1, 1, -2, -2));
-    }
+    for (const CellChange& cell : cells)
+        drawCellChangeFrame(painter, store, origin, cell.column, cell.row);
 }
 
 } // namespace
@@ -125,10 +116,9 @@ Drawing drawDiff(const LevelStore& before, const LevelStore& after, const Levels
     const QSize right = surfaceSize(after);
     const int rowHeight = kCaptionHeight + std::max(left.height(), right.height()) + kMargin;
 
-    levelsDrawn = 0;
-    for (std::size_t i = 0; i < diff.levels.size(); ++i)
-        if (kMargin + static_cast<int>(i + 1) * rowHeight <= kDiffPictureHeightLimit)
-            levelsDrawn = static_cast<int>(i + 1);
+    // n levels make the picture kMargin + n × rowHeight tall: as many as stay within the limit.
+    levelsDrawn = std::min(static_cast<int>(diff.levels.size()),
+                           (kDiffPictureHeightLimit - kMargin) / rowHeight);
     const int width = kMargin + left.width() + kMargin + right.width() + kMargin;
     const int height = kMargin + levelsDrawn * rowHeight;
     QImage picture(width, height, QImage::Format_RGB32);

@@ -535,10 +535,17 @@ int runDiff(const Arguments& args) {
 }
 
 int runTextconv(const Arguments& args) {
-    const LoadedWorkFile work = loadWhole(onlyFile(args));
-    const std::string text = levelsetText(*work.store);
+    const std::string& file = onlyFile(args);
+    WorkFileReading reading(file, file, GeometryOverrides{});
+    // The text straight from the lines, without a level store. Every line is read before the
+    // first byte goes out: a file that fails prints its error and nothing else.
+    const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
+        return levelsetTextFromLines(lines, reading.columns, reading.rows,
+                                     reading.loaded.levelsRead);
+    });
     std::cout.flush();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    for (const std::string_view piece : text.pieces())
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
     std::fflush(stdout);
     return kExitOk;
 }

@@ -35,34 +35,35 @@ std::string LoadedWorkFile::versionText() const {
     return text;
 }
 
-LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
-                            const GeometryOverrides& overrides) {
-    LoadedWorkFile loaded;
-    loaded.displayName = displayName;
-
-    TextFile file;
+namespace {
+TextFile readFile(const std::string& path, const std::string& displayName) {
     try {
-        file = TextFile::read(path);
+        return TextFile::read(path);
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
-    LineReader head(file);
+}
+} // namespace
+
+WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
+                                 const GeometryOverrides& overrides)
+    : file_(readFile(path, displayName)), lines_(file_) {
+    loaded.displayName = displayName;
+    LineReader head(file_);
     loaded.headerLines.reserve(kWorkFileHeaderLines);
     for (int i = 0; i < kWorkFileHeaderLines; ++i)
         loaded.headerLines.emplace_back(head.next());
     // One pass over the file: the header lines, the levelset, then on to the last line.
-    LineReader in(file);
-    const std::string_view line52 = ReadWorkFileHeaderLines(in, loaded.header);
+    ReadWorkFileHeaderLines(lines_, loaded.header);
     const WorkFileHeaderFields& header = loaded.header;
 
     // The header's grid as the editor reads it (RecordedGrid), but value by value, so that a
     // wrong line is named and the others can be overridden.
-    const int columns = overrides.columns ? *overrides.columns
-                                          : loaded.headerValue(header.columnCount, "column count",
-                                                               1, kMaxColumns, "--columns");
-    const int rows = overrides.rows
-                         ? *overrides.rows
-                         : loaded.headerValue(header.rowCount, "row count", 1, kMaxRows, "--rows");
+    columns = overrides.columns ? *overrides.columns
+                                : loaded.headerValue(header.columnCount, "column count", 1,
+                                                     kMaxColumns, "--columns");
+    rows = overrides.rows ? *overrides.rows
+                          : loaded.headerValue(header.rowCount, "row count", 1, kMaxRows, "--rows");
     // The file holds as many levels as line 16 says. --levels picks the levels to work on;
     // it replaces line 16 when that line is unusable or smaller, so a file whose header
     // undercounts can still be read in full.
@@ -77,23 +78,30 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
             loaded.headerValue(header.maxLevels, "number of levels", 1, kLevelLimit, "--levels");
         loaded.levelsChosen = loaded.levelsRead;
     }
+}
 
+void WorkFileReading::readLastLine(std::string_view lineAfterLevels) {
+    ReadWorkFileLastLine(lines_, lineAfterLevels, loaded.header);
+}
+
+LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
+                            const GeometryOverrides& overrides) {
+    WorkFileReading reading(path, displayName, overrides);
     // A store of the tool's own, filled straight from the file: nobody sees it unless the
     // whole file parses.
     auto store = std::make_unique<LevelStore>();
-    std::string_view versionLine = line52;
-    try {
-        versionLine = ParseWorkFileInto(in, columns, rows, loaded.levelsRead, *store);
-    } catch (const LineConvertError& error) {
-        throw ToolError(loaded.at(error.line()) + error.what());
-    }
-    ReadWorkFileLastLine(in, versionLine, loaded.header);
-    store->copyBuffer = CellArray(columns, rows);
-    store->undoBuffer = CellArray(columns, rows);
+    const std::string_view versionLine = reading.readLevels([&](LineReader& lines) {
+        return ParseWorkFileInto(lines, reading.columns, reading.rows, reading.loaded.levelsRead,
+                                 *store);
+    });
+    reading.readLastLine(versionLine);
+    store->copyBuffer = CellArray(reading.columns, reading.rows);
+    store->undoBuffer = CellArray(reading.columns, reading.rows);
     store->activeItem = 1;
     // The editor's unit control is hidden and fixed at 10, so it always paints and draws
     // foreground items in units of 100.
     store->foregroundUnit = kDefaultForegroundUnit;
+    LoadedWorkFile loaded = std::move(reading.loaded);
     loaded.store = std::move(store);
     return loaded;
 }

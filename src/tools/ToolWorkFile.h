@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"
 
@@ -48,6 +49,42 @@ struct LoadedWorkFile {
     // The file's last line, the version of the final levelset, in UTF-8; ToolError naming
     // the line when it holds no integer.
     std::string versionText() const;
+};
+
+// A work file being read as loadWorkFile reads it: the file in memory, its header taken
+// and the geometry to read its levels with checked; the levels are left to the caller, who
+// reads them from the lines after the header, into a store or straight into something else.
+class WorkFileReading {
+public:
+    // Reads the file and its header with the overrides; a failure is a ToolError naming
+    // displayName and, for a line of the file, the line number.
+    WorkFileReading(const std::string& path, const std::string& displayName,
+                    const GeometryOverrides& overrides);
+    // The reader points into the file this one holds.
+    WorkFileReading(const WorkFileReading&) = delete;
+    WorkFileReading& operator=(const WorkFileReading&) = delete;
+
+    // Everything but the store.
+    LoadedWorkFile loaded;
+    int columns = 0;
+    int rows = 0;
+
+    // read(lines) with the lines after the header, levelsRead levels of columns x rows;
+    // a LineConvertError becomes a ToolError naming the file and the line.
+    template <typename Read> decltype(auto) readLevels(const Read& read) {
+        try {
+            return read(lines_);
+        } catch (const LineConvertError& error) {
+            throw ToolError(loaded.at(error.line()) + error.what());
+        }
+    }
+    // After the levels, with the line that followed them: reads on to the last line, the
+    // version the header's fields keep.
+    void readLastLine(std::string_view lineAfterLevels);
+
+private:
+    TextFile file_;
+    LineReader lines_;
 };
 
 // Reads the work file at path (bytes for the file system) with the header's geometry and

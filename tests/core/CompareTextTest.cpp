@@ -1,10 +1,15 @@
 #include "EditingFixture.h"
+#include "FileTestSupport.h"
 #include "compare/ItemNames.h"
 #include "compare/LevelsetDiff.h"
 #include "compare/LevelsetText.h"
+#include "files/WorkFile.h"
+#include "store/Ansi.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
+#include <variant>
 
 using namespace brakkel;
 using brakkel::testing::smallStore;
@@ -98,6 +103,116 @@ TEST(LevelsetText, HeaderNamedValuesRowsAndUnknownValues) {
                                    "  1 ..?\n"
                                    "  ? column 1, row 0: 9\n"
                                    "  ? column 2, row 1: -3\n");
+}
+
+TEST(LevelsetText, StraightFromTheLinesAsFromTheStoreTheLinesFill) {
+    // Seven levels of 6 x 5 whose cells run through every known value and some unknown
+    // ones, saved as a work file. Read straight from its lines, with the levels split in two
+    // halves (levels 1-3 and 4-7) and from the top, each variant of the file gives the text
+    // of the store ParseWorkFileInto fills from it, or the same failure at the same line.
+    constexpr int kColumns = 6, kRows = 5, kLevels = 7;
+    LevelStore store = smallStore(kColumns, kRows, kLevels);
+    for (int level = 1; level <= kLevels; ++level) {
+        for (int column = 0; column < kColumns; ++column)
+            for (int row = 0; row < kRows; ++row)
+                store.cell(level, column, row) = (level * 211 + column * 31 + row * 7) % 1020;
+        store.extraValues[static_cast<std::size_t>(level - 1)] = {
+            2016, 1008, 21333, 3008, 2024, 1012, level, 507, 2410, 1012, 1302, 5001};
+    }
+    store.cell(2, 0, 0) = -1;
+    store.cell(4, 5, 4) = std::numeric_limits<int32_t>::min();
+    store.cell(7, 3, 2) = std::numeric_limits<int32_t>::max();
+    store.levelName(1) = utf8ToAnsi(" Müller ");
+    store.levelName(4) = utf8ToAnsi("Straße – Ölfass");
+    WorkFileHeader header;
+    header.columnCount = kColumns;
+    header.rowCount = kRows;
+    header.currentLevel = 1;
+    header.maxLevels = kLevels;
+    filetest::TempFolder folder;
+    SaveWorkFile(folder / "set.LED", header, store, kLevels, "102");
+    const std::string saved = filetest::readBytes(folder / "set.LED");
+
+    std::vector<std::string> good;
+    for (std::size_t start = 0; start < saved.size();) {
+        const std::size_t end = saved.find("\r\n", start);
+        good.push_back(saved.substr(start, end - start));
+        start = end + 2;
+    }
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += line + "\r\n";
+        return bytes;
+    };
+    const auto withLines = [&](std::initializer_list<std::pair<int, const char*>> changes) {
+        std::vector<std::string> lines = good;
+        for (const auto& [line, text] : changes)
+            lines[static_cast<std::size_t>(line - 1)] = text;
+        return joined(lines);
+    };
+    const auto firstLines = [&](int count) {
+        return joined(std::vector<std::string>(good.begin(), good.begin() + count));
+    };
+    const int firstCell = 53 + 13 * kLevels;
+    const int middle = firstCell + 3 * kRows * kColumns; // level 4's first cell
+    std::string crOnly = joined(good);
+    std::erase(crOnly, '\n');
+
+    const std::pair<const char*, std::string> files[] = {
+        {"CR LF", joined(good)},
+        {"CR only", crOnly},
+        {"a value bad", withLines({{53 + 12 * 2 + 4, "4x"}})},
+        {"first half's last cell bad", withLines({{middle - 1, "x"}})},
+        {"second half's first cell bad", withLines({{middle, "x"}})},
+        {"bad in both halves", withLines({{firstCell + 5, "-"}, {middle + 70, "9999999999"}})},
+        {"bad in the second half only", withLines({{middle + 100, "1 "}})},
+        {"ends in the names", firstLines(firstCell - 3)},
+        {"ends in the first half", firstLines(middle - 10)},
+        {"ends right at the middle", firstLines(middle - 1)},
+        {"ends in the second half", firstLines(middle + 40)},
+        {"ends inside a line", firstLines(middle + 40) + "12"},
+        {"byte 26 in the second half", firstLines(middle + 7) + "\x1A" + joined(good)},
+    };
+    using Outcome = std::variant<std::string, std::string>; // the text, or the failure
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const TextFile file = TextFile::fromBytes(bytes);
+        LineReader storeLines(file);
+        storeLines.skip(kWorkFileHeaderLines);
+        Outcome expected;
+        try {
+            LevelStore read;
+            ParseWorkFileInto(storeLines, kColumns, kRows, kLevels, read);
+            expected.emplace<0>(levelsetText(read));
+        } catch (const LineConvertError& e) {
+            expected.emplace<1>(std::to_string(e.line()) + ": " + e.what());
+        }
+        for (int64_t twoThreadsFrom : {int64_t{1}, std::numeric_limits<int64_t>::max()}) {
+            SCOPED_TRACE(twoThreadsFrom);
+            LineReader lines(file);
+            lines.skip(kWorkFileHeaderLines);
+            Outcome text;
+            try {
+                text.emplace<0>(
+                    levelsetTextFromLines(lines, kColumns, kRows, kLevels, twoThreadsFrom)
+                        .joined());
+                // The reader stands after the cells, where the version line follows.
+                if (what == std::string("CR LF"))
+                    EXPECT_EQ(lines.next(), "102");
+            } catch (const LineConvertError& e) {
+                text.emplace<1>(std::to_string(e.line()) + ": " + e.what());
+            }
+            EXPECT_EQ(text, expected);
+        }
+    }
+    // The file as saved holds the store's own levelset.
+    const TextFile file = TextFile::fromBytes(saved);
+    LineReader lines(file);
+    lines.skip(kWorkFileHeaderLines);
+    const std::string text = levelsetTextFromLines(lines, kColumns, kRows, kLevels, 1).joined();
+    EXPECT_EQ(text, levelsetText(store));
+    EXPECT_NE(text.find("  ? column 3, row 2: 2147483647\n"), std::string::npos);
 }
 
 TEST(LevelsetDiff, ReportsNamesSettingsAndCellsLevelByLevel) {

@@ -119,6 +119,33 @@ TEST_F(DiffTest, ImageFramesTheChangedCellsBeforeAndAfter) {
     }
 }
 
+TEST_F(DiffTest, ImageDrawsTheLevelsThatFitUnderTheHeightLimit) {
+    // One column of 55 cells 48 pixels high: a level takes 18 + 2640 + 8 = 2666 pixels, so
+    // 8 + 12 levels are exactly the 32000 the picture may have, and a thirteenth is left out.
+    const int rows = 55, levels = 13;
+    LevelStore tall = LevelStore::withGrid(1, rows, levels);
+    WorkFileHeader h = header;
+    h.columnCount = 1;
+    h.rowCount = rows;
+    h.cellWidth = 4;
+    h.cellHeight = 48;
+    h.maxLevels = levels;
+    const fs::path was = dir / "tall-before.LED";
+    SaveWorkFile(was.string(), h, tall, levels, "102");
+    for (int level = 1; level <= levels; ++level)
+        tall.cell(level, 0, level % rows) = kDonut;
+    const fs::path is = dir / "tall-after.LED";
+    SaveWorkFile(is.string(), h, tall, levels, "102");
+
+    const fs::path png = dir / "tall.png";
+    const ToolRun r = run({"diff", "--stat", was.string(), is.string(), "--image", png.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("tall.png: 12 of 13 changed levels, before and after, 32 x 32000 pixels"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(32, 32000));
+}
+
 TEST_F(ToolTest, TextconvPrintsEachLevelAsText) {
     makeValid(1);
     store->levelName(1) = "Anfang";

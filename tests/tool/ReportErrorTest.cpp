@@ -220,6 +220,41 @@ TEST_F(ReportTest, AMalformedLineIsReportedWithFileAndLine) {
     EXPECT_FALSE(fs::exists(dir / "x.LEV"));
 }
 
+TEST_F(ReportTest, TextconvOfABrokenFilePrintsTheErrorAlone) {
+    // textconv turns the cells into text as it reads them: a line that fails, even in the
+    // last level, still leaves standard output empty.
+    const int lastCell = 52 + 13 * kLevels + kLevels * kRows * kColumns;
+    const struct {
+        int line;
+        const char* text;
+        const char* message; // after "broken.LED:"
+    } cases[] = {
+        {13, "x", "13: 'x' ist kein gültiger Integerwert (--rows overrides it)"},
+        {16, "0", "16: number of levels 0 is outside 1..500 (--levels overrides it)"},
+        {52 + 12 + 5, "12a", "69: '12a' ist kein gültiger Integerwert"},
+        {52 + 13 * kLevels + 1, "-", "92: '-' ist kein gültiger Integerwert"},
+        {lastCell, "1e3", "235: '1e3' ist kein gültiger Integerwert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path file = dir / "broken.LED";
+        fs::copy_file(work, file, fs::copy_options::overwrite_existing);
+        replaceLine(file, c.line, c.text);
+        const ToolRun r = run({"textconv", file.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, file.string() + ":" + c.message + "\n");
+    }
+    // Cut short in the last level: the first missing line reads as empty.
+    const fs::path cut = dir / "cut.LED";
+    fs::copy_file(work, cut);
+    fs::resize_file(cut, fs::file_size(cut) - 40);
+    const ToolRun r = run({"textconv", cut.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with(": '' ist kein gültiger Integerwert\n")) << r.err;
+}
+
 TEST_F(ReportTest, MissingFilesAndUsageErrorsExitWithTwo) {
     const std::string missing = (dir / "missing.LED").string();
     struct Case {
