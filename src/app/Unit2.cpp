@@ -146,12 +146,12 @@ QString TForm2::ProgramFolder() const {
 
 QString TForm2::WorkFolder() const {
     return folders_ ? folders_->work
-                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).work;
+                    : brakkel::foldersIn(QCoreApplication::applicationDirPath()).work;
 }
 
 QString TForm2::LevelsFolder() const {
     return folders_ ? folders_->levels
-                    : brakkel::foldersBesideProgram(QCoreApplication::applicationDirPath()).levels;
+                    : brakkel::foldersIn(QCoreApplication::applicationDirPath()).levels;
 }
 
 void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {

@@ -348,11 +348,11 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void SaveWorkFileAt(const std::string& path); // the path's bytes
-    void LoadWorkFile(const QString& path);
-    // "Load levelset" after its dialog: the levelset at path, shown from level 1. A given
-    // workFileName becomes the one "Save levelset" writes to, and that item is enabled;
-    // without one both stay as they were.
-    void LoadLevelset(const QString& path, const std::optional<QString>& workFileName);
+    void LoadWorkFile(const std::string& path);   // the path's bytes
+    // "Load levelset" after its dialog: the levelset at path (the path's bytes), shown from
+    // level 1. A given workFileName becomes the one "Save levelset" writes to, and that item
+    // is enabled; without one both stay as they were.
+    void LoadLevelset(const std::string& path, const std::optional<QString>& workFileName);
     // Whether the levelset changed since it was last loaded, saved or started; a levelset
     // given back from a recovery file counts as changed.
     bool LevelsetChanged() const;
@@ -366,14 +366,14 @@ public:
     brakkel::WorkSnapshot TakeWorkSnapshot() const;
     // Loads a recovery file as "Load levelset" does, and gives back the work file name it
     // records as a load of that file sets it ("Save levelset" enabled), and the level the
-    // designer was on.
-    void RestoreWork(const QString& path);
+    // designer was on. The path's bytes: a work folder's name need not be UTF-8.
+    void RestoreWork(const std::string& path);
     std::unique_ptr<RecoveryFile> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
     // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
     brakkel::ReadFileFn fileReadSeam;
-    brakkel::TextFile ReadWholeFile(const QString& path) const;
+    brakkel::TextFile ReadWholeFile(const std::string& path) const; // the path's bytes
 
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);

@@ -3,22 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace brakkel {
 
-namespace {
 WorkFolders foldersIn(const QString& folder) {
     const QString base = QDir::toNativeSeparators(QDir::cleanPath(folder)) + QDir::separator();
     return {base + "LevelsInProgress", base + "Levels"};
-}
-} // namespace
-
-WorkFolders foldersBesideProgram(const QString& programFolder) {
-    return foldersIn(programFolder);
 }
 
 bool isFolder(const std::string& path) {
@@ -37,14 +30,12 @@ std::string programFolderPath() {
 }
 
 WorkFolders chooseWorkFolders(const QString& programFolder, const QString& dataFolder) {
-    WorkFolders beside = foldersBesideProgram(programFolder);
+    WorkFolders beside = foldersIn(programFolder);
     // The running program's own folder is looked for by its bytes.
     if (QDir::cleanPath(programFolder) == QDir::cleanPath(QCoreApplication::applicationDirPath()))
         beside.workPath = programFolderPath() + "/LevelsInProgress";
-    struct stat folder {};
-    const std::string work =
-        beside.workPath.empty() ? QFile::encodeName(beside.work).toStdString() : beside.workPath;
-    if (::stat(work.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+    if (isFolder(beside.workPath.empty() ? QFile::encodeName(beside.work).toStdString()
+                                         : beside.workPath))
         return beside;
     const WorkFolders own = foldersIn(dataFolder);
     QDir().mkpath(own.work);

@@ -23,9 +23,9 @@ std::string programFolderPath();
 // Whether path (bytes for the file system) names a folder.
 bool isFolder(const std::string& path);
 
-// The folders beside the program, as a copy run from its own folder (a build folder, an
-// unpacked archive) has them.
-WorkFolders foldersBesideProgram(const QString& programFolder);
+// The two folders inside folder: the program's folder, as a copy run from its own folder (a
+// build folder, an unpacked archive) has them, or the user's data folder.
+WorkFolders foldersIn(const QString& folder);
 
 // The choice made once at start: beside the program when "LevelsInProgress" exists there.
 // Otherwise (an installed program, whose folder the user cannot write and which even root

@@ -89,11 +89,11 @@ WorkSnapshot TForm2::TakeWorkSnapshot() const {
             Form1.store.workFileName};
 }
 
-TextFile TForm2::ReadWholeFile(const QString& path) const {
-    return fileReadSeam ? fileReadSeam(filePath(path)) : TextFile::read(filePath(path));
+TextFile TForm2::ReadWholeFile(const std::string& path) const {
+    return fileReadSeam ? fileReadSeam(path) : TextFile::read(path);
 }
 
-void TForm2::LoadWorkFile(const QString& path) {
+void TForm2::LoadWorkFile(const std::string& path) {
     // Read once and parsed whole before anything changes: a file that fails leaves the
     // editor as it was. The header's grid and level count are believed when they are ones
     // the editor can have; otherwise the file is read in the editor's own.
@@ -172,14 +172,14 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::OpenLevelset(const QString& path) {
-    LoadLevelset(path, path);
+    LoadLevelset(filePath(path), path);
 }
 
-void TForm2::RestoreWork(const QString& path) {
+void TForm2::RestoreWork(const std::string& path) {
     // The recovery file records the grid and level count it was written with, which the
     // designer may have changed before the crash; the load takes them from its header. The
     // file "Save levelset" wrote to is named as a load of that file names it.
-    const RecoveredPlace place = recoveredPlace(filePath(path));
+    const RecoveredPlace place = recoveredPlace(path);
     LoadLevelset(path, place.workFileName.empty()
                            ? std::nullopt
                            : std::optional<QString>(QString::fromStdString(place.workFileName)));
@@ -192,7 +192,7 @@ void TForm2::RestoreWork(const QString& path) {
     unchangedAt = Form1.changes.counter() - 1;
 }
 
-void TForm2::LoadLevelset(const QString& path, const std::optional<QString>& workFileName) {
+void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>& workFileName) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();

@@ -6,7 +6,6 @@
 #include "store/Errors.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <ctime>
 #include <memory>
 #include <sys/stat.h>
@@ -66,11 +65,11 @@ RecoveryFile::~RecoveryFile() {
 }
 
 std::string RecoveryFile::workFolder() const {
-    return folder.isEmpty() ? editor_.WorkFolderPath() : QFile::encodeName(folder).toStdString();
+    return folder.empty() ? editor_.WorkFolderPath() : folder;
 }
 
-QString RecoveryFile::path() const {
-    return slot_.held() ? QFile::decodeName(slot_.filePath().c_str()) : QString();
+std::string RecoveryFile::path() const {
+    return slot_.held() ? slot_.filePath() : std::string();
 }
 
 bool RecoveryFile::haveSlot() {
@@ -205,8 +204,7 @@ void RecoveryFile::offerRecovery() {
             // copy.
             const uint64_t loadsBefore = loads_;
             if (restore)
-                runCommand(editor_.dialogs,
-                           [&] { editor_.RestoreWork(QFile::decodeName(file.c_str())); });
+                runCommand(editor_.dialogs, [&] { editor_.RestoreWork(file); });
             restored = loads_ != loadsBefore;
             if (restored) {
                 // The restored work is this editor's now: its file stays until the next

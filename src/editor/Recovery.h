@@ -32,8 +32,8 @@ public:
     explicit RecoveryFile(TForm2& editor);
     ~RecoveryFile() override;
 
-    // This editor's recovery file; empty before its first write.
-    QString path() const;
+    // This editor's recovery file (its bytes); empty before its first write.
+    std::string path() const;
     // What the timer runs: starts a write when the levelset changed since the last one, or
     // when the last write failed.
     void writeIfChanged();
@@ -61,8 +61,8 @@ public:
     static const QString kFailureCaption;
 
     QTimer timer;
-    // The work folder, unless a test names another.
-    QString folder;
+    // The work folder (its bytes), unless a test names another.
+    std::string folder;
     // The safe save's test seam, for the writes of the worker.
     brakkel::SafeSave::Seam seam;
     // How soon a failed write is tried again, and how long writes fail before the designer

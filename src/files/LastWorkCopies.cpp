@@ -1,5 +1,6 @@
 #include "files/LastWorkCopies.h"
 
+#include "files/TextLines.h"
 #include "store/Errors.h"
 
 #include <algorithm>
@@ -81,32 +82,13 @@ fs::path newCopyPath(const fs::path& folder, std::string_view prefix, const std:
     return path;
 }
 
-bool readWhole(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char chunk[1 << 16];
-    ssize_t n = 0;
-    while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return false;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
+// False also when either file cannot be read: then the copy is kept.
 bool sameBytes(const fs::path& a, const fs::path& b) {
-    std::string first;
-    std::string second;
-    return readWhole(a.string(), first) && readWhole(b.string(), second) && first == second;
+    try {
+        return TextFile::read(a.string()).bytes() == TextFile::read(b.string()).bytes();
+    } catch (const InOutError&) {
+        return false;
+    }
 }
 
 // File systems that store no hard links answer link(2) with one of these.
@@ -134,11 +116,9 @@ bool keepEarlier(const fs::path& lastWork, const fs::path& copy, const DatedCopy
     if (!noHardLinks(err))
         throw InOutError::fromErrno(err);
 
-    std::string bytes;
-    if (!readWhole(lastWork.string(), bytes))
-        throw InOutError::fromErrno(errno);
+    const TextFile earlierFile = TextFile::read(lastWork.string());
     SafeSave out(copy.string(), seam.copy);
-    out.write(bytes);
+    out.write(earlierFile.bytes());
     out.commit();
     // The copy keeps the time the earlier file was written: the copies are ordered by it.
     const timespec times[2] = {earlier.st_atim, earlier.st_mtim};

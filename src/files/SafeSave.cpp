@@ -275,8 +275,6 @@ void SafeSave::commit() {
     else
         commitReplacing();
     committed_ = true;
-    if (!inPlace_)
-        removeLeftovers(folderFd_);
     closeQuietly(folderFd_);
 }
 
@@ -430,7 +428,7 @@ void SafeSave::removeLeftovers(int folderFd) noexcept {
         ::close(listFd);
         return;
     }
-    ::rewinddir(folder); // the duplicate shares its position with earlier listings
+    ::rewinddir(folder); // the duplicate shares its position with the caller's descriptor
     // Temporary files of every target: a killed save of a dated copy leaves one whose
     // target is never saved again.
     while (const dirent* entry = ::readdir(folder)) {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <filesystem>
 #include <map>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ class LevelsetLoadTest : public EditorTest {
 protected:
     QTemporaryDir dir;
 
-    LevelsetLoadTest() { recovery().folder = dir.path(); }
+    LevelsetLoadTest() { recovery().folder = QFile::encodeName(dir.path()).toStdString(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
     RecoveryFile& recovery() { return *f2().recovery; }
@@ -71,7 +72,7 @@ protected:
         form1.reset();
         form1 = std::make_unique<TForm1>();
         form2 = std::make_unique<TForm2>(*form1, dialogs);
-        recovery().folder = dir.path();
+        recovery().folder = QFile::encodeName(dir.path()).toStdString();
     }
 
     // Writes store as a work file whose header records the given grid.
@@ -247,15 +248,13 @@ TEST_F(LevelsetLoadTest, ALoadReadsItsFileOnceAndWritesNoRecoveryCopyOfIt) {
         if (way == Way::Recovery)
             EXPECT_EQ(readFile(file), before);
         else
-            EXPECT_FALSE(QFileInfo::exists(recovery().path()));
+            EXPECT_FALSE(std::filesystem::exists(recovery().path()));
 
         store().cell(3, 1, 1) = 104;
         form1->changes.levelChanged(3);
         writeRecoveryNow();
         EXPECT_GT(recoveryWrites, 0);
-        EXPECT_EQ(ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 20, 24, 40)
-                      .levelField(1, 2 * 24 + 1),
-                  104);
-        QFile::remove(recovery().path());
+        EXPECT_EQ(ReadWorkFile(recovery().path(), 20, 24, 40).levelField(1, 2 * 24 + 1), 104);
+        std::filesystem::remove(recovery().path());
     }
 }

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 using namespace brakkel;
 
@@ -21,16 +25,22 @@ protected:
     QTemporaryDir dir;
     RecoveryFile& recovery() { return *f2().recovery; }
 
-    RecoveryTest() { recovery().folder = dir.path(); }
+    RecoveryTest() { recovery().folder = workDir(); }
+
+    std::string workDir() const { return QFile::encodeName(dir.path()).toStdString(); }
 
     // What the timer does a few seconds after a change, without the wait.
     void writeNow() {
         recovery().writeIfChanged();
         recovery().waitForWrite();
     }
+    static QByteArray bytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return QByteArray::fromStdString(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
     static QByteArray bytesOf(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytesOf(QFile::encodeName(path).toStdString());
     }
     QByteArray recoveryBytes() { return bytesOf(recovery().path()); }
     // The recovery files in the work folder's hidden folder, of every editor.
@@ -55,7 +65,7 @@ protected:
         form1.reset();
         form1 = std::make_unique<TForm1>();
         form2 = std::make_unique<TForm2>(*form1, dialogs);
-        recovery().folder = dir.path();
+        recovery().folder = workDir();
     }
 };
 
@@ -70,12 +80,11 @@ TEST_F(RecoveryTest, WrittenAfterAChangeOnlyWhenTheLevelsetChanged) {
     EXPECT_TRUE(recovery().timer.isActive());
     EXPECT_GE(recovery().timer.interval(), 1000);
     writeNow();
-    const WorkFileContent work =
-        ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50);
+    const WorkFileContent work = ReadWorkFile(recovery().path(), 30, 24, 50);
     EXPECT_EQ(work.levelField(2, 3), 104);
 
     // Unchanged since: the timer running out writes nothing.
-    QFile::remove(recovery().path());
+    std::filesystem::remove(recovery().path());
     writeNow();
     EXPECT_TRUE(recoveryFiles().isEmpty());
 
@@ -83,9 +92,7 @@ TEST_F(RecoveryTest, WrittenAfterAChangeOnlyWhenTheLevelsetChanged) {
     // this editor's own folder; the work folder itself gets nothing.
     paintDonut(4, 3);
     writeNow();
-    EXPECT_EQ(ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50)
-                  .levelField(4, 3),
-              104);
+    EXPECT_EQ(ReadWorkFile(recovery().path(), 30, 24, 50).levelField(4, 3), 104);
     ASSERT_EQ(recoveryFiles().size(), 1);
     EXPECT_TRUE(recoveryFiles()[0].endsWith("/RECOVER.LED"));
     EXPECT_TRUE(workFiles().isEmpty());
@@ -154,10 +161,8 @@ TEST_F(RecoveryTest, RetriedUntilWrittenAndToldOncePerRunOfFailures) {
 
     // The disk recovers: the stroke is written without another change.
     failing = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(recovery().path()); }, 10000));
-    EXPECT_EQ(ReadWorkFile(QFile::encodeName(recovery().path()).toStdString(), 30, 24, 50)
-                  .levelField(2, 3),
-              104);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(recovery().path()); }, 10000));
+    EXPECT_EQ(ReadWorkFile(recovery().path(), 30, 24, 50).levelField(2, 3), 104);
 
     // A new run of failures is told again.
     failing = true;
@@ -168,7 +173,7 @@ TEST_F(RecoveryTest, RetriedUntilWrittenAndToldOncePerRunOfFailures) {
 }
 
 TEST_F(RecoveryTest, MissingFolderDisablesItSilently) {
-    recovery().folder = dir.filePath("missing");
+    recovery().folder = workDir() + "/missing";
     paintDonut(2, 3);
     writeNow();
     recovery().offerRecovery();
@@ -194,7 +199,8 @@ TEST_F(RecoveryTest, OfferedAtStartYesRestoresNameAndLevelNoKeepsTheFileAside) {
         paintDonut(2, 3, c.level);
         store().levelName(c.level) = "crashed work";
         writeNow();
-        const QDateTime written = QFileInfo(recovery().path()).lastModified();
+        const QDateTime written =
+            QFileInfo(QFile::decodeName(recovery().path().c_str())).lastModified();
 
         restart();
         ASSERT_EQ(store().cell(c.level, 2, 3), 0);
@@ -270,7 +276,7 @@ TEST_F(RecoveryTest, EachEditorKeepsItsOwnFileAndOffersOnlyThoseOfGoneEditors) {
     FakeDialogs otherDialogs;
     TForm1 otherForm1;
     TForm2 other(otherForm1, otherDialogs);
-    other.recovery->folder = dir.path();
+    other.recovery->folder = workDir();
     otherForm1.store.cell(1, 9, 9) = 104;
     otherForm1.changes.levelChanged(1);
     other.recovery->writeIfChanged();
@@ -283,18 +289,18 @@ TEST_F(RecoveryTest, EachEditorKeepsItsOwnFileAndOffersOnlyThoseOfGoneEditors) {
         FakeDialogs thirdDialogs;
         TForm1 thirdForm1;
         TForm2 third(thirdForm1, thirdDialogs);
-        third.recovery->folder = dir.path();
+        third.recovery->folder = workDir();
         third.recovery->offerRecovery();
         EXPECT_TRUE(thirdDialogs.shown.empty());
     }
 
     // The first editor is killed; the other quits cleanly: its own file goes, the killed
     // one's stays and is offered at the next start.
-    const QString killedFile = recovery().path();
+    const std::string killedFile = recovery().path();
     restart();
     other.recovery->remove();
     EXPECT_EQ(recoveryFiles().size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(killedFile));
+    EXPECT_TRUE(std::filesystem::exists(killedFile));
     EXPECT_EQ(bytesOf(dir.filePath("RECOVER.LED")), "the designer's own\r\n");
     dialogs.confirmAnswers = {true};
     recovery().offerRecovery();
@@ -326,7 +332,7 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
     store().cell(40, 19, 23) = 304;
     form1->changes.levelChanged(40);
     writeNow();
-    const QString written = recovery().path();
+    const std::string written = recovery().path();
 
     restart();
     dialogs.confirmAnswers = {true};
@@ -339,7 +345,7 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
 
     // A file that is no work file shows the error, changes nothing and is kept aside.
     restart();
-    QFile broken(written);
+    QFile broken(QFile::decodeName(written.c_str()));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("x\r\n");
     broken.close();
@@ -355,6 +361,33 @@ TEST_F(RecoveryTest, RestoredInTheGridAndLevelCountItWasWrittenWith) {
     EXPECT_EQ(store().cell(40, 19, 23), 304);
     EXPECT_TRUE(recoveryFiles().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList({"RECOVER-*.LED"}, QDir::Files).size(), 1);
+}
+
+// A work folder whose name is no UTF-8 (a program folder named in another encoding): its
+// recovery file is offered and restored, not set aside as unreadable.
+TEST_F(RecoveryTest, RestoredFromAWorkFolderNamedInAnotherEncoding) {
+    const std::string work = QFile::encodeName(dir.path()).toStdString() + "/Arbeit-\xe4\xf6\xfc";
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    recovery().folder = work;
+    paintDonut(2, 3);
+    writeNow();
+
+    restart();
+    recovery().folder = work;
+    dialogs.confirmAnswers = {true};
+    recovery().offerRecovery();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    EXPECT_EQ(store().cell(1, 2, 3), 104);
+    // Not set aside as RECOVER-<date>-<time>.LED: the file is this editor's own now.
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+        files += entry.path().filename().string() + " ";
+    EXPECT_EQ(files, ".recovery ");
+    EXPECT_FALSE(bytesOf(recovery().path()).isEmpty());
+    form2.reset();
+    form1.reset();
+    std::filesystem::remove_all(work);
 }
 
 // Told to end (a signal, the session) while the question is open: the file waits for the
@@ -376,7 +409,7 @@ TEST_F(RecoveryTest, LeavingWhileAskingKeepsTheFileForTheNextStart) {
     form1.reset();
     form1 = std::make_unique<TForm1>();
     form2 = std::make_unique<TForm2>(*form1, ending);
-    recovery().folder = dir.path();
+    recovery().folder = workDir();
     ending.confirmAnswers = {false};
     ending.duringConfirm = [&] { f2().SaveLastWorkAndQuit(); };
     recovery().offerRecovery();

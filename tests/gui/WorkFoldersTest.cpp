@@ -81,8 +81,10 @@ TEST_F(WorkFoldersTest, DialogsLastWorkAndRecoveryUseTheChosenFolders) {
     form1->changes.levelChanged(1);
     f2().recovery->writeIfChanged();
     f2().recovery->waitForWrite();
-    EXPECT_TRUE(f2().recovery->path().startsWith(folders.work + "/.recovery/"))
-        << f2().recovery->path().toStdString();
+    EXPECT_EQ(f2().recovery->path().rfind(
+                  QFile::encodeName(folders.work).toStdString() + "/.recovery/", 0),
+              0u)
+        << f2().recovery->path();
 
     f2().show();
     f2().Beenden1->trigger();
