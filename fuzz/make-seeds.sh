@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make-seeds.sh OUT}"
 fixtures="$root/tests/fixtures"
-for t in fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum fuzz_tool_work_file fuzz_lines; do
+for t in fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum fuzz_tool_work_file fuzz_lines \
+  fuzz_merge; do
   mkdir -p "$out/$t"
 done
 
@@ -65,3 +66,11 @@ l="$out/fuzz_lines"
 { printf '\xff\xff\xff\xff\x00'; crlf 0 7 -12 " 42" +3 2147483647 -2147483648 2147483648 1O ""; } >"$l/integers"
 { printf '\x55\x55\x55\x55\x83'; printf 'a\rb\r\nc\n\rd\r\r\n\x1ae\r'; } >"$l/line-ends"
 { printf '\xff\xff\xff\xff\x00'; printf '123456789\r1234567890\r999999999\r0000000012'; } >"$l/long-digits"
+
+m="$out/fuzz_merge"
+# Control bytes: edits on ours' and theirs' side, then per edit a line number (4 bytes) and
+# what it writes; then base.
+printf '\x00\x00' | cat - "$fixtures/small.LED" >"$m/unchanged.LED"
+{ printf '\x01\x01\x50\x00\x00\x00\x02\x58\x00\x00\x00\x03'; cat "$fixtures/small.LED"; } >"$m/one-cell-each.LED"
+{ printf '\x01\x01\x50\x00\x00\x00\x02\x50\x00\x00\x00\x03'; cat "$fixtures/small.LED"; } >"$m/conflict.LED"
+{ printf '\x02\x01\x4c\x00\x00\x00\x0f\x41\x00\x00\x00\x0a\x4e\x00\x00\x00\x04'; work_file 4 3 2; } >"$m/line-ends-and-names.LED"

@@ -8,7 +8,7 @@ build="${1:?usage: pack-corpus.sh BUILD [TARGET...]}"
 shift
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum
-  fuzz_tool_work_file fuzz_lines)
+  fuzz_tool_work_file fuzz_lines fuzz_merge)
 mkdir -p "$root/fuzz/corpus"
 for t in "${targets[@]}"; do
   merged="$(mktemp -d)"

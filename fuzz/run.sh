@@ -11,7 +11,7 @@ seconds="${2:?usage: run.sh BUILD SECONDS [TARGET...]}"
 shift 2
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum
-  fuzz_tool_work_file fuzz_lines)
+  fuzz_tool_work_file fuzz_lines fuzz_merge)
 
 seeds="$(mktemp -d)"
 trap 'rm -rf "$seeds"' EXIT

@@ -17,17 +17,6 @@ std::string sizeText(const LevelsetSize& size) {
            std::to_string(size.levels) + " levels";
 }
 
-// The merged value of one item, or false for a conflict (ours is kept then).
-template <typename T> bool mergeOne(const T& base, T& ours, const T& theirs) {
-    if (theirs == base || theirs == ours)
-        return true;
-    if (ours == base) {
-        ours = theirs;
-        return true;
-    }
-    return false;
-}
-
 void mergeCells(const LevelStore& base, LevelStore& ours, const LevelStore& theirs,
                 std::vector<Conflict>& cellConflicts) {
     // The three fields have the same layout: one pass over them, column after column.
@@ -43,7 +32,7 @@ void mergeCells(const LevelStore& base, LevelStore& ours, const LevelStore& thei
         if (std::memcmp(&t[start], &b[start], bytes) == 0)
             continue;
         for (std::size_t i = start; i < end; ++i) {
-            if (mergeOne(b[i], o[i], t[i]))
+            if (mergeItem(b[i], o[i], t[i]))
                 continue;
             const int index = static_cast<int>(i % height);
             Conflict conflict;
@@ -74,7 +63,7 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
     std::vector<Conflict> conflicts;
     for (int level = 1; level <= o.levels; ++level) {
         std::string& name = ours.levelName(level);
-        if (!mergeOne(base.levelName(level), name, theirs.levelName(level))) {
+        if (!mergeItem(base.levelName(level), name, theirs.levelName(level))) {
             Conflict conflict;
             conflict.level = level;
             conflict.place = Conflict::Place::Name;
@@ -85,7 +74,7 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
         }
         for (int k = 1; k <= kValueCount; ++k) {
             int32_t& value = ours.extraValue(level, k);
-            if (mergeOne(base.extraValue(level, k), value, theirs.extraValue(level, k)))
+            if (mergeItem(base.extraValue(level, k), value, theirs.extraValue(level, k)))
                 continue;
             Conflict conflict;
             conflict.level = level;
@@ -101,7 +90,11 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
     std::vector<Conflict> cells;
     mergeCells(base, ours, theirs, cells);
     conflicts.insert(conflicts.end(), cells.begin(), cells.end());
-    // Level order; within a level the name, the values, then the cells in reading order.
+    sortConflicts(conflicts);
+    return conflicts;
+}
+
+void sortConflicts(std::vector<Conflict>& conflicts) {
     std::stable_sort(conflicts.begin(), conflicts.end(), [](const Conflict& x, const Conflict& y) {
         if (x.level != y.level)
             return x.level < y.level;
@@ -111,7 +104,6 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
             return x.value < y.value;
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
-    return conflicts;
 }
 
 std::string conflictLine(const Conflict& c) {

@@ -34,11 +34,27 @@ struct Conflict {
     std::string baseName, oursName, theirsName; // names, Windows-1252
 };
 
+// One item (a cell, a value, a name) merged: ours becomes the merged item; false for a
+// conflict, which keeps ours.
+template <typename T> bool mergeItem(const T& base, T& ours, const T& theirs) {
+    if (theirs == base || theirs == ours)
+        return true;
+    if (ours == base) {
+        ours = theirs;
+        return true;
+    }
+    return false;
+}
+
 // Merges theirs' changes since base into ours, which becomes the merged levelset, and
 // returns the conflicts in level order (name, values, then cells row by row). Throws
 // MergeRefused, with ours untouched, when the three differ in columns, rows or levels.
 std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
                                      const LevelStore& theirs);
+
+// Puts conflicts in the order mergeLevelsets returns them: level order; within a level the
+// name, the values, then the cells in reading order.
+void sortConflicts(std::vector<Conflict>& conflicts);
 
 // One conflict as a line of text (UTF-8, no line end), in item and setting names:
 //   level 3, column 4, row 2: base empty, ours donut, theirs goal

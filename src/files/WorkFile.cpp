@@ -103,11 +103,12 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
 }
 
 void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
-                  const LevelStore& store, int maxLevels, std::string_view versionText) {
+                  const LevelStore& store, int maxLevels, std::string_view versionText,
+                  SafeSave::Seam seam) {
     checkSavable(store, maxLevels);
     if (headerLines.size() != kWorkFileHeaderLines)
         throw std::logic_error("a work file header has 52 lines");
-    SafeSave save(path);
+    SafeSave save(path, std::move(seam));
     LineWriter out(save);
     for (const std::string& line : headerLines)
         out.text(line);

@@ -86,7 +86,8 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
 // The same with the 52 header lines as they stand (Windows-1252, without line ends): a file
 // made from another one's header, such as a merge's, keeps that header byte for byte.
 void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
-                  const LevelStore& store, int maxLevels, std::string_view versionText);
+                  const LevelStore& store, int maxLevels, std::string_view versionText,
+                  SafeSave::Seam seam = {});
 
 // The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
 // kept apart from the store until a load has parsed the whole file.

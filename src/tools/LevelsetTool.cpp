@@ -11,6 +11,7 @@
 #include "compare/LevelsetDiff.h"
 #include "compare/LevelsetText.h"
 #include "compare/ThreeWayMerge.h"
+#include "compare/WorkFileMerge.h"
 #include "files/SafeSave.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
@@ -549,21 +550,56 @@ int runTextconv(const Arguments& args) {
     return kExitOk;
 }
 
-int runMerge(const Arguments& args) {
-    const std::vector<std::string>& files = args.files();
-    if (files.size() != 3)
-        throw UsageError(currentCommand, "three work files expected (BASE OURS THEIRS), not " +
-                                             std::to_string(files.size()));
-    const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
-    // Under git the output is a temporary file; --name is the levelset's own.
-    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
-    const std::string conflictsFile = shownName + ".conflicts";
+// The three files as their readers see them, read at once; nothing when one cannot be read.
+std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
+    std::vector<std::future<TextFile>> reads;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        reads.push_back(std::async(std::launch::async, TextFile::read, files[i]));
+    std::vector<TextFile> texts;
+    bool failed = false;
+    try {
+        texts.push_back(TextFile::read(files.front()));
+    } catch (const EditorError&) {
+        failed = true;
+    }
+    for (std::future<TextFile>& read : reads) {
+        try {
+            texts.push_back(read.get());
+        } catch (const EditorError&) {
+            failed = true;
+        }
+    }
+    if (failed)
+        return std::nullopt;
+    return texts;
+}
+
+// Merges the three work files and writes the result to output; returns the conflicts.
+std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
+                                     const std::string& output) {
+    // Three well-formed files of one grid, nearly all a merge ever meets, are merged from
+    // their text; anything else is read whole, which says what is wrong with it.
+    if (const std::optional<std::vector<TextFile>> texts = readAll(files)) {
+        const std::string_view ours = (*texts)[1].text();
+        if (std::optional<WorkFileTextMerge> merged =
+                mergeWorkFileTexts((*texts)[0].text(), ours, (*texts)[2].text())) {
+            try {
+                SafeSave file(output);
+                for (const WorkFileTextMerge::Piece& piece : merged->pieces)
+                    file.write((piece.fromOurs ? ours : std::string_view(merged->made))
+                                   .substr(piece.offset, piece.size));
+                file.commit();
+            } catch (const EditorError& error) {
+                throw ToolError(output + ": " + error.what());
+            }
+            return std::move(merged->conflicts);
+        }
+    }
 
     std::vector<LoadedWorkFile> versions = loadAllWhole(files);
     const LoadedWorkFile& base = versions[0];
     LoadedWorkFile& ours = versions[1];
     const LoadedWorkFile& theirs = versions[2];
-
     std::vector<Conflict> conflicts;
     try {
         conflicts = mergeLevelsets(*base.store, *ours.store, *theirs.store);
@@ -577,6 +613,20 @@ int runMerge(const Arguments& args) {
     } catch (const EditorError& error) {
         throw ToolError(output + ": " + error.what());
     }
+    return conflicts;
+}
+
+int runMerge(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 3)
+        throw UsageError(currentCommand, "three work files expected (BASE OURS THEIRS), not " +
+                                             std::to_string(files.size()));
+    const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
+    // Under git the output is a temporary file; --name is the levelset's own.
+    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
+    const std::string conflictsFile = shownName + ".conflicts";
+
+    const std::vector<Conflict> conflicts = mergeWorkFiles(files, output);
     if (conflicts.empty())
         return kExitOk;
 

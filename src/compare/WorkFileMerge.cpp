@@ -1,0 +1,332 @@
+#include "compare/WorkFileMerge.h"
+
+#include "files/TextLines.h"
+#include "files/WorkFile.h"
+#include "store/Convert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace brakkel {
+
+std::string WorkFileTextMerge::bytes(std::string_view ours) const {
+    std::string out;
+    for (const Piece& piece : pieces)
+        out += (piece.fromOurs ? ours : std::string_view(made)).substr(piece.offset, piece.size);
+    return out;
+}
+
+namespace {
+
+// How far ahead the three texts are compared at a time.
+constexpr std::size_t kLookAhead = 64 << 10;
+// Fewer bytes known to be alike than this are looked at again before they are used up.
+constexpr std::size_t kLookAgain = 256;
+
+// The number of bytes at the start of a and b that are alike, up to size.
+std::size_t alikeBytes(const char* a, const char* b, std::size_t size) {
+    constexpr std::size_t kBlock = 256;
+    std::size_t i = 0;
+    while (i + kBlock <= size && std::memcmp(a + i, b + i, kBlock) == 0)
+        i += kBlock;
+    while (i < size && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+bool isDigit(char c) {
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// The bytes and number of the integer lines at the start of text that are written exactly
+// as the editor writes them (the shortest decimal, then CR LF), at most maxLines of them;
+// they end at the first line that is not, or that does not end within text.
+struct WrittenLines {
+    std::size_t bytes = 0;
+    int64_t lines = 0;
+};
+WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLines) {
+    const char* p = text;
+    const char* const end = text + size;
+    int64_t lines = 0;
+    while (lines < maxLines) {
+        // Most cells are one digit: an empty cell or a bare platform.
+        if (end - p >= 3 && isDigit(p[0]) && p[1] == '\r' && p[2] == '\n') {
+            p += 3;
+            ++lines;
+            continue;
+        }
+        // Up to nine digits, the first not 0, with a minus sign or none: no overflow.
+        const char* digits = p != end && *p == '-' ? p + 1 : p;
+        if (digits == end || *digits < '1' || *digits > '9')
+            break;
+        const char* d = digits + 1;
+        while (d != end && d - digits < 10 && isDigit(*d))
+            ++d;
+        if (d - digits > 9 || end - d < 2 || d[0] != '\r' || d[1] != '\n')
+            break;
+        p = d + 2;
+        ++lines;
+    }
+    return {static_cast<std::size_t>(p - text), lines};
+}
+
+// One of the three texts, read from its current position on.
+struct Cursor {
+    const char* pos;
+    const char* end;
+
+    std::size_t left() const { return static_cast<std::size_t>(end - pos); }
+
+    // One whole line: its text, and whether CR LF ends it. False when no CR ends a line
+    // before the end of the text.
+    struct Line {
+        std::string_view text;
+        std::size_t bytes = 0; // with its line end
+        bool endsCrLf = false;
+    };
+    bool nextLine(Line& line) {
+        const auto* cr = static_cast<const char*>(std::memchr(pos, '\r', left()));
+        if (cr == nullptr)
+            return false;
+        const char* after = cr + 1;
+        line.endsCrLf = after != end && *after == '\n';
+        if (line.endsCrLf)
+            ++after;
+        line.text = {pos, static_cast<std::size_t>(cr - pos)};
+        line.bytes = static_cast<std::size_t>(after - pos);
+        pos = after;
+        return true;
+    }
+};
+
+class TextMerger {
+public:
+    TextMerger(std::string_view base, std::string_view ours, std::string_view theirs)
+        : oursText_(ours), b_{base.data(), base.data() + base.size()},
+          o_{ours.data(), ours.data() + ours.size()}, t_{theirs.data(),
+                                                         theirs.data() + theirs.size()} {}
+
+    std::optional<WorkFileTextMerge> run() {
+        std::optional<WorkFileGrid> grid;
+        for (Cursor* text : {&b_, &o_, &t_}) {
+            const std::optional<WorkFileGrid> recorded = skipHeader(*text);
+            if (!recorded || (grid && !(*recorded == *grid)))
+                return std::nullopt;
+            grid = recorded;
+        }
+        columns_ = grid->columns;
+        rows_ = grid->rows;
+        levels_ = grid->maxLevels;
+        if (!copyHeader() || !mergeBody() || !copyVersion())
+            return std::nullopt;
+        sortConflicts(result_.conflicts);
+        return std::move(result_);
+    }
+
+private:
+    // Passes the 52 header lines; the grid they record, when it is one.
+    static std::optional<WorkFileGrid> skipHeader(Cursor& text) {
+        LineReader in(std::string_view(text.pos, text.left()));
+        WorkFileHeaderFields fields;
+        ReadWorkFileHeaderLines(in, fields);
+        if (in.lineNumber() != kWorkFileHeaderLines || in.passedEnd())
+            return std::nullopt;
+        text.pos = in.rest().data();
+        return RecordedGrid(fields);
+    }
+
+    // Ours' header lines, as SaveWorkFile writes header lines it is given.
+    bool copyHeader() {
+        Cursor header{oursText_.data(), o_.pos};
+        Cursor::Line line;
+        while (header.pos != header.end) {
+            if (!header.nextLine(line))
+                return false;
+            keepOrWrite(line, line.text);
+        }
+        return true;
+    }
+
+    // The levels: 12 values per level, a name per level, then the cells of every level
+    // row by row. Lines alike in all three texts and written as the editor writes them go
+    // to the output as one run; the others are merged one line at a time.
+    bool mergeBody() {
+        const int64_t valueLines = int64_t{kValueCount} * levels_;
+        const int64_t nameEnd = valueLines + levels_;
+        const int64_t lineCount = nameEnd + int64_t{levels_} * rows_ * columns_;
+        int64_t k = 0;
+        std::size_t alike = 0; // bytes ahead known alike in all three
+        while (k < lineCount) {
+            if (k >= valueLines && k < nameEnd) {
+                if (!mergeName(static_cast<int>(k - valueLines) + 1, alike))
+                    return false;
+                ++k;
+                continue;
+            }
+            if (alike < kLookAgain)
+                alike = alikeAhead();
+            const int64_t sectionEnd = k < valueLines ? valueLines : lineCount;
+            const WrittenLines same = asWrittenIntegers(o_.pos, alike, sectionEnd - k);
+            if (same.lines > 0) {
+                keep(same.bytes);
+                b_.pos += same.bytes;
+                t_.pos += same.bytes;
+                alike -= same.bytes;
+                k += same.lines;
+                continue;
+            }
+            if (!mergeInteger(k, valueLines, alike))
+                return false;
+            ++k;
+        }
+        return true;
+    }
+
+    // Ours' last line, the version of the final levelset, written after the levels.
+    bool copyVersion() {
+        if (o_.pos == o_.end)
+            return false; // nothing after the levels: the whole reading knows what then
+        const std::string_view after(o_.pos, o_.left());
+        Cursor::Line line;
+        if (o_.nextLine(line) && line.endsCrLf && o_.pos == o_.end) { // the usual end
+            keepOrWrite(line, line.text);
+            return true;
+        }
+        LineReader rest(after);
+        std::string_view version = rest.next();
+        while (!rest.atEnd())
+            version = rest.next();
+        write(version);
+        return true;
+    }
+
+    std::size_t alikeAhead() const {
+        const std::size_t size = std::min({kLookAhead, b_.left(), o_.left(), t_.left()});
+        const std::size_t withBase = alikeBytes(o_.pos, b_.pos, size);
+        return alikeBytes(o_.pos, t_.pos, withBase);
+    }
+
+    // The next line of each text; false when one of them has none.
+    bool nextLines(Cursor::Line (&lines)[3], std::size_t& alike) {
+        if (!b_.nextLine(lines[0]) || !o_.nextLine(lines[1]) || !t_.nextLine(lines[2]))
+            return false;
+        const std::size_t bytes = lines[1].bytes;
+        alike = lines[0].bytes == bytes && lines[2].bytes == bytes && bytes <= alike ? alike - bytes
+                                                                                     : 0;
+        return true;
+    }
+
+    bool mergeInteger(int64_t k, int64_t valueLines, std::size_t& alike) {
+        Cursor::Line lines[3];
+        if (!nextLines(lines, alike))
+            return false;
+        const std::optional<int32_t> base = parseInt(lines[0].text);
+        const std::optional<int32_t> ours = parseInt(lines[1].text);
+        const std::optional<int32_t> theirs = parseInt(lines[2].text);
+        if (!base || !ours || !theirs)
+            return false;
+        int32_t merged = *ours;
+        if (!mergeItem(*base, merged, *theirs)) {
+            Conflict conflict;
+            if (k < valueLines) {
+                conflict.place = Conflict::Place::Value;
+                conflict.level = static_cast<int>(k / kValueCount) + 1;
+                conflict.value = static_cast<int>(k % kValueCount) + 1;
+            } else {
+                const int64_t cell = k - valueLines - levels_;
+                const auto index = static_cast<int>(cell / columns_);
+                conflict.place = Conflict::Place::Cell;
+                conflict.level = index / rows_ + 1;
+                conflict.row = index % rows_;
+                conflict.column = static_cast<int>(cell % columns_);
+            }
+            conflict.base = *base;
+            conflict.ours = *ours;
+            conflict.theirs = *theirs;
+            result_.conflicts.push_back(conflict);
+        }
+        char digits[16];
+        const std::string_view text(
+            digits, static_cast<std::size_t>(
+                        std::to_chars(digits, digits + sizeof digits, merged).ptr - digits));
+        if (merged == *ours && lines[1].text == text)
+            keepOrWrite(lines[1], text);
+        else
+            write(text);
+        return true;
+    }
+
+    bool mergeName(int level, std::size_t& alike) {
+        Cursor::Line lines[3];
+        if (!nextLines(lines, alike))
+            return false;
+        std::string_view merged = lines[1].text;
+        if (!mergeItem(lines[0].text, merged, lines[2].text)) {
+            Conflict conflict;
+            conflict.place = Conflict::Place::Name;
+            conflict.level = level;
+            conflict.baseName = lines[0].text;
+            conflict.oursName = lines[1].text;
+            conflict.theirsName = lines[2].text;
+            result_.conflicts.push_back(std::move(conflict));
+        }
+        if (merged == lines[1].text)
+            keepOrWrite(lines[1], merged);
+        else
+            write(merged);
+        return true;
+    }
+
+    // Ours' line as it stands when CR LF ends it; otherwise text written anew.
+    void keepOrWrite(const Cursor::Line& line, std::string_view text) {
+        if (line.endsCrLf)
+            keepAt(static_cast<std::size_t>(line.text.data() - oursText_.data()), line.bytes);
+        else
+            write(text);
+    }
+
+    // The next bytes of ours, taken as they stand.
+    void keep(std::size_t bytes) {
+        keepAt(static_cast<std::size_t>(o_.pos - oursText_.data()), bytes);
+        o_.pos += bytes;
+    }
+
+    void keepAt(std::size_t offset, std::size_t bytes) {
+        std::vector<WorkFileTextMerge::Piece>& pieces = result_.pieces;
+        if (!pieces.empty() && pieces.back().fromOurs &&
+            pieces.back().offset + pieces.back().size == offset)
+            pieces.back().size += bytes;
+        else
+            pieces.push_back({true, offset, bytes});
+    }
+
+    // A line written anew: text, then CR LF.
+    void write(std::string_view text) {
+        std::string& made = result_.made;
+        const std::size_t offset = made.size();
+        made += text;
+        made += "\r\n";
+        std::vector<WorkFileTextMerge::Piece>& pieces = result_.pieces;
+        if (!pieces.empty() && !pieces.back().fromOurs)
+            pieces.back().size += made.size() - offset;
+        else
+            pieces.push_back({false, offset, made.size() - offset});
+    }
+
+    std::string_view oursText_;
+    Cursor b_, o_, t_;
+    int columns_ = 0, rows_ = 0, levels_ = 0;
+    WorkFileTextMerge result_;
+};
+
+} // namespace
+
+std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
+                                                    std::string_view theirs) {
+    return TextMerger(base, ours, theirs).run();
+}
+
+} // namespace brakkel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "compare/ThreeWayMerge.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brakkel {
+
+// The three-way merge of three work files straight from their text, without reading them
+// into stores. It gives what reading the three whole, mergeLevelsets and SaveWorkFile with
+// ours' header lines, level count and version line give: the same conflicts and the same
+// bytes. Most of a merged levelset is the same in all three files and already written as
+// the editor writes it; those lines are checked and then taken from ours as they stand.
+// Only the lines that differ are read as values and written anew.
+struct WorkFileTextMerge {
+    // A run of the merged file: bytes of ours' text, or of `made`.
+    struct Piece {
+        bool fromOurs = true;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    std::vector<Piece> pieces; // the whole merged file, in order
+    std::string made;          // the lines written anew
+    std::vector<Conflict> conflicts;
+
+    // The merged file's bytes, given ours' text (for tests and small files).
+    std::string bytes(std::string_view ours) const;
+};
+
+// base, ours and theirs are what a reader sees of each file (TextFile::text()). Gives
+// nothing when the three are not well-formed work files of one grid: a header that records
+// no grid, grids that differ, a line that holds no integer where one belongs, a file that
+// ends within its levels or with nothing after them. The whole reading then reports what
+// is wrong, as it always did.
+std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
+                                                    std::string_view theirs);
+
+} // namespace brakkel
