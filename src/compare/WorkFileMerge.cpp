@@ -203,10 +203,20 @@ private:
         return true;
     }
 
+    // The bytes ahead alike in all three texts, up to kLookAhead. All three are compared
+    // at once: comparing ours with base first and then with theirs would look kLookAhead
+    // ahead on every line of a stretch where only theirs changed.
     std::size_t alikeAhead() const {
         const std::size_t size = std::min({kLookAhead, b_.left(), o_.left(), t_.left()});
-        const std::size_t withBase = alikeBytes(o_.pos, b_.pos, size);
-        return alikeBytes(o_.pos, t_.pos, withBase);
+        constexpr std::size_t kBlock = 256;
+        const char *o = o_.pos, *b = b_.pos, *t = t_.pos;
+        std::size_t i = 0;
+        while (i + kBlock <= size && std::memcmp(o + i, b + i, kBlock) == 0 &&
+               std::memcmp(o + i, t + i, kBlock) == 0)
+            i += kBlock;
+        while (i < size && o[i] == b[i] && o[i] == t[i])
+            ++i;
+        return i;
     }
 
     // The next line of each text; false when one of them has none.
