@@ -277,11 +277,10 @@ void TForm1::DrawFrame() {
     }
 
     // The drawing tools' preview and frames lie over the picture. The mouse handlers have
-    // worked them out already; they are worked out again only when the store changed under
-    // them since (an undo during a drag). Where they lay last time and where they lie now is
-    // drawn again when they changed.
-    if (tools.dragging() || tools.pasting() || !tools.overlay().empty())
-        tools.update(toolContext());
+    // worked them out already; they are worked out again only when what they are worked out
+    // from changed since (an undo during a drag, another level or grid). Where they lay last
+    // time and where they lie now is drawn again when they changed.
+    tools.update(toolContext());
     if (!whole && tools.overlay() != lastOverlay_)
         area = area.united(toolOverlayBounds(store, lastOverlay_))
                    .united(toolOverlayBounds(store, tools.overlay()));

@@ -336,6 +336,38 @@ TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A new column or row count empties every level; a selection made on the old grid goes
+// with its cells, and does not come back with the old grid.
+TEST_F(DrawingToolsTest, AGridChangeDropsTheSelection) {
+    form1->DrawFrame();
+    const QImage plain = form1->DXDraw1->presented();
+    choose(DrawingTool::Select);
+    struct Case {
+        const char* what;
+        UpDown* control;
+    };
+    for (const Case& c : {Case{"columns", f2().UpDown3}, Case{"rows", f2().UpDown4}}) {
+        drag(Qt::LeftButton, {1, 1}, {3, 2});
+        form1->DrawFrame();
+        ASSERT_TRUE(form1->tools.overlay().selection) << c.what;
+        ASSERT_TRUE(f2().CopySelection1->isEnabled()) << c.what;
+
+        c.control->click(UpDown::Button::Next);
+        form1->DrawFrame();
+        EXPECT_FALSE(form1->tools.selection(form1->toolContext())) << c.what;
+        EXPECT_FALSE(form1->tools.overlay().selection) << c.what;
+        EXPECT_FALSE(f2().CopySelection1->isEnabled()) << c.what;
+
+        c.control->click(UpDown::Button::Prev); // the old grid again
+        form1->DrawFrame();
+        EXPECT_FALSE(form1->tools.selection(form1->toolContext())) << c.what;
+        EXPECT_FALSE(form1->tools.overlay().selection) << c.what;
+        EXPECT_FALSE(f2().CopySelection1->isEnabled()) << c.what;
+        EXPECT_EQ(form1->DXDraw1->presented(), plain) << c.what;
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(DrawingToolsTest, PasteFollowsTheMouseAndPutsTheBlockDownAgainAndAgain) {
     QGuiApplication::clipboard()->setText("Brakkel cell block 1\n2 2\n1 2\n0 304\n");
     EXPECT_TRUE(f2().PasteSelection1->isEnabled());
