@@ -41,33 +41,52 @@ std::string workFileText(const LevelStore& store) {
     return bytes;
 }
 
-// Which cells THEIRS changed since BASE; OURS changed one cell of level 1.
-enum class Theirs { TwoLevels, EveryThirdCell, EveryCell };
+// Which cells THEIRS changed since BASE; OURS changed one cell of level 1, or with
+// EveryOtherCell the other half of the cells.
+enum class Theirs { TwoLevels, EveryThirdCell, EveryCell, EveryOtherCell };
 
 struct Versions {
     std::string base, ours, theirs;
 };
 
 const Versions& versions(Theirs theirs) {
-    static std::vector<std::unique_ptr<Versions>> made(3);
+    static std::vector<std::unique_ptr<Versions>> made(4);
     std::unique_ptr<Versions>& slot = made[static_cast<std::size_t>(theirs)];
     if (!slot) {
         const auto store = bench::designedLevelset(bench::kColumns, bench::kRows, kLevels);
         slot = std::make_unique<Versions>();
         slot->base = workFileText(*store);
-        store->cell(1, 5, 5) = 304;
-        slot->ours = workFileText(*store);
-        store->cell(1, 5, 5) = bench::designedLevelset(1, 1, 1)->cell(1, 0, 0);
-        std::size_t i = 0;
-        for (int32_t& cell : store->levelField.raw()) {
-            const bool change =
-                theirs == Theirs::EveryCell ||
-                (theirs == Theirs::EveryThirdCell ? i % 3 == 0 : i % 10000 < 2 * 100);
-            if (change)
-                cell = cell == 0 ? 1 : 0;
-            ++i;
+        // The levelset with the picked cells (by their place in the level field) changed.
+        const auto changed = [&](const auto& pick) {
+            LevelStore copy = *store;
+            std::size_t i = 0;
+            for (int32_t& cell : copy.levelField.raw()) {
+                if (pick(i))
+                    cell = cell == 0 ? 1 : 0;
+                ++i;
+            }
+            return workFileText(copy);
+        };
+        const std::size_t height = static_cast<std::size_t>(store->levelField.height());
+        const std::size_t oneCell = store->levelBase(1) + 5 * height + 5;
+        switch (theirs) {
+        case Theirs::TwoLevels:
+            slot->theirs = changed([](std::size_t i) { return i % 10000 < 2 * 100; });
+            break;
+        case Theirs::EveryThirdCell:
+            slot->theirs = changed([](std::size_t i) { return i % 3 == 0; });
+            break;
+        case Theirs::EveryCell:
+            slot->theirs = changed([](std::size_t) { return true; });
+            break;
+        case Theirs::EveryOtherCell:
+            // Checkered: in the file, the sides change every other line in turn.
+            slot->theirs = changed([&](std::size_t i) { return (i / height + i) % 2 == 1; });
+            slot->ours = changed([&](std::size_t i) { return (i / height + i) % 2 == 0; });
+            break;
         }
-        slot->theirs = workFileText(*store);
+        if (slot->ours.empty())
+            slot->ours = changed([&](std::size_t i) { return i == oneCell; });
     }
     return *slot;
 }
@@ -101,6 +120,7 @@ static void BM_MergeThroughStores(benchmark::State& state) {
     }
 }
 
-// Argument: 0 THEIRS changed two levels, 1 every third cell, 2 every cell.
-BENCHMARK(BM_MergeFromText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MergeThroughStores)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: 0 THEIRS changed two levels, 1 every third cell, 2 every cell, 3 every other
+// cell and OURS the cells between them.
+BENCHMARK(BM_MergeFromText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeThroughStores)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();

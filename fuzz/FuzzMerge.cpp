@@ -109,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
     SaveWorkFile(fuzz::scratchFolder() + "/merged.LED", wo.header, wo.store, wo.store.maxLevels(),
                  wo.version, capture);
-    FUZZ_CHECK(merged->bytes(o.text()) == saved);
+    FUZZ_CHECK(merged->bytes(o.text(), t.text()) == saved);
     return 0;
 }

@@ -11,10 +11,18 @@
 
 namespace brakkel {
 
-std::string WorkFileTextMerge::bytes(std::string_view ours) const {
+std::string_view WorkFileTextMerge::piece(const Piece& piece, std::string_view ours,
+                                          std::string_view theirs) const {
+    const std::string_view from = piece.from == Piece::From::Ours     ? ours
+                                  : piece.from == Piece::From::Theirs ? theirs
+                                                                      : std::string_view(made);
+    return from.substr(piece.offset, piece.size);
+}
+
+std::string WorkFileTextMerge::bytes(std::string_view ours, std::string_view theirs) const {
     std::string out;
-    for (const Piece& piece : pieces)
-        out += (piece.fromOurs ? ours : std::string_view(made)).substr(piece.offset, piece.size);
+    for (const Piece& each : pieces)
+        out += piece(each, ours, theirs);
     return out;
 }
 
@@ -105,7 +113,7 @@ struct Cursor {
 class TextMerger {
 public:
     TextMerger(std::string_view base, std::string_view ours, std::string_view theirs)
-        : oursText_(ours), b_{base.data(), base.data() + base.size()},
+        : oursText_(ours), theirsText_(theirs), b_{base.data(), base.data() + base.size()},
           o_{ours.data(), ours.data() + ours.size()}, t_{theirs.data(),
                                                          theirs.data() + theirs.size()} {}
 
@@ -152,37 +160,107 @@ private:
 
     // The levels: 12 values per level, a name per level, then the cells of every level
     // row by row. Lines alike in all three texts and written as the editor writes them go
-    // to the output as one run; the others are merged one line at a time.
+    // to the output as one run, and so do lines that only one side changed; the others are
+    // merged one line at a time.
     bool mergeBody() {
         const int64_t valueLines = int64_t{kValueCount} * levels_;
         const int64_t nameEnd = valueLines + levels_;
         const int64_t lineCount = nameEnd + int64_t{levels_} * rows_ * columns_;
         int64_t k = 0;
-        std::size_t alike = 0; // bytes ahead known alike in all three
         while (k < lineCount) {
             if (k >= valueLines && k < nameEnd) {
-                if (!mergeName(static_cast<int>(k - valueLines) + 1, alike))
+                if (!mergeName(static_cast<int>(k - valueLines) + 1))
                     return false;
                 ++k;
                 continue;
             }
-            if (alike < kLookAgain)
-                alike = alikeAhead();
+            if (alike_ < kLookAgain)
+                alike_ = alikeAhead();
             const int64_t sectionEnd = k < valueLines ? valueLines : lineCount;
-            const WrittenLines same = asWrittenIntegers(o_.pos, alike, sectionEnd - k);
+            const WrittenLines same = asWrittenIntegers(o_.pos, alike_, sectionEnd - k);
             if (same.lines > 0) {
-                keep(same.bytes);
-                b_.pos += same.bytes;
-                t_.pos += same.bytes;
-                alike -= same.bytes;
+                keepAt(offsetIn(oursText_, o_), same.bytes);
+                advance(same.bytes, same.bytes, same.bytes);
                 k += same.lines;
                 continue;
             }
-            if (!mergeInteger(k, valueLines, alike))
+            if (const int64_t taken = takeOneSide(sectionEnd - k)) {
+                k += taken;
+                continue;
+            }
+            if (!mergeInteger(k, valueLines))
                 return false;
             ++k;
         }
         return true;
+    }
+
+    // Where one side is the same as base for a stretch of lines written as the editor
+    // writes them, the merge of each of those lines is the other side's line: the other
+    // side's lines are taken as they stand, as many as are written that way too. Returns
+    // the number of lines taken, at most maxLines; none when neither side is the same as
+    // base at the next line.
+    int64_t takeOneSide(int64_t maxLines) {
+        if (oursAsBase_ < kLookAgain)
+            oursAsBase_ = alikeBytes(o_.pos, b_.pos, std::min({kLookAhead, o_.left(), b_.left()}));
+        if (const std::optional<Taken> taken = takeOther(o_, oursAsBase_, t_, maxLines)) {
+            addPiece(WorkFileTextMerge::Piece::From::Theirs, offsetIn(theirsText_, t_),
+                     taken->otherBytes);
+            advance(taken->sameBytes, taken->sameBytes, taken->otherBytes);
+            return taken->lines;
+        }
+        if (theirsAsBase_ < kLookAgain)
+            theirsAsBase_ =
+                alikeBytes(t_.pos, b_.pos, std::min({kLookAhead, t_.left(), b_.left()}));
+        if (const std::optional<Taken> taken = takeOther(t_, theirsAsBase_, o_, maxLines)) {
+            keepAt(offsetIn(oursText_, o_), taken->otherBytes);
+            advance(taken->sameBytes, taken->otherBytes, taken->sameBytes);
+            return taken->lines;
+        }
+        return 0;
+    }
+
+    // The lines of `same` within its first asBase bytes (alike with base) and written as
+    // the editor writes them, and as many of `other`'s next lines written that way.
+    struct Taken {
+        int64_t lines = 0;
+        std::size_t sameBytes = 0;  // in `same` and in base
+        std::size_t otherBytes = 0; // in `other`
+    };
+    static std::optional<Taken> takeOther(const Cursor& same, std::size_t asBase,
+                                          const Cursor& other, int64_t maxLines) {
+        WrittenLines unchanged = asWrittenIntegers(same.pos, asBase, maxLines);
+        if (unchanged.lines == 0)
+            return std::nullopt;
+        const WrittenLines changed = asWrittenIntegers(other.pos, other.left(), unchanged.lines);
+        if (changed.lines == 0)
+            return std::nullopt;
+        if (changed.lines < unchanged.lines)
+            unchanged = asWrittenIntegers(same.pos, asBase, changed.lines);
+        return Taken{changed.lines, unchanged.bytes, changed.bytes};
+    }
+
+    // Moves the three texts on by the given bytes, and what is known alike ahead with them.
+    void advance(std::size_t base, std::size_t ours, std::size_t theirs) {
+        b_.pos += base;
+        o_.pos += ours;
+        t_.pos += theirs;
+        passed(base, ours, theirs);
+    }
+
+    // The texts moved on by the given bytes. What was known alike ahead stays known where
+    // the texts moved alike within it; otherwise it is looked at again.
+    void passed(std::size_t base, std::size_t ours, std::size_t theirs) {
+        const auto follow = [](std::size_t& known, std::size_t a, std::size_t b) {
+            known = a == b && a <= known ? known - a : 0;
+        };
+        follow(oursAsBase_, ours, base);
+        follow(theirsAsBase_, theirs, base);
+        alike_ = ours == base && theirs == base && ours <= alike_ ? alike_ - ours : 0;
+    }
+
+    static std::size_t offsetIn(std::string_view text, const Cursor& cursor) {
+        return static_cast<std::size_t>(cursor.pos - text.data());
     }
 
     // Ours' last line, the version of the final levelset, written after the levels.
@@ -220,18 +298,16 @@ private:
     }
 
     // The next line of each text; false when one of them has none.
-    bool nextLines(Cursor::Line (&lines)[3], std::size_t& alike) {
+    bool nextLines(Cursor::Line (&lines)[3]) {
         if (!b_.nextLine(lines[0]) || !o_.nextLine(lines[1]) || !t_.nextLine(lines[2]))
             return false;
-        const std::size_t bytes = lines[1].bytes;
-        alike = lines[0].bytes == bytes && lines[2].bytes == bytes && bytes <= alike ? alike - bytes
-                                                                                     : 0;
+        passed(lines[0].bytes, lines[1].bytes, lines[2].bytes);
         return true;
     }
 
-    bool mergeInteger(int64_t k, int64_t valueLines, std::size_t& alike) {
+    bool mergeInteger(int64_t k, int64_t valueLines) {
         Cursor::Line lines[3];
-        if (!nextLines(lines, alike))
+        if (!nextLines(lines))
             return false;
         const std::optional<int32_t> base = parseInt(lines[0].text);
         const std::optional<int32_t> ours = parseInt(lines[1].text);
@@ -269,9 +345,9 @@ private:
         return true;
     }
 
-    bool mergeName(int level, std::size_t& alike) {
+    bool mergeName(int level) {
         Cursor::Line lines[3];
-        if (!nextLines(lines, alike))
+        if (!nextLines(lines))
             return false;
         std::string_view merged = lines[1].text;
         if (!mergeItem(lines[0].text, merged, lines[2].text)) {
@@ -298,19 +374,9 @@ private:
             write(text);
     }
 
-    // The next bytes of ours, taken as they stand.
-    void keep(std::size_t bytes) {
-        keepAt(static_cast<std::size_t>(o_.pos - oursText_.data()), bytes);
-        o_.pos += bytes;
-    }
-
+    // Bytes of ours, taken as they stand.
     void keepAt(std::size_t offset, std::size_t bytes) {
-        std::vector<WorkFileTextMerge::Piece>& pieces = result_.pieces;
-        if (!pieces.empty() && pieces.back().fromOurs &&
-            pieces.back().offset + pieces.back().size == offset)
-            pieces.back().size += bytes;
-        else
-            pieces.push_back({true, offset, bytes});
+        addPiece(WorkFileTextMerge::Piece::From::Ours, offset, bytes);
     }
 
     // A line written anew: text, then CR LF.
@@ -319,16 +385,24 @@ private:
         const std::size_t offset = made.size();
         made += text;
         made += "\r\n";
-        std::vector<WorkFileTextMerge::Piece>& pieces = result_.pieces;
-        if (!pieces.empty() && !pieces.back().fromOurs)
-            pieces.back().size += made.size() - offset;
-        else
-            pieces.push_back({false, offset, made.size() - offset});
+        addPiece(WorkFileTextMerge::Piece::From::Made, offset, made.size() - offset);
     }
 
-    std::string_view oursText_;
+    // The next run of the merged file; it continues the last piece when it follows it.
+    void addPiece(WorkFileTextMerge::Piece::From from, std::size_t offset, std::size_t bytes) {
+        std::vector<WorkFileTextMerge::Piece>& pieces = result_.pieces;
+        if (!pieces.empty() && pieces.back().from == from &&
+            pieces.back().offset + pieces.back().size == offset)
+            pieces.back().size += bytes;
+        else
+            pieces.push_back({from, offset, bytes});
+    }
+
+    std::string_view oursText_, theirsText_;
     Cursor b_, o_, t_;
     int columns_ = 0, rows_ = 0, levels_ = 0;
+    // Bytes ahead known alike: in all three texts, in ours and base, in theirs and base.
+    std::size_t alike_ = 0, oursAsBase_ = 0, theirsAsBase_ = 0;
     WorkFileTextMerge result_;
 };
 

@@ -15,11 +15,14 @@ namespace brakkel {
 // ours' header lines, level count and version line give: the same conflicts and the same
 // bytes. Most of a merged levelset is the same in all three files and already written as
 // the editor writes it; those lines are checked and then taken from ours as they stand.
-// Only the lines that differ are read as values and written anew.
+// A stretch that only one side changed is taken from that side as it stands. Only the
+// lines that both sides changed, or that are written otherwise, are read as values and
+// written anew.
 struct WorkFileTextMerge {
-    // A run of the merged file: bytes of ours' text, or of `made`.
+    // A run of the merged file: bytes of ours' text, of theirs' text, or of `made`.
     struct Piece {
-        bool fromOurs = true;
+        enum class From { Ours, Theirs, Made };
+        From from = From::Ours;
         std::size_t offset = 0;
         std::size_t size = 0;
     };
@@ -27,8 +30,11 @@ struct WorkFileTextMerge {
     std::string made;          // the lines written anew
     std::vector<Conflict> conflicts;
 
-    // The merged file's bytes, given ours' text (for tests and small files).
-    std::string bytes(std::string_view ours) const;
+    // The bytes of one piece, given ours' and theirs' text.
+    std::string_view piece(const Piece& piece, std::string_view ours,
+                           std::string_view theirs) const;
+    // The merged file's bytes (for tests and small files).
+    std::string bytes(std::string_view ours, std::string_view theirs) const;
 };
 
 // base, ours and theirs are what a reader sees of each file (TextFile::text()). Gives

@@ -581,13 +581,13 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     // their text; anything else is read whole, which says what is wrong with it.
     if (const std::optional<std::vector<TextFile>> texts = readAll(files)) {
         const std::string_view ours = (*texts)[1].text();
+        const std::string_view theirs = (*texts)[2].text();
         if (std::optional<WorkFileTextMerge> merged =
-                mergeWorkFileTexts((*texts)[0].text(), ours, (*texts)[2].text())) {
+                mergeWorkFileTexts((*texts)[0].text(), ours, theirs)) {
             try {
                 SafeSave file(output);
                 for (const WorkFileTextMerge::Piece& piece : merged->pieces)
-                    file.write((piece.fromOurs ? ours : std::string_view(merged->made))
-                                   .substr(piece.offset, piece.size));
+                    file.write(merged->piece(piece, ours, theirs));
                 file.commit();
             } catch (const EditorError& error) {
                 throw ToolError(output + ": " + error.what());

@@ -186,24 +186,173 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGives) {
         const WholeMerge whole = mergeWhole(base, ours, theirs);
         const std::optional<WorkFileTextMerge> merged = mergeWorkFileTexts(base, ours, theirs);
         ASSERT_TRUE(merged.has_value());
-        EXPECT_EQ(merged->bytes(ours), whole.bytes);
+        EXPECT_EQ(merged->bytes(ours, theirs), whole.bytes);
         EXPECT_EQ(lines(merged->conflicts), whole.conflicts);
         EXPECT_EQ(merged->conflicts.size(), c.conflicts);
     }
 }
 
-// Most of a merge of well-formed files is ours' own bytes, not written anew.
-TEST(WorkFileMerge, TakesTheLinesAlikeInAllThreeFromOurs) {
+// Most of a merge of well-formed files is taken as it stands: lines alike in all three and
+// lines only ours changed from ours, a stretch only theirs changed from theirs. Only a line
+// that must be written anew (here one ours wrote otherwise) is made.
+TEST(WorkFileMerge, TakesLinesAsTheyStandFromTheSideTheyComeFrom) {
     const std::string base = fixture("small.LED");
-    const std::string ours = edited({line(cellLine(1, 2, 1), "304")});
-    const std::string theirs = edited({line(cellLine(2, 1, 0), "77")});
+    const std::string ours =
+        edited({line(cellLine(1, 2, 1), "304"), line(cellLine(2, 0, 0), "00")});
+    const std::string theirs =
+        edited({line(cellLine(2, 1, 0), "77"), line(cellLine(2, 2, 1), "1008")});
     const std::optional<WorkFileTextMerge> merged = mergeWorkFileTexts(base, ours, theirs);
     ASSERT_TRUE(merged.has_value());
-    EXPECT_EQ(merged->made, "77\r\n");
-    ASSERT_EQ(merged->pieces.size(), 3u);
-    EXPECT_TRUE(merged->pieces[0].fromOurs);
-    EXPECT_FALSE(merged->pieces[1].fromOurs);
-    EXPECT_TRUE(merged->pieces[2].fromOurs);
+    using From = WorkFileTextMerge::Piece::From;
+    std::vector<From> from;
+    for (const WorkFileTextMerge::Piece& piece : merged->pieces)
+        from.push_back(piece.from);
+    EXPECT_EQ(from, (std::vector<From>{From::Ours, From::Made, From::Theirs, From::Ours}));
+    EXPECT_EQ(merged->made, "0\r\n");
+    // Level 2's cells after its first, theirs' five lines, 77 to 1008.
+    EXPECT_EQ(merged->piece(merged->pieces[2], ours, theirs), "77\r\n0\r\n-1\r\n5\r\n1008\r\n");
+    EXPECT_EQ(merged->bytes(ours, theirs), mergeWhole(base, ours, theirs).bytes);
+    EXPECT_TRUE(merged->conflicts.empty());
+}
+
+namespace {
+
+// Six levels of 100 x 100 cells, about 180 kB of text: several times the stretch the merge
+// compares at a time, so that changes fall on and around its edges.
+constexpr int kBigColumns = 100, kBigRows = 100, kBigLevels = 6;
+
+LevelStore bigLevelset() {
+    LevelStore store = LevelStore::withGrid(kBigColumns, kBigRows, kBigLevels);
+    constexpr int32_t kItems[] = {0, 1, 2, 304, 1008, 0, 5};
+    for (int level = 1; level <= kBigLevels; ++level) {
+        store.levelName(level) = "Level " + std::to_string(level);
+        for (int column = 0; column < kBigColumns; ++column)
+            for (int row = 0; row < kBigRows; ++row)
+                store.cell(level, column, row) = kItems[(level * 7 + column * 3 + row) % 7];
+    }
+    return store;
+}
+
+// The store as the editor writes it, under the fixture's header with the big grid.
+std::string bigText(const LevelStore& store) {
+    const TextFile file = TextFile::fromBytes(fixture("small.LED"));
+    LineReader head(file);
+    std::vector<std::string> header;
+    for (int i = 0; i < kWorkFileHeaderLines; ++i)
+        header.emplace_back(head.next());
+    header[11] = std::to_string(kBigColumns);
+    header[12] = std::to_string(kBigRows);
+    header[15] = std::to_string(kBigLevels);
+    TempFolder folder;
+    SaveWorkFile(folder / "big.LED", header, store, kBigLevels, "102");
+    return readBytes(folder / "big.LED");
+}
+
+// Line n holds the byte at offset.
+Edit lineAtByte(std::size_t offset, std::string content) {
+    return [=](std::string& text) {
+        const std::size_t start = text.rfind('\n', offset - 1) + 1;
+        text.replace(start, text.find('\r', start) - start, content);
+    };
+}
+
+// Every cell of the levels from first to last (a column range within each row) for which
+// pick(level, column, row) holds becomes value(old value).
+using Pick = std::function<bool(int, int, int)>;
+std::function<void(LevelStore&)> changeCells(int first, int last, Pick pick,
+                                             std::function<int32_t(int32_t)> value) {
+    return [=](LevelStore& store) {
+        for (int level = first; level <= last; ++level)
+            for (int column = 0; column < kBigColumns; ++column)
+                for (int row = 0; row < kBigRows; ++row)
+                    if (pick(level, column, row))
+                        store.cell(level, column, row) = value(store.cell(level, column, row));
+    };
+}
+
+} // namespace
+
+// Long stretches changed on one side, on both, alternately, and lines changed right at the
+// edges of the stretch compared at a time: the merge gives what merging the whole stores
+// gives, byte for byte and conflict for conflict.
+TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGivesOverManyLookAheads) {
+    const auto all = [](int, int, int) { return true; };
+    const auto longer = [](int32_t v) { return v == 0 ? 1008 : v * 10 + 1; };
+    const auto shorter = [](int32_t v) { return v > 9 ? 3 : 0; };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void(LevelStore&)>> ours, theirs;
+        std::vector<Edit> oursText, theirsText;
+        bool conflicts;
+    };
+    const std::vector<Case> cases = {
+        {"theirs changes levels 2 to 5, ours a cell before and one after",
+         {changeCells(
+              1, 1, [](int, int c, int r) { return c == 4 && r == 4; }, longer),
+          changeCells(
+              6, 6, [](int, int c, int r) { return c == 99 && r == 99; }, longer)},
+         {changeCells(2, 5, all, longer)},
+         {},
+         {},
+         false},
+        {"ours changes levels 1 to 3, theirs every other row of levels 3 to 6",
+         {changeCells(1, 3, all, shorter)},
+         {changeCells(
+             3, 6, [](int, int, int r) { return r % 2 == 0; }, longer)},
+         {},
+         {},
+         true}, // in level 3's even rows
+        {"each side changes every other cell",
+         {changeCells(
+             1, 6, [](int, int c, int r) { return (c + r) % 2 == 0; }, longer)},
+         {changeCells(
+             1, 6, [](int, int c, int r) { return (c + r) % 2 == 1; }, shorter)},
+         {},
+         {},
+         false},
+        {"both sides make the same change to levels 2 to 4, theirs more after it",
+         {changeCells(2, 4, all, longer)},
+         {changeCells(2, 4, all, longer), changeCells(5, 5, all, shorter)},
+         {},
+         {},
+         false},
+        {"lines written otherwise inside a stretch only theirs changed",
+         {},
+         {changeCells(1, 6, all, longer)},
+         {},
+         {lineAtByte(70000, "+5"), lineAtByte(140000, "05"), lineAtByte(200000, "-0")},
+         false},
+        {"changes on and around the edges of each 64 KiB",
+         {},
+         {},
+         {lineAtByte(65536, "1234567"), lineAtByte(65540, "9"), lineAtByte(131072, "7"),
+          lineAtByte(196600, "33")},
+         {lineAtByte(65530, "8"), lineAtByte(65536 * 2 - 3, "123456789"),
+          lineAtByte(65536 * 3 + 1, "-5")},
+         true}, // the last edit of each side falls on one line
+    };
+    const LevelStore start = bigLevelset();
+    const std::string base = bigText(start);
+    ASSERT_GT(base.size(), 3u * 65536);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelStore oursStore = start, theirsStore = start;
+        for (const auto& change : c.ours)
+            change(oursStore);
+        for (const auto& change : c.theirs)
+            change(theirsStore);
+        std::string ours = bigText(oursStore), theirs = bigText(theirsStore);
+        for (const Edit& edit : c.oursText)
+            edit(ours);
+        for (const Edit& edit : c.theirsText)
+            edit(theirs);
+        const WholeMerge whole = mergeWhole(base, ours, theirs);
+        const std::optional<WorkFileTextMerge> merged = mergeWorkFileTexts(base, ours, theirs);
+        ASSERT_TRUE(merged.has_value());
+        EXPECT_EQ(merged->bytes(ours, theirs), whole.bytes);
+        EXPECT_EQ(lines(merged->conflicts), whole.conflicts);
+        EXPECT_EQ(!merged->conflicts.empty(), c.conflicts);
+    }
 }
 
 // What the text alone cannot merge is left to the whole reading, which says what is wrong.
