@@ -84,6 +84,10 @@ fs::path newCopyPath(const fs::path& folder, std::string_view prefix, const std:
 
 // False also when either file cannot be read: then the copy is kept.
 bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code errorA, errorB;
+    const std::uintmax_t sizeA = fs::file_size(a, errorA), sizeB = fs::file_size(b, errorB);
+    if (errorA || errorB || sizeA != sizeB)
+        return false; // files of different sizes are not read at all
     try {
         return TextFile::read(a.string()).bytes() == TextFile::read(b.string()).bytes();
     } catch (const InOutError&) {

@@ -68,6 +68,11 @@ TEST(LastWorkCopies, ADifferentFileKeepsTheOldOneAndTheSameOneIsNotCopied) {
     EXPECT_EQ(readBytes(dir / "LASTWORK-20261213-120000.LED"), "session 2");
     EXPECT_EQ(readBytes(dir / "LASTWORK-20261213-120000-2.LED"), "session 3");
     EXPECT_EQ(readBytes(lastWork), "session 4");
+
+    // A file of another size is another file.
+    saveLastWork(lastWork, moment(13, 13, 0, 0), saving("session 5, longer"));
+    EXPECT_EQ(readBytes(dir / "LASTWORK-20261213-130000.LED"), "session 4");
+    EXPECT_EQ(readBytes(lastWork), "session 5, longer");
 }
 
 TEST(LastWorkCopies, OnlyTheNewestTenStayAndOtherFilesAreLeftAlone) {
