@@ -165,7 +165,9 @@ std::string levelsetText(const LevelStore& store) {
         format.endLevel();
     }
     const TextBlock text = format.take();
-    return gridLine(columns, rows, levels) + std::string(text.text());
+    std::string all = gridLine(columns, rows, levels);
+    all += text.text();
+    return all;
 }
 
 LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, int maxLevels,
