@@ -27,10 +27,12 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace brakkel;
@@ -399,6 +401,22 @@ int runVerify(const Arguments& args) {
 // --- render -------------------------------------------------------------------------------
 
 // A single level file (.SLV, in either letter case) holds one level and no cell size.
+// Writes path beside the target and renames it into place, like every file the editor
+// writes: write(file) hands the bytes to the SafeSave.
+template <typename Write> void writeFileWith(const std::string& path, const Write& write) {
+    try {
+        SafeSave file(path);
+        write(file);
+        file.commit();
+    } catch (const EditorError& error) {
+        throw ToolError(path + ": " + error.what());
+    }
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    writeFileWith(path, [&](SafeSave& file) { file.write(bytes); });
+}
+
 bool isSingleLevelFile(const std::string& path) {
     if (path.size() < 4)
         return false;
@@ -443,14 +461,7 @@ int runRender(const Arguments& args) {
     options.fitInto = size.value_or(0);
     const Drawing drawing = drawLevel(*store, options);
 
-    // Written beside the target and renamed, like every file the editor writes.
-    try {
-        SafeSave file(output);
-        file.write(drawing.png);
-        file.commit();
-    } catch (const EditorError& error) {
-        throw ToolError(output + ": " + error.what());
-    }
+    writeFile(output, drawing.png);
     std::cout << output << ": level " << level << ", " << drawing.width << " x " << drawing.height
               << " pixels\n";
     return kExitOk;
@@ -463,22 +474,24 @@ LoadedWorkFile loadWhole(const std::string& file) {
     return loadWorkFile(file, file, GeometryOverrides{});
 }
 
-// Loads the files at once, one thread each: reading and parsing is most of a comparison's
-// time. A failure is reported for the first failing file in the order given.
-std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
-    std::vector<std::future<LoadedWorkFile>> loads;
+// read(file) for each file at once, one thread each: reading and parsing is most of a
+// comparison's time. The results come in the order given; a failure is reported for the
+// first failing file in that order.
+template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, const Read& read) {
+    using Result = std::invoke_result_t<Read, const std::string&>;
+    std::vector<std::future<Result>> rest;
     for (std::size_t i = 1; i < files.size(); ++i)
-        loads.push_back(std::async(std::launch::async, loadWhole, files[i]));
-    std::vector<LoadedWorkFile> loaded;
+        rest.push_back(std::async(std::launch::async, read, std::cref(files[i])));
+    std::vector<Result> results;
     std::exception_ptr failure;
     try {
-        loaded.push_back(loadWhole(files.front()));
+        results.push_back(read(files.front()));
     } catch (...) {
         failure = std::current_exception();
     }
-    for (std::future<LoadedWorkFile>& load : loads) {
+    for (std::future<Result>& result : rest) {
         try {
-            loaded.push_back(load.get());
+            results.push_back(result.get());
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -486,17 +499,11 @@ std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) 
     }
     if (failure)
         std::rethrow_exception(failure);
-    return loaded;
+    return results;
 }
 
-void writeFile(const std::string& path, std::string_view bytes) {
-    try {
-        SafeSave file(path);
-        file.write(bytes);
-        file.commit();
-    } catch (const EditorError& error) {
-        throw ToolError(path + ": " + error.what());
-    }
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
+    return eachAtOnce(files, loadWhole);
 }
 
 int runDiff(const Arguments& args) {
@@ -552,26 +559,11 @@ int runTextconv(const Arguments& args) {
 
 // The three files as their readers see them, read at once; nothing when one cannot be read.
 std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
-    std::vector<std::future<TextFile>> reads;
-    for (std::size_t i = 1; i < files.size(); ++i)
-        reads.push_back(std::async(std::launch::async, TextFile::read, files[i]));
-    std::vector<TextFile> texts;
-    bool failed = false;
     try {
-        texts.push_back(TextFile::read(files.front()));
+        return eachAtOnce(files, [](const std::string& file) { return TextFile::read(file); });
     } catch (const EditorError&) {
-        failed = true;
-    }
-    for (std::future<TextFile>& read : reads) {
-        try {
-            texts.push_back(read.get());
-        } catch (const EditorError&) {
-            failed = true;
-        }
-    }
-    if (failed)
         return std::nullopt;
-    return texts;
+    }
 }
 
 // Merges the three work files and writes the result to output; returns the conflicts.
@@ -584,14 +576,10 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
         const std::string_view theirs = (*texts)[2].text();
         if (std::optional<WorkFileTextMerge> merged =
                 mergeWorkFileTexts((*texts)[0].text(), ours, theirs)) {
-            try {
-                SafeSave file(output);
+            writeFileWith(output, [&](SafeSave& file) {
                 for (const WorkFileTextMerge::Piece& piece : merged->pieces)
                     file.write(merged->piece(piece, ours, theirs));
-                file.commit();
-            } catch (const EditorError& error) {
-                throw ToolError(output + ": " + error.what());
-            }
+            });
             return std::move(merged->conflicts);
         }
     }

@@ -248,7 +248,7 @@ std::string bigText(const LevelStore& store) {
     return readBytes(folder / "big.LED");
 }
 
-// Line n holds the byte at offset.
+// The line that holds the byte at offset becomes content.
 Edit lineAtByte(std::size_t offset, std::string content) {
     return [=](std::string& text) {
         const std::size_t start = text.rfind('\n', offset - 1) + 1;
