@@ -42,11 +42,10 @@ inline CellPictures cellPictures(int32_t value, int32_t foregroundUnit) {
     CellPictures pictures;
     if (value <= 0 || foregroundUnit <= 0)
         return pictures;
-    // Below the unit the value is its own remainder, so one test serves both cases.
-    if (value % foregroundUnit != 0)
-        pictures.background = value % foregroundUnit - 1;
-    if (value >= foregroundUnit)
-        pictures.foreground = value / foregroundUnit - 1;
+    if (const int32_t background = backgroundPart(value, foregroundUnit))
+        pictures.background = background - 1;
+    if (const int32_t kind = foregroundKind(value, foregroundUnit))
+        pictures.foreground = kind - 1;
     return pictures;
 }
 

@@ -47,7 +47,8 @@ struct LevelsetTextPieces {
 
 // The text form of a work file's levels straight from its lines, without a level store:
 // the same text levelsetText gives for the store ParseWorkFileInto fills from those lines.
-// in stands after the header of a file of columns x rows cells and maxLevels levels; the
+// in stands after the header of a file of columns x rows cells and maxLevels levels (each
+// at least 1 and within what the readers allow, which the caller has checked); the
 // lines are read as ParseWorkFileInto reads them, and the first line that fails throws its
 // LineConvertError before any text is handed out. Levels of at least twoThreadsFrom cells
 // in all are read and formatted by two threads, half of the levels each. Afterwards in

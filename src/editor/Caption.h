@@ -14,10 +14,15 @@ inline void setCaption(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
+// A text of the core (UTF-8), such as a setting's name or code, as Qt keeps it.
+inline QString fromCore(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // A level setting's name (store/SettingCodes.h) as the window shows it: as it is on a check
 // box; with a colon on a track bar's label, and then the position where the label shows it.
 inline QString settingName(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return fromCore(name);
 }
 inline QString settingLabel(std::string_view name) {
     return settingName(name) + QLatin1Char(':');

@@ -29,11 +29,6 @@ namespace {
 // name length is.
 constexpr int kNameWarningLength = 20;
 
-// The codes are ASCII digits.
-QString fromCode(std::string_view code) {
-    return QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
-}
-
 int readInt(const QString& text) {
     return strToInt(text.toStdString());
 }
@@ -110,11 +105,11 @@ void TForm2::ShowLevelSettings() {
     const QScopedValueRollback<bool> guard(showingLevelSettings_, true);
     Form1.repaint();
 
-    CheckBox25->setChecked(valueEdit(11)->text() == fromCode(kPreviewOn));
+    CheckBox25->setChecked(valueEdit(11)->text() == fromCore(kPreviewOn));
 
     const QString speed = valueEdit(5)->text();
     for (int position = kSpeeds.first; position <= kSpeeds.last; ++position)
-        if (speed == fromCode(speedCode(position).value5))
+        if (speed == fromCore(speedCode(position).value5))
             TrackBar1->setValue(position);
 
     const QString view = valueEdit(3)->text();
@@ -192,27 +187,27 @@ void TForm2::TrackBar1Change() {
     const int position = TrackBar1->value();
     if (!kSpeeds.contains(position))
         return;
-    valueEdit(5)->setText(fromCode(speedCode(position).value5));
-    valueEdit(6)->setText(fromCode(speedCode(position).value6));
+    valueEdit(5)->setText(fromCore(speedCode(position).value5));
+    valueEdit(6)->setText(fromCore(speedCode(position).value6));
 }
 
 void TForm2::CheckBox22Click() {
     if (showingLevelSettings_)
         return;
-    valueEdit(3)->setText(fromCode(
+    valueEdit(3)->setText(fromCore(
         fieldOfViewCode(CheckBox22->isChecked(), CheckBox23->isChecked(), TrackBar2->value())));
 }
 
 void TForm2::TrackBar3Change() {
     if (showingLevelSettings_)
         return;
-    valueEdit(7)->setText(fromCode(musicCode(TrackBar3->value())));
+    valueEdit(7)->setText(fromCore(musicCode(TrackBar3->value())));
 }
 
 void TForm2::TrackBar4Change() {
     if (showingLevelSettings_)
         return;
-    valueEdit(12)->setText(fromCode(stoneSetCode(TrackBar4->value())));
+    valueEdit(12)->setText(fromCore(stoneSetCode(TrackBar4->value())));
 }
 
 void TForm2::TrackBar5Change() {
@@ -220,13 +215,13 @@ void TForm2::TrackBar5Change() {
     setCaption(Label26, settingLabel(settingNames::kRandomDonuts, count));
     if (showingLevelSettings_)
         return;
-    valueEdit(10)->setText(fromCode(randomDonutsCode(count)));
+    valueEdit(10)->setText(fromCore(randomDonutsCode(count)));
 }
 
 void TForm2::CheckBox25Click() {
     if (showingLevelSettings_)
         return;
-    valueEdit(11)->setText(fromCode(CheckBox25->isChecked() ? kPreviewOn : kPreviewOff));
+    valueEdit(11)->setText(fromCore(CheckBox25->isChecked() ? kPreviewOn : kPreviewOff));
 }
 
 void TForm2::CheckBox24Click() {

@@ -51,6 +51,7 @@ TEST(ItemNames, EveryKnownCellHasACharacterOfItsOwn) {
         EXPECT_FALSE(continuation(c[0])) << value;
         for (std::size_t i = 1; i < c.size(); ++i)
             EXPECT_TRUE(continuation(c[i])) << value;
+        EXPECT_LE(c.size(), 3u) << value; // the text form keeps three bytes a cell
         EXPECT_NE(c, "?") << value;
         EXPECT_NE(c, " ") << value;
         EXPECT_TRUE(seen.insert(c).second) << value << " shares " << c;
@@ -112,10 +113,11 @@ TEST(LevelsetText, StraightFromTheLinesAsFromTheStoreTheLinesFill) {
     // of the store ParseWorkFileInto fills from it, or the same failure at the same line.
     constexpr int kColumns = 6, kRows = 5, kLevels = 7;
     LevelStore store = smallStore(kColumns, kRows, kLevels);
+    int i = 0; // the first 99 cells hold every foreground (or none) on every background
     for (int level = 1; level <= kLevels; ++level) {
-        for (int column = 0; column < kColumns; ++column)
-            for (int row = 0; row < kRows; ++row)
-                store.cell(level, column, row) = (level * 211 + column * 31 + row * 7) % 1020;
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column, ++i)
+                store.cell(level, column, row) = (i % 11) * 100 + (i / 11) % 9;
         store.extraValues[static_cast<std::size_t>(level - 1)] = {
             2016, 1008, 21333, 3008, 2024, 1012, level, 507, 2410, 1012, 1302, 5001};
     }
@@ -198,8 +200,9 @@ TEST(LevelsetText, StraightFromTheLinesAsFromTheStoreTheLinesFill) {
                     levelsetTextFromLines(lines, kColumns, kRows, kLevels, twoThreadsFrom)
                         .joined());
                 // The reader stands after the cells, where the version line follows.
-                if (what == std::string("CR LF"))
+                if (what == std::string("CR LF")) {
                     EXPECT_EQ(lines.next(), "102");
+                }
             } catch (const LineConvertError& e) {
                 text.emplace<1>(std::to_string(e.line()) + ": " + e.what());
             }

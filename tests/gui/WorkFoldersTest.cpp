@@ -81,9 +81,8 @@ TEST_F(WorkFoldersTest, DialogsLastWorkAndRecoveryUseTheChosenFolders) {
     form1->changes.levelChanged(1);
     f2().recovery->writeIfChanged();
     f2().recovery->waitForWrite();
-    EXPECT_EQ(f2().recovery->path().rfind(
-                  QFile::encodeName(folders.work).toStdString() + "/.recovery/", 0),
-              0u)
+    EXPECT_TRUE(f2().recovery->path().starts_with(QFile::encodeName(folders.work).toStdString() +
+                                                  "/.recovery/"))
         << f2().recovery->path();
 
     f2().show();
