@@ -6,7 +6,7 @@
 // which is this same program with the canvas code linked in.
 //
 // This file holds the command table, the help and main; each command group lives in a file
-// of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands).
+// of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands, UnpackCommand).
 #include "tools/ToolCommand.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = [] {
         std::vector<Command> all;
         for (std::vector<Command> (*group)() :
-             {checkCommands, finalCommands, renderCommands, compareCommands}) {
+             {checkCommands, finalCommands, renderCommands, compareCommands, unpackCommands}) {
             std::vector<Command> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

@@ -34,14 +34,13 @@ std::string localStamp(std::time_t t) {
 
 WorkSnapshot snapshot(KeptReason reason, std::optional<std::time_t> changed, int level,
                       std::string workFileName, int seed = 1) {
-    WorkSnapshot work{WorkFileHeader{}, patternedStore(6, 4, 3, seed), 3, "102",
-                      std::move(workFileName)};
+    WorkSnapshot work{
+        WorkFileHeader{}, patternedStore(6, 4, 3, seed), 3, "102", std::move(workFileName), reason,
+        changed};
     work.header.columnCount = 6;
     work.header.rowCount = 4;
     work.header.maxLevels = 3;
     work.header.currentLevel = level;
-    work.reason = reason;
-    work.lastChanged = changed;
     return work;
 }
 
