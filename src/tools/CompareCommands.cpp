@@ -5,6 +5,7 @@
 #include "compare/LevelsetDiff.h"
 #include "compare/LevelsetText.h"
 #include "compare/ThreeWayMerge.h"
+#include "compare/WindowLines.h"
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
 #include "store/Convert.h"
@@ -57,6 +58,14 @@ std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) 
     return eachAtOnce(files, loadWhole);
 }
 
+// The header lines and the version line of a loaded file, as a text for comparing.
+std::string headerText(const LoadedWorkFile& work) {
+    std::string text;
+    for (const std::string& line : work.headerLines)
+        text += line + "\r\n";
+    return text + work.header.version.text + "\r\n";
+}
+
 int runDiff(const Arguments& args) {
     if (args.isSet("image") && !drawingLinked())
         startDrawingProgram(args.programArgv());
@@ -71,6 +80,10 @@ int runDiff(const Arguments& args) {
 
     const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
     std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
+    // The same levels, and headers that differ only where the windows were: say so rather
+    // than nothing, since the files differ.
+    if (diff.identical() && onlyWindowLinesDiffer(headerText(before), headerText(after)))
+        std::cout << "only the window places changed\n";
     if (!image.empty()) {
         if (diff.levels.empty()) {
             std::cout << image << ": not written, no level changed\n";
@@ -100,6 +113,9 @@ int runTextconv(const Arguments& args) {
     std::cout.flush();
     for (const std::string_view piece : text.pieces())
         std::fwrite(piece.data(), 1, piece.size(), stdout);
+    // Last, where the windows were: a save after a window moved shows in a diff as this line.
+    if (const std::optional<std::string> windows = windowLinesText(headerText(reading.loaded)))
+        std::printf("\nwindows: %s\n", windows->c_str());
     std::fflush(stdout);
     return kExitOk;
 }

@@ -173,6 +173,43 @@ TEST_F(ToolTest, TextconvPrintsEachLevelAsText) {
 }
 
 // BASE, OURS and THEIRS of the small levelset, as git hands them to a merge driver.
+// A save after the windows moved: only header lines 3 to 9 differ.
+TEST_F(DiffTest, WindowPlacesAloneAreNamedAndNormalizedAway) {
+    header.canvasTop = 40;
+    header.editorTop = 460;
+    header.editorLeft = -3;
+    const fs::path moved = saveWork("after-moved.LED");
+    const ToolRun r = run({"diff", after.string(), moved.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "only the window places changed\n");
+
+    const ToolRun text = run({"textconv", moved.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(text.out.ends_with("\n\nwindows: canvas 0 x 0 at 0, 40; editor at -3, 460, 0 "
+                                   "high\n"))
+        << text.out;
+
+    // normalize: lines 3 to 9 as the default layout has them, every other line as it was.
+    const fs::path out = dir / "normal.LED";
+    const ToolRun normal = run({"normalize", moved.string(), "-o", out.string()});
+    EXPECT_EQ(normal.status, 0) << normal.err;
+    const std::vector<std::string> was = linesOf(readBytes(moved));
+    const std::vector<std::string> is = linesOf(readBytes(out));
+    ASSERT_EQ(is.size(), was.size());
+    const std::vector<std::string> windows = {"466", "385", "5", "0", "390", "0", "161"};
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        if (i >= 2 && i <= 8)
+            EXPECT_EQ(is[i], windows[i - 2] + "\r") << "line " << i + 1;
+        else
+            EXPECT_EQ(is[i], was[i]) << "line " << i + 1;
+    }
+    // Normalized, the moved file and the one before are the same bytes.
+    const ToolRun printed = run({"normalize", after.string()});
+    EXPECT_EQ(printed.out, readBytes(out));
+    EXPECT_EQ(run({"normalize", dir.string()}).status, 2) << "a folder";
+    EXPECT_EQ(run({"normalize", moved.string(), after.string()}).status, 2);
+}
+
 class MergeTest : public ToolTest {
 protected:
     void SetUp() override {

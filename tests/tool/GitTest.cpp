@@ -177,5 +177,37 @@ TEST_F(GitTest, DiffThroughTextconvShowsTheChangedRow) {
     EXPECT_EQ(diff.output.find("level 1 "), std::string::npos) << diff.output;
 }
 
+// Moving a window and saving: without the clean filter the diff shows where the windows went;
+// with it, the file is not even modified.
+TEST_F(GitTest, WindowPlacesShowInTheDiffOrAreKeptOutByTheCleanFilter) {
+    header.canvasTop = 40;
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    ShellRun diff = git("diff --no-color levels.LED");
+    EXPECT_NE(diff.output.find("\n-windows: canvas 0 x 0 at 0, 0; editor at 0, 0, 0 high\n"
+                               "+windows: canvas 0 x 0 at 0, 40; editor at 0, 0, 0 high\n"),
+              std::string::npos)
+        << diff.output;
+
+    // The README's clean filter: the committed file gets the fixed window lines.
+    const std::string tool = LEVELSET_TOOL;
+    git("config filter.brakkel-windows.clean '" + tool + " normalize'");
+    writeBytes(repo / ".gitattributes",
+               "*.LED diff=brakkel merge=brakkel filter=brakkel-windows\n");
+    ASSERT_EQ(git("add -A").status, 0);
+    ASSERT_EQ(git("commit -q -m 'windows kept out'").status, 0);
+    header.canvasTop = 70;
+    header.editorLeft = 12;
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    // git may still list the file by its size until it is added; there is nothing in it to
+    // see or to commit.
+    diff = git("diff --exit-code --no-color levels.LED");
+    EXPECT_EQ(diff.status, 0) << diff.output;
+    ASSERT_EQ(git("add -A").status, 0);
+    EXPECT_EQ(git("status --porcelain").output, "");
+    const std::string committed = git("show HEAD:levels.LED").output;
+    EXPECT_TRUE(committed.starts_with("\r\n\r\n466\r\n385\r\n5\r\n0\r\n390\r\n0\r\n161\r\n20\r\n"))
+        << committed.substr(0, 40);
+}
+
 } // namespace
 } // namespace tooltest
