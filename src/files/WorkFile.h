@@ -3,6 +3,7 @@
 #include "files/LargeBuffer.h"
 #include "files/SafeSave.h"
 #include "files/TextLines.h"
+#include "files/WorkFileHeader.h"
 #include "store/LevelStore.h"
 
 #include <array>
@@ -31,27 +32,14 @@ namespace brakkel {
 //          level, row by row, column by column), and the version text of the final
 //          levelset.
 // The file has no marker or count of its own: its layout follows from the column count,
-// row count and number of levels, which the snapshot records on lines 12, 13 and 16. A
-// load believes those three lines when they hold a grid the editor can have; a file whose
-// header records none (empty or damaged lines) is read in the editor's current grid, as
-// files always were. Nothing else of the snapshot is looked at when loading.
+// row count and number of levels, which the snapshot records on lines 12, 13 and 16.
+// WorkFileHeader.h reads the header and decides the grid: the editor believes those three
+// lines when they hold a grid it can have and reads a file whose header records none
+// (empty or damaged lines) in its current grid, as files always were; the command-line
+// tool names the line at fault instead. Nothing else of the snapshot is looked at when
+// loading.
 
-inline constexpr int kWorkFileHeaderLines = 52;
-// A copy the editor keeps (a recovery file, the last work, a replaced levelset) goes on after
-// the version line with this line and a few of its own, which loads do not read.
-inline constexpr std::string_view kRecoveryMarker = "[recovery]";
 inline constexpr int kWorkFileCheckBoxes = 21;
-// The largest grid the editor's column and row controls allow; levels go up to kLevelLimit.
-inline constexpr int kMaxColumns = 100;
-inline constexpr int kMaxRows = 100;
-
-// The grid and number of levels a work file is laid out in.
-struct WorkFileGrid {
-    int columns = 0;
-    int rows = 0;
-    int maxLevels = 0;
-    bool operator==(const WorkFileGrid&) const = default;
-};
 
 // Lines 1–52, filled by the editor window from its windows and controls. Texts are
 // Windows-1252 bytes.
@@ -78,7 +66,10 @@ struct WorkFileHeader {
 };
 
 // Number of lines of a work file of maxLevels levels of columns × rows cells.
-int64_t workFileLineCount(int columns, int rows, int maxLevels);
+constexpr int64_t workFileLineCount(int columns, int rows, int maxLevels) {
+    const int64_t m = maxLevels;
+    return 53 + 13 * m + m * rows * columns;
+}
 
 // Writes the header, then levels 1..maxLevels of the store at its column and row count,
 // then versionText (Windows-1252). Goes through SafeSave: a failure throws InOutError
@@ -152,36 +143,9 @@ WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int
 // of a load (palette selection, labels, menu items, windows) stays with the editor.
 void ApplyWorkFile(LevelStore& store, WorkFileContent&& content);
 
-// A header line as the file holds it.
-struct WorkFileHeaderLine {
-    int64_t line = 0;             // 1-based
-    std::string text;             // the raw bytes (Windows-1252)
-    std::optional<int32_t> value; // text as an integer, when it is one
-};
-
-struct WorkFileHeaderFields {
-    WorkFileHeaderLine cellWidth;    // line 10
-    WorkFileHeaderLine cellHeight;   // line 11
-    WorkFileHeaderLine columnCount;  // line 12
-    WorkFileHeaderLine rowCount;     // line 13
-    WorkFileHeaderLine currentLevel; // line 15
-    WorkFileHeaderLine maxLevels;    // line 16
-    WorkFileHeaderLine nameLength;   // line 40
-    // The file's last line (line 0 and empty for an empty file), or the line before the lines
-    // a kept copy adds (kRecoveryMarker).
-    WorkFileHeaderLine version;
-    int64_t lineCount = 0; // lines before the end of the file, or before the copy's lines
-};
-
-WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);
-
-// The grid that lines 12, 13 and 16 record, when all three are integers within the
-// editor's ranges (columns 1..kMaxColumns, rows 1..kMaxRows, levels 1..kLevelLimit);
-// nothing when any of them is not.
-std::optional<WorkFileGrid> RecordedGrid(const WorkFileHeaderFields& header);
-
-// What a load reads: the header lines and the levelset in one pass over the file, in the
-// grid the header records, or in editorGrid when it records none.
+// What the editor's load reads: the header lines and the levelset in one pass over the file,
+// in the grid the header records, or in editorGrid when it records none
+// (WorkFileGridPolicy::fallBackTo).
 struct ParsedWorkFile {
     WorkFileHeaderFields header; // lines 1–52; version and lineCount stay unset
     bool gridRecorded = false;   // false: read in editorGrid
@@ -190,13 +154,22 @@ struct ParsedWorkFile {
 ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
                                        int64_t twoThreadsFrom = kTwoThreadCells);
 
-// The same in steps, for a reader that parses the file in the same pass:
-// ReadWorkFileHeaderLines reads lines 1–52 from in, which stands at the file's start, and
-// returns the last line it handed out; ParseWorkFileInto goes on with the rest of the
-// levelset; ReadWorkFileLastLine reads on to the end for the version line and the line
-// count, given the last line in handed out.
-std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& fields);
-void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields);
+// The longest line of a file that the reader takes as a value: "-2147483648" and CR LF.
+inline constexpr uint64_t kLongestIntegerLine = 13;
+// The longest text line (level name, setup name, caption, version) a file is read with,
+// with its CR LF. Names of any length are kept, up to this one.
+inline constexpr uint64_t kLongestTextLine = 4096 + 2;
+// The most bytes a work file of the grid may hold: every integer line and every text line
+// as long as it may be, and a final byte 26. A longer file is no work file.
+uint64_t workFileSizeLimit(WorkFileGrid grid);
+// The limit when the header records no grid: 500 levels of 100 x 100 cells.
+inline constexpr WorkFileGrid kLargestWorkFileGrid{kMaxColumns, kMaxRows, kLevelLimit};
+
+// Reads a work file whole, up to the size its header allows: lines 12, 13 and 16 give the
+// grid (each raised to atLeast's, for a reader that reads the file in a larger one), and
+// a header that records no grid allows the largest work file. A larger file is refused
+// before it is read with InOutError::tooLarge; otherwise the errors of TextFile::read.
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
 
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and

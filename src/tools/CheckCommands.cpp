@@ -4,6 +4,7 @@
 #include "files/RecoveryFile.h"
 #include "final/LevelCheck.h"
 #include "store/Errors.h"
+#include "store/Escape.h"
 
 #include <iostream>
 
@@ -23,21 +24,6 @@ std::string failedRules(const LevelCheckResult& result) {
         text += line;
     }
     return text;
-}
-
-// A file name from a file: control characters shown as \xNN, so that none reaches the
-// terminal.
-std::string printable(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7f)
-            out += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
-        else
-            out += c;
-    }
-    return out;
 }
 
 std::string headerText(const WorkFileHeaderLine& line) {
@@ -91,7 +77,7 @@ void printKeptLines(const std::string& path) {
               << '\n'
               << "work file: "
               << (place.workFileName.empty() ? std::string("(none)")
-                                             : printable(place.workFileName))
+                                             : escapeText(place.workFileName))
               << '\n'
               << "level the designer was on: " << place.level << '\n'
               << "work last changed: "
