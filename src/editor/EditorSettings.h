@@ -14,4 +14,8 @@ void setUndoHistorySetting(bool on);
 QByteArray overviewGeometrySetting();
 void setOverviewGeometrySetting(const QByteArray& geometry);
 
+// The same for the "Earlier work" window.
+QByteArray earlierWorkGeometrySetting();
+void setEarlierWorkGeometrySetting(const QByteArray& geometry);
+
 } // namespace brakkel

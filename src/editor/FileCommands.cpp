@@ -23,6 +23,8 @@
 #include <QSlider>
 #include <QThread>
 #include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
 
 using namespace brakkel;
 
@@ -85,21 +87,26 @@ void TForm2::SaveWorkFileAt(const std::string& path) {
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
-    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text()),
-            Form1.store.workFileName};
+    return {CurrentWorkFileHeader(),
+            Form1.store,
+            MaxLevels(),
+            ansiText(Edit28->text()),
+            Form1.store.workFileName,
+            KeptReason::Running,
+            recovery ? recovery->workChangedAt() : std::nullopt};
 }
 
 TextFile TForm2::ReadWholeFile(const std::string& path) const {
     return fileReadSeam ? fileReadSeam(path) : TextFile::read(path);
 }
 
-void TForm2::LoadWorkFile(const std::string& path) {
+std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
     // Read once and parsed whole before anything changes: a file that fails leaves the
     // editor as it was. The header's grid and level count are believed when they are ones
     // the editor can have; otherwise the file is read in the editor's own.
     const WorkFileGrid editorGrid{UpDown3->position(), UpDown4->position(), MaxLevels()};
     WorkFileContent content = ParseWorkFileAsRecorded(ReadWholeFile(path), editorGrid).content;
-    KeepReplacedWork();
+    std::string kept = KeepReplacedWork(replacedLevel);
 
     const FramePause pause(*Form1.DXTimer1);
     // The hidden controls take the file's grid through their own handlers, as the designer's
@@ -140,6 +147,7 @@ void TForm2::LoadWorkFile(const std::string& path) {
     ApplyWorkFile(store, std::move(content));
     Form1.changes.allLevelsChanged();
     SelectWeakPlatform();
+    return kept;
 }
 
 bool TForm2::LevelsetChanged() const {
@@ -150,15 +158,28 @@ void TForm2::MarkLevelsetUnchanged() {
     unchangedAt = Form1.changes.counter();
 }
 
-void TForm2::KeepReplacedWork() {
+std::string TForm2::KeepReplacedWork(int currentLevel) {
     const std::string workFolder = WorkFolderPath();
     // Without the work folder there is no place for it, as there is no last-work file.
     if (!LevelsetChanged() || !brakkel::isFolder(workFolder))
-        return;
-    const std::time_t now = std::time(nullptr);
+        return {};
+    WorkSnapshot snapshot = TakeWorkSnapshot();
+    snapshot.reason = KeptReason::Replaced;
+    // The load has shown level 1 already; the copy records where the designer was.
+    snapshot.header.currentLevel = currentLevel;
+    const std::time_t workTime = snapshot.lastChanged.value_or(std::time(nullptr));
     std::tm when{};
-    localtime_r(&now, &when);
-    saveReplacedWork(workFolder, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+    localtime_r(&workTime, &when);
+    return saveReplacedWork(
+               workFolder, when,
+               [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); })
+        .string();
+}
+
+QString TForm2::replacedWorkNotice(const QString& fileName) {
+    return QStringLiteral("Your unsaved changes were kept as %1. File \u2192 Earlier work\u2026 "
+                          "opens them.")
+        .arg(fileName);
 }
 
 void TForm2::laden1Click() {
@@ -183,10 +204,12 @@ void TForm2::RestoreWork(const std::string& path) {
     LoadLevelset(path, place.workFileName.empty()
                            ? std::nullopt
                            : std::optional<QString>(QString::fromStdString(place.workFileName)));
-    // Back on the level the designer was on.
+    // Back on the level the designer was on; the work keeps its time.
     if (place.level > 1 && place.level <= MaxLevels()) {
+        const std::optional<std::time_t> workTime = recovery->workChangedAt();
         UpDown6->setPosition(place.level);
         UpDown6Click();
+        recovery->setWorkChangedAt(workTime);
     }
     // The work given back is in no file of the designer's yet.
     unchangedAt = Form1.changes.counter() - 1;
@@ -197,16 +220,29 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>&
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
     UpDown6->setPosition(1);
+    std::string kept;
     try {
-        LoadWorkFile(path);
+        kept = LoadWorkFile(path, previousLevel);
     } catch (...) {
         UpDown6->setPosition(previousLevel);
         throw;
     }
+    // Told once the levelset is in, also when showing it fails below.
+    struct TellKept {
+        TForm2& form;
+        const std::string& kept;
+        ~TellKept() {
+            if (!kept.empty())
+                form.dialogs.notice(replacedWorkNotice(QFile::decodeName(
+                                        std::filesystem::path(kept).filename().string().c_str())),
+                                    QStringLiteral("LevelEditor"), MessageIcon::Information);
+        }
+    } tellKept{*this, kept};
     Rckgngig1->setEnabled(false);
     ShowLevelValues();
     // The levelset is now what the file holds: the recovery file needs no copy of it.
     recovery->levelsetLoaded();
+
     // Named before the settings are shown: values that the settings controls cannot show
     // (a value 10 of "0") fail that show, and the levelset is loaded all the same, so
     // "Save levelset" must write it back where it came from.
@@ -218,6 +254,18 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>&
     // The marks belong to the designer's file, not to a recovery file it was restored from.
     FollowConflicts(workFileName.value_or(QString()));
     MarkLevelsetUnchanged();
+    // Its work dates from the file's recorded change, or else from its last write.
+    std::optional<std::time_t> workTime;
+    try {
+        workTime = recoveredPlace(path).lastChanged;
+    } catch (const InOutError&) {
+    }
+    if (!workTime) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            workTime = st.st_mtim.tv_sec;
+    }
+    recovery->setWorkChangedAt(workTime);
 }
 
 void TForm2::speichern1Click() {
@@ -256,7 +304,10 @@ void TForm2::SaveLastWorkAndQuit() {
         const std::time_t now = std::time(nullptr);
         std::tm when{};
         localtime_r(&now, &when);
-        saveLastWork(lastWork, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+        WorkSnapshot snapshot = TakeWorkSnapshot();
+        snapshot.reason = KeptReason::Quit;
+        saveLastWork(lastWork, when,
+                     [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); });
         // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {

@@ -6,6 +6,8 @@
 #include "final/LevelCheck.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -48,9 +50,10 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
     // would ship that one alone: levels with content after the end are named first.
     const std::vector<int> leftOut = levelsLeftOut(Form1.store, input.levelCount, MaxLevels());
     if (!leftOut.empty() &&
-        !dialogs.confirm(QString::fromStdString(levelsLeftOutText(leftOut, input.levelCount) + " " +
-                                                std::string(kLeftOutQuestion)),
-                         QString::fromStdString(std::string(kLeftOutCaption))))
+        !dialogs.confirmDefaultNo(
+            QString::fromStdString(levelsLeftOutText(leftOut, input.levelCount) + " " +
+                                   std::string(kLeftOutQuestion)),
+            QString::fromStdString(std::string(kLeftOutCaption))))
         return;
 
     SaveDialog1.initialDir = LevelsFolder();
@@ -69,7 +72,19 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
 
     // The key comes from the name the file will carry, extension included.
     const std::string path = withDefaultExtension(SaveDialog1.fileName.toStdString(), unitWidth);
-    showMessage(dialogs, saveFinalLevelset(input, path, QXRTNoAccess1));
+    const FinalLevelsetMessage result = saveFinalLevelset(input, path, QXRTNoAccess1);
+    showMessage(dialogs, result);
+    // The closing box keeps its words; which levels went into the file is said beside it.
+    if (result.icon == FinalLevelsetMessage::Icon::Information)
+        dialogs.notice(finalRangeNotice(input.levelCount, QFile::decodeName(path.c_str())),
+                       QString::fromStdString(std::string(kLeftOutCaption)),
+                       MessageIcon::Information);
+}
+
+QString TForm2::finalRangeNotice(int levelCount, const QString& path) {
+    return QStringLiteral("Levels 1 to %1 were written to %2.")
+        .arg(levelCount)
+        .arg(QFileInfo(path).fileName());
 }
 
 void TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click() {
