@@ -26,17 +26,45 @@ wait_for() { # command... : polls for up to 20 s
 folder="$work/program/LevelsInProgress"
 mkdir -p "$folder" "$work/program/Levels" "$work/runtime"
 chmod 700 "$work/runtime"
-fixture="$root/tests/fixtures/small.LED"
-copy() { # name reason work-file level changed
-  { cat "$fixture"; printf '[recovery]\r\n%s\r\n%s\r\nkept: %s\r\nchanged: %s\r\n' "$3" "$4" "$2" "$5"; } \
+# A levelset of 16 x 10 cells and 2 levels: a floor, platforms, a ladder and donuts; variant
+# moves the upper platform and takes donuts away, so that the copies differ.
+levelset() { # variant
+  python3 - "$1" <<'PY'
+import sys
+variant = int(sys.argv[1])
+columns, rows, levels = 16, 10, 2
+header = ["", "", "255", "165", "0", "0", "200", "0", "400", "15", "15", str(columns), str(rows),
+          "1", "1", str(levels), "1", "10"] + ["TRUE"] * 21 + ["20"] + [str(k) for k in range(1, 13)]
+values = ["2016", "1008", "12000", "3008", "1524", "712", "0", "507", "2410", "1000", "1301", "1001"]
+lines = header + values * levels + ["Waldweg", "Bergpfad"]
+for level in range(levels):
+    cells = [[0] * columns for _ in range(rows)]
+    cells[rows - 1] = [2] * columns
+    top = 3 + variant
+    for c in range(3 + variant, 10 + variant):
+        cells[top][c] = 1
+    for r in range(top, rows - 1):
+        cells[r][12] = 4
+    for c in range(4 + variant, 9 + variant - variant // 2, 2):
+        cells[top - 1][c] = 300
+    cells[rows - 2][2] = 1000
+    cells[rows - 2][14] = 400
+    cells[rows - 2][8] = 700
+    cells[1][1 + level] = 500
+    for row in cells:
+        lines += [str(v) for v in row]
+lines.append("102")
+sys.stdout.buffer.write(("\r\n".join(lines) + "\r\n").encode())
+PY
+}
+copy() { # name reason work-file level changed variant
+  { levelset "$6"; printf '[recovery]\r\n%s\r\n%s\r\nkept: %s\r\nchanged: %s\r\n' "$3" "$4" "$2" "$5"; } \
     >"$folder/$1"
 }
-copy LASTWORK.LED quit /home/anna/Levels/Waldwelt.LED 1 2026-12-14T19:52:10Z
-copy REPLACED-20261214-194627.LED replaced /home/anna/Levels/Bergwelt.LED 1 2026-12-14T18:46:27Z
-copy LASTWORK-20261214-173002.LED quit /home/anna/Levels/Waldwelt.LED 1 2026-12-14T16:30:02Z
-copy RECOVER-20261213-221505.LED declined "" 1 2026-12-13T21:15:05Z
-# One with something more: a level changed since.
-sed -i '60,70s/^0\r$/1\r/' "$folder/REPLACED-20261214-194627.LED"
+copy LASTWORK.LED quit /home/anna/Levels/Waldwelt.LED 1 2026-12-14T19:52:10Z 0
+copy REPLACED-20261214-194627.LED replaced /home/anna/Levels/Bergwelt.LED 2 2026-12-14T18:46:27Z 2
+copy LASTWORK-20261214-173002.LED quit /home/anna/Levels/Waldwelt.LED 1 2026-12-14T16:30:02Z 1
+copy RECOVER-20261213-221505.LED declined "" 2 2026-12-13T21:15:05Z 3
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
@@ -65,6 +93,9 @@ xdotool key Up Up Return
 wait_for xdotool search --onlyvisible --name '^Earlier work$'
 window=$(xdotool search --onlyvisible --name '^Earlier work$' | head -1)
 wait_for sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q ="
+# Room for every column: the picture shows the window, not where it opened.
+xdotool windowsize --sync "$window" 1180 470
+xdotool windowmove --sync "$window" 40 300
 xdotool mousemove 1279 1023
 sleep 0.5
 read -r wx wy ww wh < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}

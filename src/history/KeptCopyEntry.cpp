@@ -46,6 +46,9 @@ EarlierWorkEntry describeKeptCopy(const KeptCopy& copy, const LevelStore& openWo
         entry.problem = QString::fromStdString(error.what());
         return entry;
     }
+    // Drawn as the open work is drawn: foreground items in its unit.
+    store.foregroundUnit =
+        openWork.foregroundUnit > 0 ? openWork.foregroundUnit : kDefaultForegroundUnit;
     store.cellWidth = openWork.cellWidth > 0 ? openWork.cellWidth : 15;
     store.cellHeight = openWork.cellHeight > 0 ? openWork.cellHeight : 15;
     ThumbnailCache thumbnails(store, art);

@@ -6,6 +6,7 @@
 #include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "history/EarlierWork.h"
+#include "overview/ThumbnailCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,8 +155,20 @@ TEST_F(EarlierWorkTest, ListsEveryKindNewestWorkFirstAndOpensOne) {
         EXPECT_EQ(entries[i].levels, expected[i].levels);
         EXPECT_EQ(entries[i].level, expected[i].level);
         EXPECT_EQ(entries[i].columns, 30);
-        EXPECT_FALSE(entries[i].thumbnail.isNull());
+        ASSERT_FALSE(entries[i].thumbnail.isNull());
         EXPECT_TRUE(entries[i].problem.isEmpty());
+    }
+    // The thumbnail is the level that was current, as the overview draws it.
+    {
+        LevelStore replaced = LevelStore::withGrid(30, 24, 7);
+        replaced.cell(4, 4, 4) = 4;
+        replaced.foregroundUnit = store().foregroundUnit;
+        replaced.cellWidth = store().cellWidth;
+        replaced.cellHeight = store().cellHeight;
+        ThumbnailCache thumbnails(replaced, form1->art);
+        thumbnails.setLevelCount(7);
+        EXPECT_EQ(entries[1].thumbnail, thumbnails.thumbnail(4));
+        EXPECT_NE(entries[1].thumbnail, thumbnails.thumbnail(1));
     }
     // The difference to the open (empty) work, as diff --stat says it.
     EXPECT_EQ(entries[0].differenceSummary, "1 level changed: 1 cell");
