@@ -51,6 +51,10 @@ protected:
                   const std::string& workFile, int levels, int32_t marker) {
         WorkSnapshot snapshot = f2().TakeWorkSnapshot();
         snapshot.store = LevelStore::withGrid(30, 24, levels);
+        // The values a started editor gives every level, which its settings can show.
+        for (int l = 1; l <= levels; ++l)
+            for (int k = 1; k <= kValueCount; ++k)
+                snapshot.store.extraValue(l, k) = store().extraValue(1, k);
         snapshot.store.cell(level, 4, 4) = marker;
         snapshot.maxLevels = levels;
         snapshot.header.maxLevels = levels;
