@@ -85,10 +85,27 @@ int runReview(const Arguments& args) {
         ++pictures;
         page += "![Level " + std::to_string(change.level) + " before and after](" + picture + ")\n";
     }
+    // Levels added at the end: drawn as they are.
+    int added = 0;
+    if (diff.before.columns == diff.after.columns && diff.before.rows == diff.after.rows) {
+        for (int level = diff.before.levels + 1; level <= diff.after.levels; ++level) {
+            DrawOptions options;
+            options.level = level;
+            const Drawing drawing = drawLevel(*after.store, options);
+            const std::string picture = "level-" + std::to_string(level) + ".png";
+            writeFile((folder / picture).string(), drawing.png);
+            ++pictures;
+            ++added;
+            page += "\n## Level " + std::to_string(level) + " \"" +
+                    markdownText(after.store->levelName(level)) + "\", added\n\nCheck: " +
+                    checkText(checks[static_cast<std::size_t>(level - 1)]) + "\n\n![Level " +
+                    std::to_string(level) + "](" + picture + ")\n";
+        }
+    }
     writeFile((folder / "index.md").string(), page);
     std::cout << (folder / "index.md").string() << ": " << diff.levels.size()
-              << (diff.levels.size() == 1 ? " changed level, " : " changed levels, ") << pictures
-              << (pictures == 1 ? " picture\n" : " pictures\n");
+              << (diff.levels.size() == 1 ? " changed level, " : " changed levels, ") << added
+              << " added, " << pictures << (pictures == 1 ? " picture\n" : " pictures\n");
     return kExitOk;
 }
 
@@ -102,7 +119,7 @@ std::vector<Command> reviewCommands() {
          "Writes into DIR, for every level that changed from BASE to HEAD, a picture of it "
          "before and after with the changed cells framed (level-N.png, as diff --image draws "
          "it), and DIR/index.md: the diff --stat lines, then per changed level its check "
-         "result in HEAD and its picture.",
+         "result in HEAD and its picture. Levels HEAD added at the end are drawn as they are.",
          {{"o", "output", "DIR", "The folder to write to (made when missing)."}},
          runReview},
     };

@@ -217,7 +217,7 @@ TEST_F(DiffTest, ReviewWritesAPicturePerChangedLevelAndAPage) {
     const fs::path out = dir / "review";
     const ToolRun r = run({"review", before.string(), after.string(), "-o", out.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, (out / "index.md").string() + ": 2 changed levels, 2 pictures\n");
+    EXPECT_EQ(r.out, (out / "index.md").string() + ": 2 changed levels, 0 added, 2 pictures\n");
     EXPECT_EQ(readBytes(out / "index.md"),
               "# Levelset review\n\n" + before.string() + " → " + after.string() +
                   "\n\n```text\n"
