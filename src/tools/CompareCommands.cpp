@@ -23,7 +23,7 @@ namespace {
 
 // A work file for comparing: the header's geometry, every level of the file.
 LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, file, GeometryOverrides{});
+    return loadWorkFile(file, file, WorkFileGridOverrides{});
 }
 
 // read(file) for each file at once, one thread each: reading and parsing is most of a
@@ -103,7 +103,7 @@ int runDiff(const Arguments& args) {
 
 int runTextconv(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    WorkFileReading reading(file, file, GeometryOverrides{});
+    WorkFileReading reading(file, file, WorkFileGridOverrides{});
     // The text straight from the lines, without a level store. Every line is read before the
     // first byte goes out: a file that fails prints its error and nothing else.
     const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {

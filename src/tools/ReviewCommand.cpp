@@ -50,8 +50,8 @@ int runReview(const Arguments& args) {
         throw UsageError(args.command(), "two work files expected (BASE HEAD), not " +
                                              std::to_string(files.size()));
     const std::filesystem::path folder = requiredValue(args, "output");
-    LoadedWorkFile before = loadWorkFile(files[0], files[0], GeometryOverrides{});
-    LoadedWorkFile after = loadWorkFile(files[1], files[1], GeometryOverrides{});
+    LoadedWorkFile before = loadWorkFile(files[0], files[0], WorkFileGridOverrides{});
+    LoadedWorkFile after = loadWorkFile(files[1], files[1], WorkFileGridOverrides{});
     takeCellSize(before);
     takeCellSize(after);
     std::error_code error;
