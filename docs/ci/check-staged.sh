@@ -4,7 +4,9 @@
 tool="${LEVELSET_TOOL:-levelset-tool}"
 failed=0
 for file in "$@"; do
-  "$tool" check -- "$file"
+  # A name that starts with "-" is not taken for an option.
+  case "$file" in -*) file="./$file" ;; esac
+  "$tool" check "$file"
   status=$?
   [ "$status" -eq 0 ] || failed=$((status > failed ? status : failed))
 done
