@@ -24,7 +24,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> all;
         for (std::vector<Command> (*group)() :
              {checkCommands, finalCommands, renderCommands, compareCommands, normalizeCommands,
-              unpackCommands}) {
+              reviewCommands, unpackCommands}) {
             std::vector<Command> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

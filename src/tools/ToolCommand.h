@@ -116,6 +116,7 @@ std::vector<Command> finalCommands();     // build, verify
 std::vector<Command> renderCommands();    // render
 std::vector<Command> compareCommands();   // diff, textconv, merge
 std::vector<Command> normalizeCommands(); // normalize
+std::vector<Command> reviewCommands();    // review
 std::vector<Command> unpackCommands();    // unpack
 
 // --- final levelsets read back (UnpackCommand) -------------------------------------------------
