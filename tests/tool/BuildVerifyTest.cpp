@@ -104,11 +104,16 @@ TEST_F(BuildTest, BuildsTheGoldenFiles) {
     const struct {
         const char* golden;
         std::vector<std::string> options;
+        const char* holds; // what verify says the file holds
     } cases[] = {
-        {"one-valid-level.LEV", {}},
-        {"one-valid-level.L08", {"--8bit"}},
-        {"one-valid-level-no-info.LEV", {"--no-level-info"}},
-        {"one-valid-level-no-info.L08", {"--8bit", "--no-level-info"}},
+        {"one-valid-level.LEV", {}, "final levelset, 16-bit, 1 level of 6 x 4"},
+        {"one-valid-level.L08", {"--8bit"}, "final levelset, 8-bit, 1 level of 6 x 4"},
+        {"one-valid-level-no-info.LEV",
+         {"--no-level-info"},
+         "no grid or level count can be read from it"},
+        {"one-valid-level-no-info.L08",
+         {"--8bit", "--no-level-info"},
+         "no grid or level count can be read from it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -122,7 +127,7 @@ TEST_F(BuildTest, BuildsTheGoldenFiles) {
 
         const ToolRun verified = run({"verify", golden.string()});
         EXPECT_EQ(verified.status, 0);
-        EXPECT_EQ(verified.out, golden.string() + ": ok\n");
+        EXPECT_EQ(verified.out, golden.string() + ": ok (" + c.holds + ")\n");
     }
 }
 
