@@ -217,14 +217,14 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam) {
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
     // Megabytes for the largest sets: in a buffer of fresh huge pages, not zero-filled
     // first.
     const std::size_t size = bodySize(input);
     LargeBuffer body(size);
     writeBody(input, body.data(), size);
 
-    SafeSave save(path, std::move(seam));
+    SafeSave save(path, std::move(seam), links);
     save.write(body.data(), size);
     save.flush();
 
@@ -250,9 +250,10 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
     save.commit();
 }
 
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path) {
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        SafeSave::Links links) {
     TQXRTNoAccess checksum;
-    writeFinalLevelset(input, path, checksum);
+    writeFinalLevelset(input, path, checksum, {}, links);
 }
 
 FinalLevelsetMessage saveFinalLevelset(const FinalLevelsetInput& input, const std::string& path,

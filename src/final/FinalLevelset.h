@@ -96,10 +96,14 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input);
 // there under FileKey(path) with the given component (drawn weights, sum not attached), the
 // sum appended, and only then put in place. Throws on any failure (InOutError, ConvertError,
 // EditorError when no checksum could be computed); then no file is left and a file that
-// stood at path is unchanged. The level rules are not checked here.
+// stood at path is unchanged. The level rules are not checked here. links: whether a
+// symbolic link at path is saved through (a name the designer chose) or refused (an output
+// a program derived; see SafeSave).
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam = {});
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path);
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam = {},
+                        SafeSave::Links links = SafeSave::Links::Follow);
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        SafeSave::Links links = SafeSave::Links::Follow);
 
 // The command after the file was chosen: the level rules on levels 1..N, then the writing.
 // Returns the message to show: the refusal listing the failing levels, the writing error,

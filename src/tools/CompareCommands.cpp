@@ -9,8 +9,10 @@
 #include "files/WorkFile.h"
 #include "store/Errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <type_traits>
@@ -19,9 +21,11 @@ namespace brakkel::tool {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // A work file for comparing: the header's geometry, every level of the file.
 LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, file, GeometryOverrides{});
+    return loadWorkFile(file, shownFile(file), GeometryOverrides{});
 }
 
 // read(file) for each file at once, one thread each: reading and parsing is most of a
@@ -57,8 +61,11 @@ std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) 
 }
 
 int runDiff(const Arguments& args) {
-    if (args.isSet("image") && !drawingLinked())
+    if (args.isSet("image") && !drawingLinked()) {
+        for (const std::string& file : args.files())
+            checkReadable(args, file);
         startDrawingProgram(args.programArgv());
+    }
     const std::vector<std::string>& files = args.files();
     if (files.size() != 2)
         throw UsageError(args.command(),
@@ -72,14 +79,14 @@ int runDiff(const Arguments& args) {
     std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
     if (!image.empty()) {
         if (diff.levels.empty()) {
-            std::cout << image << ": not written, no level changed\n";
+            std::cout << shownFile(image) << ": not written, no level changed\n";
         } else {
             takeCellSize(before);
             takeCellSize(after);
             int drawn = 0;
             const Drawing drawing = drawDiff(*before.store, *after.store, diff, drawn);
             writeFile(image, drawing.png);
-            std::cout << image << ": " << drawn << " of " << diff.levels.size()
+            std::cout << shownFile(image) << ": " << drawn << " of " << diff.levels.size()
                       << " changed levels, before and after, " << drawing.width << " x "
                       << drawing.height << " pixels\n";
         }
@@ -89,7 +96,7 @@ int runDiff(const Arguments& args) {
 
 int runTextconv(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    WorkFileReading reading(file, file, GeometryOverrides{});
+    WorkFileReading reading(file, shownFile(file), GeometryOverrides{});
     // The text straight from the lines, without a level store. Every line is read before the
     // first byte goes out: a file that fails prints its error and nothing else.
     const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
@@ -106,7 +113,7 @@ int runTextconv(const Arguments& args) {
 // The three files as their readers see them, read at once; nothing when one cannot be read.
 std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
     try {
-        return eachAtOnce(files, [](const std::string& file) { return TextFile::read(file); });
+        return eachAtOnce(files, [](const std::string& file) { return ReadWorkFileText(file); });
     } catch (const EditorError&) {
         return std::nullopt;
     }
@@ -143,11 +150,36 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     // As the editor writes it, with ours' header and version line.
     try {
         SaveWorkFile(output, ours.headerLines, *ours.store, ours.levelsRead,
-                     ours.header.version.text);
+                     ours.header.version.text, {}, SafeSave::Links::Refuse);
     } catch (const EditorError& error) {
-        throw ToolError(output + ": " + error.what());
+        throw ToolError(shownFile(output) + ": " + error.what());
     }
     return conflicts;
+}
+
+// Whether name, a path relative to the current folder (git runs its merge driver at the top
+// of the work tree and gives %P relative to it), stays inside that folder: no absolute path,
+// no "..", and no folder on the way that is a link to elsewhere. The file itself is written
+// without following a link.
+bool insideWorkTree(const std::string& name) {
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        if (name.compare(start, slash - start, "..") == 0)
+            return false;
+        start = slash + 1;
+    }
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    std::error_code error;
+    const fs::path top = fs::canonical(fs::current_path(error), error);
+    const fs::path folder = fs::weakly_canonical(name.substr(0, slash), error);
+    if (error)
+        return false;
+    const auto [end, at] = std::mismatch(top.begin(), top.end(), folder.begin(), folder.end());
+    return end == top.end();
 }
 
 int runMerge(const Arguments& args) {
@@ -157,8 +189,13 @@ int runMerge(const Arguments& args) {
                                              std::to_string(files.size()));
     const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
     // Under git the output is a temporary file; --name is the levelset's own.
-    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
-    const std::string conflictsFile = shownName + ".conflicts";
+    const std::string name = args.isSet("name") ? requiredValue(args, "name") : output;
+    if (args.isSet("name") && !insideWorkTree(name))
+        throw UsageError(args.command(),
+                         "--name must be a path inside the work tree (the current folder), "
+                         "not '" +
+                             shownFile(name) + "'");
+    const std::string conflictsFile = name + ".conflicts";
 
     const std::vector<Conflict> conflicts = mergeWorkFiles(files, output);
     if (conflicts.empty())
@@ -167,11 +204,19 @@ int runMerge(const Arguments& args) {
     std::string text;
     for (const Conflict& conflict : conflicts)
         text += conflictLine(conflict) + "\n";
-    writeFile(conflictsFile, text);
+    const std::string summary = shownFile(name) + ": " + std::to_string(conflicts.size()) +
+                                (conflicts.size() == 1 ? " conflict" : " conflicts") +
+                                ", ours kept";
     std::cout.flush();
-    std::cerr << text << shownName << ": " << conflicts.size()
-              << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
-              << conflictsFile << '\n';
+    try {
+        writeFile(conflictsFile, text);
+    } catch (const ToolError& error) {
+        // The lines are the only record of which cells were taken from ours: they are shown
+        // whatever became of the file.
+        std::cerr << text << summary << "; not listed in " << shownFile(conflictsFile) << '\n';
+        throw;
+    }
+    std::cerr << text << summary << "; listed in " << shownFile(conflictsFile) << '\n';
     return kExitFailed;
 }
 

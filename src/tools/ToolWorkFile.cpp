@@ -4,10 +4,15 @@
 #include "files/TextLines.h"
 #include "store/Ansi.h"
 #include "store/Errors.h"
+#include "store/Escape.h"
 
 #include <algorithm>
 
 namespace brakkel::tool {
+
+std::string shownConvertError(const ConvertError& error) {
+    return ConvertError(escapeText(error.text())).what();
+}
 
 std::string LoadedWorkFile::at(int64_t line) const {
     return displayName + ":" + std::to_string(line) + ": ";
@@ -17,7 +22,7 @@ int LoadedWorkFile::headerValue(const WorkFileHeaderLine& line, const char* what
                                 const char* overrideOption) const {
     std::string message;
     if (!line.value)
-        message = at(line.line) + ConvertError::fromAnsi(line.text).what();
+        message = at(line.line) + ConvertError(escapeAnsiText(line.text)).what();
     else if (*line.value < lo || *line.value > hi)
         message = at(line.line) + what + " " + std::to_string(*line.value) + " is outside " +
                   std::to_string(lo) + ".." + std::to_string(hi);
@@ -31,14 +36,17 @@ int LoadedWorkFile::headerValue(const WorkFileHeaderLine& line, const char* what
 std::string LoadedWorkFile::versionText() const {
     const std::string text = ansiToUtf8(header.version.text);
     if (!parseInt(text))
-        throw ToolError(at(header.version.line) + ConvertError(text).what());
+        throw ToolError(at(header.version.line) + ConvertError(escapeText(text)).what());
     return text;
 }
 
 namespace {
-TextFile readFile(const std::string& path, const std::string& displayName) {
+// Only a regular file, up to the size its header allows in the grid it is read in.
+TextFile readFile(const std::string& path, const std::string& displayName,
+                  const GeometryOverrides& overrides) {
     try {
-        return TextFile::read(path);
+        return ReadWorkFileText(path, {overrides.columns.value_or(0), overrides.rows.value_or(0),
+                                       overrides.levels.value_or(0)});
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
@@ -47,7 +55,7 @@ TextFile readFile(const std::string& path, const std::string& displayName) {
 
 WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
                                  const GeometryOverrides& overrides)
-    : file_(readFile(path, displayName)), lines_(file_) {
+    : file_(readFile(path, displayName, overrides)), lines_(file_) {
     loaded.displayName = displayName;
     LineReader head(file_);
     loaded.headerLines.reserve(kWorkFileHeaderLines);
@@ -110,7 +118,7 @@ std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
                                                 const std::string& displayName) {
     TextFile file;
     try {
-        file = TextFile::read(path);
+        file = TextFile::read(path, kLargestSingleLevelFile);
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
@@ -120,7 +128,8 @@ std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
     try {
         content = ParseSingleLevelFile(file, kMaxColumns, kMaxRows);
     } catch (const LineConvertError& error) {
-        throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " + error.what());
+        throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " +
+                        shownConvertError(error));
     }
     const auto checked = [&](int32_t value, int limit, int line, const char* what) {
         if (value < 1 || value > limit)

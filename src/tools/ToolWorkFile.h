@@ -19,6 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The conversion error's message with the line it quotes escaped (store/Escape.h): a
+// damaged line may hold anything.
+std::string shownConvertError(const ConvertError& error);
+
 // Values given on the command line in place of the work file's header lines.
 struct GeometryOverrides {
     std::optional<int> columns; // line 12
@@ -75,7 +79,7 @@ public:
         try {
             return read(lines_);
         } catch (const LineConvertError& error) {
-            throw ToolError(loaded.at(error.line()) + error.what());
+            throw ToolError(loaded.at(error.line()) + shownConvertError(error));
         }
     }
     // After the levels, with the line that followed them: reads on to the last line, the

@@ -249,13 +249,13 @@ TEST_F(MergeTest, ConflictsKeepOursAndAreListedOnStandardErrorAndBesideTheResult
     store->cell(1, 7, 1) = 2;
     EXPECT_EQ(readBytes(out), readBytes(saveWork("expected.LED")));
 
-    // --name puts the list beside the levelset's own name (git's %P).
-    const ToolRun named = run({"merge", base.string(), ours.string(), theirs.string(), "-o",
-                               out.string(), "--name", (dir / "levels.LED").string()});
+    // --name puts the list beside the levelset's own name (git's %P, a path in the work tree
+    // where git runs the driver).
+    const ToolRun named = runIn(dir, {"merge", base.string(), ours.string(), theirs.string(), "-o",
+                                      out.string(), "--name", "levels.LED"});
     EXPECT_EQ(named.status, 1);
-    EXPECT_EQ(named.err, conflicts + (dir / "levels.LED").string() +
-                             ": 2 conflicts, ours kept; listed in " +
-                             (dir / "levels.LED").string() + ".conflicts\n");
+    EXPECT_EQ(named.err,
+              conflicts + "levels.LED: 2 conflicts, ours kept; listed in levels.LED.conflicts\n");
     EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), conflicts);
 }
 
