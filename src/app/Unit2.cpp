@@ -156,6 +156,7 @@ QString TForm2::LevelsFolder() const {
 
 void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
     folders_ = folders;
+    workFolderSeen = brakkel::isFolder(WorkFolderPath());
 }
 
 std::string TForm2::WorkFolderPath() const {

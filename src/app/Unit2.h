@@ -217,6 +217,9 @@ public:
     std::string WorkFolderPath() const;
     // A test's own work folder, used instead of the chosen one when set.
     std::string workFolderSeam;
+    // Whether the work folder was there in this run: one that goes away is then made again
+    // (haveWorkFolder), and its loss is told instead of passed over.
+    bool workFolderSeen = false;
 
     // --- Item palette ---
     void SpeedButton1Click();
@@ -350,9 +353,9 @@ public:
     void SaveWorkFileAt(const std::string& path); // the path's bytes
     void LoadWorkFile(const std::string& path);   // the path's bytes
     // "Load levelset" after its dialog: the levelset at path (the path's bytes), shown from
-    // level 1. A given workFileName becomes the one "Save levelset" writes to, and that item
-    // is enabled; without one both stay as they were.
-    void LoadLevelset(const std::string& path, const std::optional<QString>& workFileName);
+    // level 1. A given workFileName (its bytes) becomes the one "Save levelset" writes to, and
+    // that item is enabled; without one both stay as they were.
+    void LoadLevelset(const std::string& path, const std::optional<std::string>& workFileName);
     // Whether the levelset changed since it was last loaded, saved or started; a levelset
     // given back from a recovery file counts as changed.
     bool LevelsetChanged() const;
@@ -378,9 +381,12 @@ public:
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);
     void OpenSingleLevel(const QString& path);
+    void OpenSingleLevelAt(const std::string& path); // the path's bytes
 
     // --- Files from the desktop: named on the command line, or dropped on either window ---
     void OpenStartFile(const QStringList& arguments);
+    // The file named on the command line by its bytes, which need not be UTF-8; empty: none.
+    void OpenStartPath(const std::string& path);
     bool AcceptsDrop(const QMimeData* data) const;
     void DropFiles(const QMimeData* data);
 

@@ -136,6 +136,9 @@ void TForm2::CutSelection1Click() {
 // Text that is no block is refused with the reason, and nothing changes.
 void TForm2::PasteSelection1Click() {
     const QString text = QGuiApplication::clipboard()->text();
+    // Refused by its size before it is converted or read: no block is that long.
+    if (static_cast<std::size_t>(text.size()) > kBlockTextMaxBytes)
+        throw EditorError(blockTextTooLong(static_cast<std::size_t>(text.toUtf8().size())));
     CellBlock block;
     if (!text.isEmpty())
         block = ReadBlockText(text.toStdString());

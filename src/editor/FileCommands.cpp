@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QThread>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace brakkel;
 
@@ -44,6 +45,15 @@ std::string ansiText(const QString& text) {
 
 QString fromAnsi(const std::string& text) {
     return QString::fromStdString(ansiToUtf8(text));
+}
+
+// Only a regular file is read: opening a FIFO waits for a writer, and a device may never end.
+// Refused before it is opened, as a folder is; a name that is not there is left to the read,
+// which says so.
+void requireRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw InOutError(5);
 }
 
 } // namespace
@@ -90,7 +100,10 @@ WorkSnapshot TForm2::TakeWorkSnapshot() const {
 }
 
 TextFile TForm2::ReadWholeFile(const std::string& path) const {
-    return fileReadSeam ? fileReadSeam(path) : TextFile::read(path);
+    if (fileReadSeam)
+        return fileReadSeam(path);
+    requireRegularFile(path);
+    return TextFile::read(path);
 }
 
 void TForm2::LoadWorkFile(const std::string& path) {
@@ -151,9 +164,13 @@ void TForm2::MarkLevelsetUnchanged() {
 }
 
 void TForm2::KeepReplacedWork() {
+    if (!LevelsetChanged())
+        return;
     const std::string workFolder = WorkFolderPath();
-    // Without the work folder there is no place for it, as there is no last-work file.
-    if (!LevelsetChanged() || !brakkel::isFolder(workFolder))
+    // Without a work folder there is no place for it, as there is no last-work file. One that
+    // went away while the editor ran is made again; when it cannot be, the load stops here
+    // with the reason, before anything changed.
+    if (!haveWorkFolder(workFolder, workFolderSeen))
         return;
     const std::time_t now = std::time(nullptr);
     std::tm when{};
@@ -172,7 +189,7 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::OpenLevelset(const QString& path) {
-    LoadLevelset(filePath(path), path);
+    LoadLevelset(filePath(path), filePath(path));
 }
 
 void TForm2::RestoreWork(const std::string& path) {
@@ -180,9 +197,8 @@ void TForm2::RestoreWork(const std::string& path) {
     // designer may have changed before the crash; the load takes them from its header. The
     // file "Save levelset" wrote to is named as a load of that file names it.
     const RecoveredPlace place = recoveredPlace(path);
-    LoadLevelset(path, place.workFileName.empty()
-                           ? std::nullopt
-                           : std::optional<QString>(QString::fromStdString(place.workFileName)));
+    LoadLevelset(path, place.workFileName.empty() ? std::nullopt
+                                                  : std::optional<std::string>(place.workFileName));
     // Back on the level the designer was on.
     if (place.level > 1 && place.level <= MaxLevels()) {
         UpDown6->setPosition(place.level);
@@ -192,7 +208,7 @@ void TForm2::RestoreWork(const std::string& path) {
     unchangedAt = Form1.changes.counter() - 1;
 }
 
-void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>& workFileName) {
+void TForm2::LoadLevelset(const std::string& path, const std::optional<std::string>& workFileName) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -212,12 +228,15 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>&
     // "Save levelset" must write it back where it came from.
     if (workFileName) {
         speichern2->setEnabled(true);
-        Form1.store.workFileName = workFileName->toStdString();
+        Form1.store.workFileName = *workFileName;
     }
     ShowLevelSettings();
     // The marks belong to the designer's file, not to a recovery file it was restored from.
-    FollowConflicts(workFileName.value_or(QString()));
+    FollowConflicts(workFileName ? QFile::decodeName(workFileName->c_str()) : QString());
     MarkLevelsetUnchanged();
+    // As after a level switch: the keys rest where they change nothing, whatever the load's
+    // dialog or the controls it set left focused.
+    RestKeyboardFocus();
 }
 
 void TForm2::speichern1Click() {
@@ -230,13 +249,14 @@ void TForm2::speichern1Click() {
         return;
     const QString path = completeExtension(SaveDialog1.fileName, SaveDialog1.defaultExt);
     SaveWorkFile(path);
-    Form1.store.workFileName = path.toStdString();
+    Form1.store.workFileName = filePath(path);
     speichern2->setEnabled(true);
     MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern2Click() {
-    SaveWorkFile(QString::fromStdString(Form1.store.workFileName));
+    // The name as the load or the last "Save as" gave it, byte for byte.
+    SaveWorkFileAt(Form1.store.workFileName);
     MarkLevelsetUnchanged();
 }
 
@@ -251,6 +271,8 @@ void TForm2::SaveLastWorkAndQuit() {
     Form1.hide();
     hide();
     try {
+        // A work folder removed while the editor ran is made again for the last work.
+        haveWorkFolder(WorkFolderPath(), workFolderSeen);
         // The previous session's last work is kept under a dated name when this one differs.
         const std::string lastWork = WorkFolderPath() + "/LASTWORK.LED";
         const std::time_t now = std::time(nullptr);
@@ -298,10 +320,14 @@ void TForm2::einzelnenLevelladen1Click() {
 }
 
 void TForm2::OpenSingleLevel(const QString& path) {
+    OpenSingleLevelAt(filePath(path));
+}
+
+void TForm2::OpenSingleLevelAt(const std::string& path) {
     // Read whole first: a file that fails leaves the level as it was.
     LevelStore& store = Form1.store;
-    const SingleLevelContent content =
-        ReadSingleLevelFile(filePath(path), store.columnCount, store.rowCount);
+    requireRegularFile(path);
+    const SingleLevelContent content = ReadSingleLevelFile(path, store.columnCount, store.rowCount);
 
     // The edits' change handlers store the values and the name, into later levels too
     // when the designer asked for that.
@@ -314,4 +340,5 @@ void TForm2::OpenSingleLevel(const QString& path) {
     ShowLevelSettings();
     ResetPaletteSelection();
     SelectWeakPlatform();
+    RestKeyboardFocus();
 }

@@ -48,9 +48,10 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
     // would ship that one alone: levels with content after the end are named first.
     const std::vector<int> leftOut = levelsLeftOut(Form1.store, input.levelCount, MaxLevels());
     if (!leftOut.empty() &&
-        !dialogs.confirm(QString::fromStdString(levelsLeftOutText(leftOut, input.levelCount) + " " +
-                                                std::string(kLeftOutQuestion)),
-                         QString::fromStdString(std::string(kLeftOutCaption))))
+        !dialogs.confirm(
+            QString::fromStdString(levelsLeftOutText(Form1.store, leftOut, input.levelCount) + " " +
+                                   std::string(kLeftOutQuestion)),
+            QString::fromStdString(std::string(kLeftOutCaption))))
         return;
 
     SaveDialog1.initialDir = LevelsFolder();

@@ -68,6 +68,10 @@ std::string RecoveryFile::workFolder() const {
     return folder.empty() ? editor_.WorkFolderPath() : folder;
 }
 
+bool& RecoveryFile::workFolderSeen() {
+    return folder.empty() ? editor_.workFolderSeen : folderSeen_;
+}
+
 std::string RecoveryFile::path() const {
     return slot_.held() ? slot_.filePath() : std::string();
 }
@@ -95,9 +99,19 @@ void RecoveryFile::writeIfChanged() {
     const uint64_t counter = editor_.Form1.changes.counter();
     if (counter == writtenCounter_ && !lastWriteFailed_)
         return;
-    // Without the work folder there is no recovery, as there is no last-work file.
-    if (!isFolder(workFolder()))
+    // Without a work folder there is no recovery, as there is no last-work file. One that
+    // went away while the editor ran is made again; when it cannot be, this write fails as
+    // one on a full disk does: tried again, and told after a while.
+    try {
+        if (!haveWorkFolder(workFolder(), workFolderSeen()))
+            return;
+    } catch (const std::exception& error) {
+        writtenCounter_ = counter;
+        failureReason_ = reasonOf(error);
+        lastWriteFailed_ = true;
+        writeEnded();
         return;
+    }
 
     writtenCounter_ = counter;
     if (!haveSlot()) {
@@ -166,8 +180,12 @@ void RecoveryFile::writeAtOnce() {
     waitForWrite();
     if (editor_.Form1.changes.counter() == writtenCounter_ && !lastWriteFailed_)
         return; // the file holds this work already, or there is no work to keep
-    if (!isFolder(workFolder()) || !haveSlot())
-        return;
+    try {
+        if (!haveWorkFolder(workFolder(), workFolderSeen()) || !haveSlot())
+            return;
+    } catch (const std::exception&) {
+        return; // no folder can be made: nothing more can be done while leaving
+    }
     WorkSnapshot snapshot = editor_.TakeWorkSnapshot();
     try {
         SaveWorkSnapshot(slot_.filePath(), snapshot, seam);

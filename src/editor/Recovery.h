@@ -72,6 +72,8 @@ public:
 
 private:
     std::string workFolder() const;
+    // Whether the work folder was there in this run (see haveWorkFolder).
+    bool& workFolderSeen();
     // True when this editor has a slot to write to (created at the first write).
     bool haveSlot();
     // On the user-interface thread once a write has ended.
@@ -83,6 +85,7 @@ private:
     uint64_t writtenCounter_ = 0;
     uint64_t loads_ = 0; // levelsets loaded so far
     bool stopped_ = false;
+    bool folderSeen_ = false; // for a folder of the test's own
     // A file of an earlier run that the designer has not yet answered for.
     bool offerOpen_ = false;
     std::thread worker_;

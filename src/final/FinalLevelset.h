@@ -85,8 +85,10 @@ FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels);
 std::vector<int> levelsLeftOut(const LevelStore& store, int levelCount, int maxLevels);
 // The fact, for the question before writing and the tool's note: "Levels 2, 3 and 4 hold
 // items but come after the current level 1, so the final levelset holds levels 1 to 1 only."
-// At most ten numbers are listed, then "…".
-std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount);
+// When one of the levels holds a name and no item, they "hold items or a name". At most ten
+// numbers are listed, then "…".
+std::string levelsLeftOutText(const LevelStore& store, const std::vector<int>& levels,
+                              int levelCount);
 
 // The file's bytes up to and including the version number (everything but the checksum).
 // Throws ConvertError when the version text is no integer.

@@ -11,6 +11,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -85,6 +86,9 @@ LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
     // F2 closes the window from inside it too.
     addAction(form2_.LevelOverview1);
     view_->viewport()->installEventFilter(this);
+    // Keys and shortcuts reach the window's widgets through the application: while the manual
+    // is shown, none of them may act.
+    qApp->installEventFilter(this);
 
     connect(onlyFailing_, &QCheckBox::toggled, this, &LevelOverview::applyFilter);
     connect(view_, &ThumbnailView::levelChosen, this, &LevelOverview::chooseLevel);
@@ -172,6 +176,27 @@ bool LevelOverview::manualShown() const {
 }
 
 bool LevelOverview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Claimed, so that no shortcut (F2 among them) fires; the key then goes nowhere.
+            if (manualShown()) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (manualShown())
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == view_->viewport() && manualShown()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

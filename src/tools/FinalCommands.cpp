@@ -43,7 +43,8 @@ int runBuild(const Arguments& args) {
             levelsLeftOut(*work.store, input.levelCount, work.levelsRead);
         if (!leftOut.empty())
             std::cerr << work.displayName
-                      << ": note: " << levelsLeftOutText(leftOut, input.levelCount) << '\n';
+                      << ": note: " << levelsLeftOutText(*work.store, leftOut, input.levelCount)
+                      << '\n';
     }
 
     if (const auto warning = finalLevelsetLimitMessage(input)) {

@@ -421,6 +421,37 @@ TEST_F(DrawingToolsTest, ClipboardTextThatIsNoBlockChangesNothingAndSaysWhy) {
     EXPECT_TRUE(reported.empty());
 }
 
+// A block a final levelset could not hold is refused naming its first such cell, and a text
+// longer than any block by its size, before it is read: nothing is pasted.
+TEST_F(DrawingToolsTest, ClipboardBlockBeyondAFinalLevelsetOrTooLongIsRefused) {
+    cell(0, 0) = 4;
+    // 609 cells of the largest 32-bit value, as a hostile clipboard held them.
+    QString huge = "Brakkel cell block 1\n29 21\n";
+    for (int row = 0; row < 21; ++row)
+        huge += QStringList(29, "2147483647").join(' ') + "\n";
+    const struct {
+        QString text;
+        QString message;
+    } cases[] = {
+        {huge, "Line 3, column 1 of the block of cells on the clipboard holds 2147483647, which "
+               "no final levelset can hold: its cells go from 0 to 65535."},
+        {"Brakkel cell block 1\n2 2\n1 2\n0 70000\n",
+         "Line 4, column 2 of the block of cells on the clipboard holds 70000, which no final "
+         "levelset can hold: its cells go from 0 to 65535."},
+        {QString(10 * 1024 * 1024, '\n'),
+         "The clipboard holds 10485760 bytes; a block of cells takes at most 60131."},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        f2().PasteSelection1->trigger();
+        EXPECT_FALSE(form1->tools.pasting());
+        EXPECT_EQ(dialogs.errors(), QStringList{c.message});
+    }
+    EXPECT_EQ(used(), std::vector<std::string>{"0,0=4"});
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(DrawingToolsTest, TheManualBlocksEveryNewItem) {
     choose(DrawingTool::Select);
     drag(Qt::LeftButton, {0, 0}, {1, 1});

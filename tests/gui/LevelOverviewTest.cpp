@@ -5,6 +5,7 @@
 #include "overview/ThumbnailView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -475,6 +476,38 @@ TEST_F(LevelOverviewTest, NothingActsBehindTheManual) {
     EXPECT_TRUE(popped);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf(3));
     EXPECT_EQ(f2().CurrentLevel(), 3);
+}
+
+// Keys in the overview act on nothing while the manual is shown: F2 and Escape leave it open,
+// the arrows and Enter leave the selection and the level, the check box stays as it is.
+TEST_F(LevelOverviewTest, NoKeyActsInTheOverviewBehindTheManual) {
+    overview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview));
+    overview->view()->setFocus();
+    f2().howtouse1->trigger();
+    ASSERT_TRUE(f2().Memo1->isVisible());
+    const QModelIndex selected = overview->view()->currentIndex();
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Escape, Qt::Key_Right, Qt::Key_Down, Qt::Key_End,
+                        Qt::Key_Return, Qt::Key_Delete}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(overview->isVisible()) << key;
+        EXPECT_EQ(overview->view()->currentIndex(), selected) << key;
+        EXPECT_EQ(f2().CurrentLevel(), 1) << key;
+    }
+    auto* onlyFailing = overview->findChild<QCheckBox*>("OnlyFailing");
+    ASSERT_NE(onlyFailing, nullptr);
+    QTest::mouseClick(onlyFailing, Qt::LeftButton, {}, QPoint(5, onlyFailing->height() / 2));
+    EXPECT_FALSE(onlyFailing->isChecked());
+    EXPECT_TRUE(f2().Memo1->isVisible());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Back from the manual, F2 in the overview closes it as before.
+    f2().FormKeyDown(nullptr);
+    ASSERT_TRUE(f2().Memo1->isHidden());
+    overview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview));
+    QTest::keyClick(overview->view(), Qt::Key_F2);
+    EXPECT_FALSE(overview->isVisible());
 }
 
 TEST_F(LevelOverviewTest, AddingALevelAndInsertingPastTheLastOneGrowTheSet) {
