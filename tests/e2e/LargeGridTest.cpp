@@ -126,3 +126,39 @@ TEST_F(LargeGridTest, ZoomChangesTheCanvasAndActualSizeRestoresIt) {
     })) << "width "
         << client().width << ", height " << client().height;
 }
+
+// Zoomed in, a filled rectangle whose drag rests past the right edge of the canvas scrolls the
+// view on to the last column, and the whole rectangle lands in the saved work.
+TEST_F(LargeGridTest, ARectangleDraggedPastTheEdgeOfAZoomedCanvasLandsWhole) {
+    ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
+    desktop.activate(canvasWindow);
+    desktop.key("ctrl+plus");
+    desktop.key("ctrl+4"); // filled rectangle
+    const Rect c = client();
+    // Cell 1, 1 at twice the size: 30 pixels a cell from the surface's corner at 8, 8.
+    const Point start{c.x + 8 + 30 + 15, c.y + 8 + 30 + 15};
+    desktop.moveTo(start);
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 1  Y: 1"; }))
+        << desktop.title(canvasWindow);
+    desktop.press(1);
+    // Down to row 3 inside the view, then right past the window's edge, where the mouse rests.
+    desktop.moveTo({start.x + 20, start.y + 60});
+    desktop.moveTo({c.x + c.width + 30, start.y + 60});
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 99  Y: 3"; }, 20s))
+        << "the view stopped at " << desktop.title(canvasWindow);
+    desktop.release(1);
+
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not quit";
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), kColumns, kRows, kLevels);
+    int painted = 0;
+    for (int column = 0; column < kColumns; ++column)
+        for (int row = 0; row < kRows; ++row) {
+            const bool inside = column >= 1 && row >= 1 && row <= 3;
+            painted += work.levelField(column, row) != 0;
+            if (inside)
+                EXPECT_EQ(work.levelField(column, row), 1) << column << "," << row;
+        }
+    EXPECT_EQ(painted, 99 * 3);
+}
