@@ -45,6 +45,7 @@ void TForm2::Redo1Click() {
 void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {
     // A moved selection goes back and forth with its cells.
     Form1.tools.followUndo(Form1.toolContext(), countBefore, Form1.changes.counter());
+    Form1.tools.update(Form1.toolContext());
     Form1.ToolStateChanged();
     if (!editor.history().lastStepMovedLevels())
         return;
