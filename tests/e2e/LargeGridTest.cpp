@@ -4,6 +4,8 @@
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"
 
+#include <cstdio>
+
 using namespace e2e;
 
 namespace {
@@ -134,17 +136,24 @@ TEST_F(LargeGridTest, ARectangleDraggedPastTheEdgeOfAZoomedCanvasLandsWhole) {
     desktop.activate(canvasWindow);
     desktop.key("ctrl+plus");
     desktop.key("ctrl+4"); // filled rectangle
+    // The zoom keeps the view's middle: the press lands on whatever cell lies under it.
     const Rect c = client();
-    // Cell 1, 1 at twice the size: 30 pixels a cell from the surface's corner at 8, 8.
-    const Point start{c.x + 8 + 30 + 15, c.y + 8 + 30 + 15};
+    const Point start{c.x + 8 + 100, c.y + 8 + 100};
     desktop.moveTo(start);
-    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 1  Y: 1"; }))
-        << desktop.title(canvasWindow);
+    desktop.moveTo({start.x + 1, start.y});
+    int column = -1, row = -1;
+    ASSERT_TRUE(waitFor([&] {
+        return std::sscanf(desktop.title(canvasWindow).c_str(), "X: %d  Y: %d", &column, &row) ==
+                   2 &&
+               column >= 0 && column < 60;
+    })) << desktop.title(canvasWindow);
     desktop.press(1);
-    // Down to row 3 inside the view, then right past the window's edge, where the mouse rests.
+    // Two rows down inside the view (30 pixels a cell), then right past the window's edge,
+    // where the mouse rests.
     desktop.moveTo({start.x + 20, start.y + 60});
     desktop.moveTo({c.x + c.width + 30, start.y + 60});
-    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 99  Y: 3"; }, 20s))
+    const std::string last = "X: 99  Y: " + std::to_string(row + 2);
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == last; }, 20s))
         << "the view stopped at " << desktop.title(canvasWindow);
     desktop.release(1);
 
@@ -153,12 +162,12 @@ TEST_F(LargeGridTest, ARectangleDraggedPastTheEdgeOfAZoomedCanvasLandsWhole) {
     const brakkel::WorkFileContent work =
         brakkel::ReadWorkFile(editor->lastWorkFile().string(), kColumns, kRows, kLevels);
     int painted = 0;
-    for (int column = 0; column < kColumns; ++column)
-        for (int row = 0; row < kRows; ++row) {
-            const bool inside = column >= 1 && row >= 1 && row <= 3;
-            painted += work.levelField(column, row) != 0;
-            if (inside)
-                EXPECT_EQ(work.levelField(column, row), 1) << column << "," << row;
+    for (int x = 0; x < kColumns; ++x)
+        for (int y = 0; y < kRows; ++y) {
+            painted += work.levelField(x, y) != 0;
+            if (x >= column && y >= row && y <= row + 2) {
+                EXPECT_EQ(work.levelField(x, y), 1) << x << "," << y;
+            }
         }
-    EXPECT_EQ(painted, 99 * 3);
+    EXPECT_EQ(painted, (kColumns - column) * 3);
 }
