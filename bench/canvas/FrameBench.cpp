@@ -2,7 +2,7 @@
 // The editor draws at most twenty of them a second.
 #include "canvas/FrameRenderer.h"
 #include "canvas/ToolOverlay.h"
-#include "canvas/ToolSession.h"
+#include "editing/ToolSession.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

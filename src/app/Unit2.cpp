@@ -92,7 +92,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      Form1(form1), dialogs(dialogs) {
+      Form1(form1), dialogs(dialogs), editor(form1.store, form1.changes, undoMenuItem) {
     setObjectName("Form2");
     setWindowTitle("Level-Editor for: Brakkel Oskel edition.  V1.02");
     setWindowIcon(QIcon(QPixmap(":/art/icon.xpm")));
@@ -223,6 +223,7 @@ void TForm2::createMenus() {
         menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"), false);
     Redo1 = menuItem(Bearbeiten1, "Redo1", "Redo", QKeySequence("Ctrl+Y"), false);
     Redo1->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    editor.setHistoryOn(undohistory1->isChecked());
     EraseLevel1 = menuItem(Bearbeiten1, "EraseLevel1", "Erase Level");
     LevelmitaktiverKachelfllen1 =
         menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1", "Fill level with actual platform");
@@ -607,7 +608,9 @@ void TForm2::FormCreate() {
     store.columnCount = UpDown3->position();
     store.rowCount = UpDown4->position();
     store.foregroundUnit = kDefaultForegroundUnit;
-    store.resizeLevelArrays(MaxLevels());
+    const int maxLevels = MaxLevels();
+    editor.editAllLevels(EditKind::NewLevelset,
+                         [maxLevels](LevelStore& levels) { levels.resizeLevelArrays(maxLevels); });
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false);
     ArrangeWindows();
@@ -620,17 +623,15 @@ void TForm2::FormCreate() {
 
 void TForm2::SetDefaultExtraValues() {
     // Start-up gives the defaults to the first 50 levels, whatever the level count is.
-    for (int k = 1; k <= 12; ++k) {
-        const int32_t value = strToInt(valueEdits[k]->text().toStdString());
-        for (int level = 1; level <= kDefaultLevelCount; ++level)
-            Form1.store.extraValue(level, k) = value;
-    }
+    for (int k = 1; k <= 12; ++k)
+        editor.setValue(1, kDefaultLevelCount, k, strToInt(valueEdits[k]->text().toStdString()));
 }
 
 void TForm2::ResizeLevelArrays() {
-    Form1.store.resizeLevelArrays(MaxLevels());
-    Form1.changes.allLevelsChanged();
-    ClearUndoHistory();
+    const int maxLevels = MaxLevels();
+    editor.editAllLevels(EditKind::NewLevelset,
+                         [maxLevels](LevelStore& store) { store.resizeLevelArrays(maxLevels); });
+    ShowUndoState();
     // A press before the next mouse move must not address a cell of the old, larger grid.
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})

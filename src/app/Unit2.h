@@ -2,9 +2,9 @@
 
 #include "app/Dialogs.h"
 #include "app/WorkFolders.h"
-#include "canvas/ToolSession.h"
 #include "checksum/QXRTNoAccess.h"
-#include "editing/UndoHistory.h"
+#include "editing/LevelsetEditor.h"
+#include "editing/ToolSession.h"
 #include "editor/Controls.h"
 #include "files/RecoveryFile.h"
 
@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -86,8 +87,8 @@ public:
     QAction* Levelmischen1;
     QAction* MitallenLevelnmischen1;
     QAction* Level1;
-    QMenu* DrawingTool1;                 // "Drawing tool"
-    std::array<QAction*, 6> toolItems{}; // its radio items, in the order of DrawingTool
+    QMenu* DrawingTool1;             // "Drawing tool"
+    std::vector<QAction*> toolItems; // its radio items, in the order of the tool table
     QAction* CopySelection1;
     QAction* CutSelection1;
     QAction* PasteSelection1;
@@ -287,7 +288,6 @@ public:
 
     // --- Undo, clipboard, whole-level edits ---
     void Rckgngig1Click();
-    void RestoreUndo();
     void EraseLevel1Click();
     void LevelmitaktiverKachelfllen1Click();
     void Levelkopieren1Click();
@@ -315,31 +315,29 @@ public:
     bool clipboardHasText = false;                 // kept as the clipboard reports changes
 
     // --- Undo history (while "Undo history" is checked) ---
-    brakkel::UndoHistory undoHistory;
     bool UndoHistoryOn() const;
     void undohistory1Click();
     void Redo1Click();
-    void StepUndoHistory(bool back); // "Undo last action" or "Redo" while the switch is on
-    // Around every operation that changes the current level's cells: the stroke from press
-    // to release, and the commands (through UndoStep). Both do nothing while the switch is off.
-    void BeginUndoStep();
-    void EndUndoStep() noexcept;
-    // For the commands that change levels wholesale, whose steps could never be put back.
-    void ClearUndoHistory();
-    // Undo and redo items enabled as the history of the current level allows.
+    // Undo and redo items enabled as the edit entry point allows for the current level.
     void ShowUndoState();
 
-    // Records one command as one step of the history, also when it fails half-way.
-    class UndoStep {
+    // "Undo last action" as the one-step undo sees it: the menu item is its state.
+    class UndoMenuItem final : public brakkel::OneStepUndoItem {
     public:
-        explicit UndoStep(TForm2& form) : form_(form) { form_.BeginUndoStep(); }
-        ~UndoStep() { form_.EndUndoStep(); }
-        UndoStep(const UndoStep&) = delete;
-        UndoStep& operator=(const UndoStep&) = delete;
+        explicit UndoMenuItem(TForm2& form) : form_(form) {}
+        bool enabled() const override;
+        void setEnabled(bool enabled) override;
 
     private:
         TForm2& form_;
     };
+    UndoMenuItem undoMenuItem{*this};
+    // Every change of the levelset goes through it (editing/LevelsetEditor.h).
+    brakkel::LevelsetEditor editor;
+    // After an undo or redo (the change count stood at countBefore): a moved selection
+    // follows its cells, and when it moved levels, the editor shows the level where it went
+    // and the level count the store now holds.
+    void FollowUndoneLevels(int level, uint64_t countBefore);
 
     // --- Work files ---
     void laden1Click();

@@ -149,8 +149,9 @@ void drawCross(QPainter& painter) {
 
 void drawBadge(QPainter& painter, DrawingTool tool) {
     // The tool's picture lives in the lower right square from (17, 17) to (30, 30).
-    switch (tool) {
-    case DrawingTool::Freehand: {
+    const CursorBadge badge = toolRow(tool).badge;
+    switch (badge) {
+    case CursorBadge::Pencil: {
         QPainterPath pencil; // a pencil pointing down to the left
         pencil.moveTo(17, 30);
         pencil.lineTo(18, 26);
@@ -168,7 +169,7 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         painter.drawPath(tip);
         break;
     }
-    case DrawingTool::Line: {
+    case CursorBadge::Line: {
         QPainterPath line;
         line.moveTo(19, 28);
         line.lineTo(28, 19);
@@ -180,16 +181,16 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         }
         break;
     }
-    case DrawingTool::Rectangle:
-    case DrawingTool::FilledRectangle: {
+    case CursorBadge::Outline:
+    case CursorBadge::FilledBox: {
         QPainterPath box;
         box.addRect(17, 19, 13, 10);
         haloStroke(painter, box,
-                   tool == DrawingTool::FilledRectangle ? QBrush(QColor(60, 110, 230))
-                                                        : QBrush(Qt::NoBrush));
+                   badge == CursorBadge::FilledBox ? QBrush(QColor(60, 110, 230))
+                                                   : QBrush(Qt::NoBrush));
         break;
     }
-    case DrawingTool::FillArea: {
+    case CursorBadge::Bucket: {
         QPainterPath bucket; // a tipped bucket pouring a drop
         bucket.moveTo(19, 21);
         bucket.lineTo(25, 17);
@@ -206,7 +207,7 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         haloStroke(painter, paint, QColor(60, 110, 230));
         break;
     }
-    case DrawingTool::Select: {
+    case CursorBadge::DashedBox: {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(17, 19, 13, 10);

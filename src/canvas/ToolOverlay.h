@@ -2,7 +2,7 @@
 
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
-#include "canvas/ToolSession.h"
+#include "editing/ToolSession.h"
 
 #include <QCursor>
 #include <QImage>

@@ -150,8 +150,9 @@ void TForm2::LoadWorkFile(const std::string& path) {
 
     ResizeLevelArrays();
     ArrangeWindows();
-    ApplyWorkFile(store, std::move(content));
-    Form1.changes.allLevelsChanged();
+    editor.editAllLevels(EditKind::NewLevelset, [&content](LevelStore& loaded) {
+        ApplyWorkFile(loaded, std::move(content));
+    });
     SelectWeakPlatform();
 }
 
@@ -219,7 +220,6 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<std::stri
         UpDown6->setPosition(previousLevel);
         throw;
     }
-    Rckgngig1->setEnabled(false);
     ShowLevelValues();
     // The levelset is now what the file holds: the recovery file needs no copy of it.
     recovery->levelsetLoaded();
@@ -334,9 +334,11 @@ void TForm2::OpenSingleLevelAt(const std::string& path) {
     for (int k = 1; k <= kValueCount; ++k)
         valueEdit(k)->setText(fromAnsi(content.valueTexts[static_cast<std::size_t>(k - 1)]));
     Edit26->setText(fromAnsi(content.name));
-    const UndoStep step(*this);
-    ApplySingleLevelCells(store, CurrentLevel(), content.cells);
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::SingleLevel,
+                     [&content](LevelStore& level, int number) {
+                         ApplySingleLevelCells(level, number, content.cells);
+                     });
+    ShowUndoState();
     ShowLevelSettings();
     ResetPaletteSelection();
     SelectWeakPlatform();

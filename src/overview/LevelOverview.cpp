@@ -269,7 +269,7 @@ void LevelOverview::moveLevelTo(int from, int to) {
     runCommand(form2_.dialogs, [&] {
         if (manualShown() || from == to)
             return;
-        moveLevel(form1_.store, form2_.MaxLevels(), from, to);
+        form2_.editor.moveLevel(form2_.MaxLevels(), from, to);
         finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
     });
 }
@@ -287,10 +287,11 @@ void LevelOverview::insertEmptyLevelAt(int level) {
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
-            count = addLevelAtEnd(form1_.store, count, kStartValues);
+            count = form2_.editor.addAndInsertEmptyLevel(count, level, kStartValues);
             form2_.SetLevelCount(count);
+        } else {
+            form2_.editor.insertEmptyLevel(count, level, kStartValues);
         }
-        insertEmptyLevel(form1_.store, count, level, kStartValues);
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
 }
@@ -306,7 +307,7 @@ void LevelOverview::addLevelAtTheEnd() {
         }
         {
             const FramePause pause(*form1_.DXTimer1);
-            form2_.SetLevelCount(addLevelAtEnd(form1_.store, count, kStartValues));
+            form2_.SetLevelCount(form2_.editor.addLevelAtEnd(count, kStartValues));
         }
         finishLevelOperation(form2_.CurrentLevel());
     });
@@ -319,7 +320,7 @@ void LevelOverview::deleteLevelAt(int level) {
         const QString name = QString::fromStdString(ansiToUtf8(form1_.store.levelName(level)));
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
-        deleteLevel(form1_.store, form2_.MaxLevels(), level, kStartValues);
+        form2_.editor.deleteLevel(form2_.MaxLevels(), level, kStartValues);
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }
@@ -327,11 +328,9 @@ void LevelOverview::deleteLevelAt(int level) {
 void LevelOverview::finishLevelOperation(int currentLevel) {
     // The editor shows the level the designer was on, wherever it went, as a level switch
     // shows it; that also disables "Undo last action", whose snapshot belongs to the cells
-    // that stood at this number before. Levels moved under their histories, so those go.
-    form2_.ClearUndoHistory();
+    // that stood at this number before. The undo history recorded the operation as a step.
     form2_.UpDown6->setPosition(currentLevel);
     form2_.UpDown6Click();
-    form1_.changes.allLevelsChanged();
     const QModelIndex index = model_->index(currentLevel - 1);
     if (index.isValid())
         view_->setCurrentIndex(index);

@@ -336,6 +336,31 @@ TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// Undoing a move of the selection takes the dashed outline back with the cells, with the
+// one-step undo and with the history (where redo takes it forward again).
+TEST_F(DrawingToolsTest, UndoingAMoveTakesTheSelectionBackWithItsCells) {
+    for (const bool history : {false, true}) {
+        if (f2().undohistory1->isChecked() != history)
+            f2().undohistory1->trigger();
+        const char* what = history ? "history" : "one step";
+        cell(1, 1) = 1;
+        choose(DrawingTool::Select);
+        drag(Qt::LeftButton, {1, 1}, {2, 2});
+        drag(Qt::LeftButton, {1, 1}, {4, 3});
+        ASSERT_EQ(form1->tools.overlay().selection, (CellRect{4, 3, 2, 2})) << what;
+        EXPECT_EQ(usedAfterUndo(), (std::vector<std::string>{"1,1=1"})) << what;
+        EXPECT_EQ(form1->tools.overlay().selection, (CellRect{1, 1, 2, 2})) << what;
+        if (history) {
+            f2().Redo1->trigger();
+            EXPECT_EQ(used(), (std::vector<std::string>{"4,3=1"})) << what;
+            EXPECT_EQ(form1->tools.overlay().selection, (CellRect{4, 3, 2, 2})) << what;
+            f2().Rckgngig1->trigger();
+        }
+        key(Qt::Key_Escape);
+        cell(1, 1) = 0;
+    }
+}
+
 // A new column or row count empties every level; a selection made on the old grid goes
 // with its cells, and does not come back with the old grid.
 TEST_F(DrawingToolsTest, AGridChangeDropsTheSelection) {
