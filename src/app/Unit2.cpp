@@ -325,8 +325,6 @@ void TForm2::createOutsideControls() {
     checkBoxes[19] = CheckBox19 = makeCheckBox(o, "CheckBox19", "CheckBox7", false, 250, 184, 17);
     setTag(CheckBox19, 13);
     // Twelve groups of check box, caption edit and value edit, three rows of four.
-    static const char* const valueDefaults[] = {"2016", "1008", "12000", "3008", "1524", "712",
-                                                "0",    "507",  "2410",  "1000", "1301", "1001"};
     static const char* const captionDefaults[] = {"1", "4",  "7", "10", "2", "5",
                                                   "8", "11", "3", "6",  "9", "12"};
     static const int groupLeft[] = {8, 232, 448, 672};
@@ -340,8 +338,8 @@ void TForm2::createOutsideControls() {
         setTag(checkBoxes[6 + k], k);
         captionEdits[k] = place(new QLineEdit(captionDefaults[k - 1], o), caption.constData(),
                                 left + 20, row, 120, 21);
-        valueEdits[k] = place(new QLineEdit(valueDefaults[k - 1], o), value.constData(), left + 144,
-                              row, 65, 21);
+        valueEdits[k] = place(new QLineEdit(QString::number(kDefaultLevelValues[k - 1]), o),
+                              value.constData(), left + 144, row, 65, 21);
         setTag(valueEdits[k], k);
         disabled(checkBoxes[6 + k]);
         disabled(captionEdits[k]);

@@ -7,7 +7,6 @@
 #include "editor/Caption.h"
 #include "editor/FramePause.h"
 #include "editor/LevelNameValidator.h"
-#include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/SettingCodes.h"
 
@@ -81,7 +80,7 @@ void TForm2::Edit2Change(QObject* sender) {
 void TForm2::Edit26Change() {
     std::string& name = Form1.store.levelName(CurrentLevel());
     if (!showingLevelValues_) {
-        std::string typed = utf8ToAnsi(Edit26->text().toStdString());
+        std::string typed = toAnsi(Edit26->text());
         if (typed != name) {
             name = std::move(typed);
             Form1.changes.levelChanged(CurrentLevel());
@@ -95,7 +94,7 @@ void TForm2::ShowLevelValues() {
     for (int k = 1; k <= 12; ++k)
         valueEdits[k]->setText(QString::number(Form1.store.extraValue(CurrentLevel(), k)));
     const std::string& name = Form1.store.levelName(CurrentLevel());
-    Edit26->setText(QString::fromStdString(ansiToUtf8(name)));
+    Edit26->setText(fromAnsi(name));
     colourLevelName(Edit26, name.size());
 }
 

@@ -3,10 +3,10 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "canvas/CoreText.h"
 #include "editing/LevelOrder.h"
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
-#include "store/Ansi.h"
 
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
@@ -38,10 +38,6 @@ constexpr int kNarrowest = 230;
 constexpr int kGap = 8;
 const QString kConfirmDelete =
     QStringLiteral("Delete level %1 \"%2\"? The levels after it move down by one.");
-
-// The settings start-up gives every level: a new empty level is an untouched one.
-constexpr LevelValues kStartValues = {2016, 1008, 12000, 3008, 1524, 712,
-                                      0,    507,  2410,  1000, 1301, 1001};
 
 } // namespace
 
@@ -262,10 +258,10 @@ void LevelOverview::insertEmptyLevelAt(int level) {
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
-            count = addLevelAtEnd(form1_.store, count, kStartValues);
+            count = addLevelAtEnd(form1_.store, count, kDefaultLevelValues);
             form2_.SetLevelCount(count);
         }
-        insertEmptyLevel(form1_.store, count, level, kStartValues);
+        insertEmptyLevel(form1_.store, count, level, kDefaultLevelValues);
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
 }
@@ -281,7 +277,7 @@ void LevelOverview::addLevelAtTheEnd() {
         }
         {
             const FramePause pause(*form1_.DXTimer1);
-            form2_.SetLevelCount(addLevelAtEnd(form1_.store, count, kStartValues));
+            form2_.SetLevelCount(addLevelAtEnd(form1_.store, count, kDefaultLevelValues));
         }
         finishLevelOperation(form2_.CurrentLevel());
     });
@@ -291,10 +287,10 @@ void LevelOverview::deleteLevelAt(int level) {
     runCommand(form2_.dialogs, [&] {
         if (manualShown())
             return;
-        const QString name = QString::fromStdString(ansiToUtf8(form1_.store.levelName(level)));
+        const QString name = fromAnsi(form1_.store.levelName(level));
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
-        deleteLevel(form1_.store, form2_.MaxLevels(), level, kStartValues);
+        deleteLevel(form1_.store, form2_.MaxLevels(), level, kDefaultLevelValues);
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }
