@@ -632,7 +632,7 @@ void TForm2::ResizeLevelArrays() {
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false); // the copy buffer is gone
-    // A selection framed cells that are gone.
+    // A selection outlined cells that are gone.
     Form1.DropSelection();
 }
 
