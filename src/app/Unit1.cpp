@@ -2,7 +2,7 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit2.h"
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
 #include "editor/ConflictWatch.h"
@@ -126,7 +126,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    askForBareFrame(this);
+    askForBareBorders(this);
 }
 
 QSize TForm1::fullClientSize() const {

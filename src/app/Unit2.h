@@ -28,7 +28,7 @@ class QToolButton;
 class TForm1;
 class RecoveryFile;
 namespace brakkel {
-class FrameWatch;
+class BorderWatch;
 class LevelOverview;
 class ConflictWatch;
 } // namespace brakkel
@@ -204,7 +204,7 @@ public:
     void SetDefaultExtraValues();
     void ArrangeWindows();
     void PlaceWindows();
-    brakkel::FrameWatch* frameWatch;
+    brakkel::BorderWatch* borderWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;

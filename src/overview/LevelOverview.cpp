@@ -121,15 +121,15 @@ void LevelOverview::open() {
     if (!placed_) {
         placed_ = true;
         if (!restoreGeometry(overviewGeometrySetting())) {
-            // The editor windows are framed already; this one will get the same frame.
-            const QRect frame = form2_.frameGeometry();
+            // The editor windows have their borders already; this one will get the same.
+            const QRect outerEditor = form2_.frameGeometry();
             const QRect client = form2_.geometry();
-            const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(),
-                                   frame.bottom() - client.bottom());
+            const QMargins margins(
+                client.left() - outerEditor.left(), client.top() - outerEditor.top(),
+                outerEditor.right() - client.right(), outerEditor.bottom() - client.bottom());
             const QRect outer =
-                placeBeside(form1_.frameGeometry() | frame, form2_.screen()->availableGeometry(),
-                            size().grownBy(margins));
+                placeBeside(form1_.frameGeometry() | outerEditor,
+                            form2_.screen()->availableGeometry(), size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
