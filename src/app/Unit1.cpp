@@ -216,8 +216,8 @@ void TForm1::DXTimer1Timer() {
     }
 }
 
-FrameOptions TForm1::frameOptions() const {
-    FrameOptions options;
+PictureOptions TForm1::pictureOptions() const {
+    PictureOptions options;
     options.level = Form2->CurrentLevel();
     options.showBackGraphics = Form2->CheckBox3->isChecked();
     options.showFrontGraphics = Form2->CheckBox6->isChecked();
@@ -238,7 +238,7 @@ void TForm1::requestWholeFrame() {
 }
 
 void TForm1::DrawFrame() {
-    const FrameOptions options = frameOptions();
+    const PictureOptions options = pictureOptions();
     const FrameInputs inputs{
         options,          store.columnCount,    store.rowCount,       store.cellWidth,
         store.cellHeight, store.foregroundUnit, store.canvasFillColor};

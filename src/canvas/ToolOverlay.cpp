@@ -21,7 +21,7 @@ QRect cellRect(const LevelStore& store, const CellRect& rect) {
 }
 
 // The pictures of one cell value, as the frame draws them.
-void drawPictures(QPainter& painter, const LevelStore& store, const FrameOptions& options,
+void drawPictures(QPainter& painter, const LevelStore& store, const PictureOptions& options,
                   const Artwork& art, int32_t v, int x, int y) {
     const CellPictures pictures = cellPictures(v, store.foregroundUnit);
     const QSize cellSize(store.cellWidth, store.cellHeight);
@@ -83,7 +83,7 @@ QRect toolOverlayBounds(const LevelStore& store, const ToolOverlay& overlay) {
     return bounds & QRect(QPoint(), surfaceSize(store));
 }
 
-void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions& options,
+void drawToolOverlay(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const ToolOverlay& overlay) {
     if (overlay.empty())
         return;

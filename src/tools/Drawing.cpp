@@ -79,7 +79,7 @@ Drawing pngOf(const QImage& image) {
 
 Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
     const DrawingSession session;
-    FrameOptions frame;
+    PictureOptions frame;
     frame.level = options.level;
     frame.smallGrid = options.smallGrid;
     frame.bigGrid = options.bigGrid;
@@ -139,7 +139,7 @@ Drawing drawDiff(const LevelStore& before, const LevelStore& after, const Levels
         painter.drawText(QRect(afterAt.x(), top, right.width(), kCaptionHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, level + ": after");
 
-        FrameOptions frame;
+        PictureOptions frame;
         frame.level = change.level;
         painter.drawImage(beforeAt, renderLevel(before, frame, art));
         painter.drawImage(afterAt, renderLevel(after, frame, art));
