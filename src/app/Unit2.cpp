@@ -121,7 +121,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
 
     FormCreate();
     MarkLevelsetUnchanged();
-    recovery = std::make_unique<RecoveryFile>(*this);
+    recovery = std::make_unique<RecoveryWriter>(*this);
 }
 
 TForm2::~TForm2() = default;

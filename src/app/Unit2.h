@@ -26,7 +26,7 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class TForm1;
-class RecoveryFile;
+class RecoveryWriter;
 namespace brakkel {
 class BorderWatch;
 class LevelOverview;
@@ -368,7 +368,7 @@ public:
     // records as a load of that file sets it ("Save levelset" enabled), and the level the
     // designer was on. The path's bytes: a work folder's name need not be UTF-8.
     void RestoreWork(const std::string& path);
-    std::unique_ptr<RecoveryFile> recovery;
+    std::unique_ptr<RecoveryWriter> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
     // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
