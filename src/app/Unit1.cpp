@@ -2,7 +2,7 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit2.h"
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
 #include "editor/ConflictWatch.h"
@@ -133,7 +133,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    askForBareFrame(this);
+    askForBareBorders(this);
 }
 
 QSize TForm1::fullClientSize() const {
@@ -223,8 +223,8 @@ void TForm1::DXTimer1Timer() {
     }
 }
 
-FrameOptions TForm1::frameOptions() const {
-    FrameOptions options;
+PictureOptions TForm1::pictureOptions() const {
+    PictureOptions options;
     options.level = Form2->CurrentLevel();
     options.showBackGraphics = Form2->CheckBox3->isChecked();
     options.showFrontGraphics = Form2->CheckBox6->isChecked();
@@ -245,7 +245,7 @@ void TForm1::requestWholeFrame() {
 }
 
 void TForm1::DrawFrame() {
-    const FrameOptions options = frameOptions();
+    const PictureOptions options = pictureOptions();
     const FrameInputs inputs{
         options,          store.columnCount,    store.rowCount,       store.cellWidth,
         store.cellHeight, store.foregroundUnit, store.canvasFillColor};

@@ -108,11 +108,11 @@ private:
     void ToolMouseMove();
     void ToolMouseDown(int button);
     void ToolMouseUp(int button);
-    brakkel::FrameOptions frameOptions() const;
+    brakkel::PictureOptions pictureOptions() const;
 
     // What the last frame presented was drawn from.
     struct FrameInputs {
-        brakkel::FrameOptions options;
+        brakkel::PictureOptions options;
         int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
         int32_t foregroundUnit = 0; // which pictures a cell value shows
         uint32_t fill = 0;

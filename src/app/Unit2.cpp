@@ -2,7 +2,7 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
 #include "editor/Caption.h"
@@ -98,9 +98,9 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setWindowIcon(QIcon(QPixmap(":/art/icon.xpm")));
     setFont(fonts::windowFont());
     form1.Form2 = this;
-    frameWatch = new FrameWatch([this] { PlaceWindows(); }, this);
-    frameWatch->watch(&form1);
-    frameWatch->watch(this);
+    borderWatch = new BorderWatch([this] { PlaceWindows(); }, this);
+    borderWatch->watch(&form1);
+    borderWatch->watch(this);
 
     client = new QWidget(this);
     client->setObjectName("client");
@@ -121,7 +121,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
 
     FormCreate();
     MarkLevelsetUnchanged();
-    recovery = std::make_unique<RecoveryFile>(*this);
+    recovery = std::make_unique<RecoveryWriter>(*this);
 }
 
 TForm2::~TForm2() = default;
@@ -327,8 +327,6 @@ void TForm2::createOutsideControls() {
     checkBoxes[19] = CheckBox19 = makeCheckBox(o, "CheckBox19", "CheckBox7", false, 250, 184, 17);
     setTag(CheckBox19, 13);
     // Twelve groups of check box, caption edit and value edit, three rows of four.
-    static const char* const valueDefaults[] = {"2016", "1008", "12000", "3008", "1524", "712",
-                                                "0",    "507",  "2410",  "1000", "1301", "1001"};
     static const char* const captionDefaults[] = {"1", "4",  "7", "10", "2", "5",
                                                   "8", "11", "3", "6",  "9", "12"};
     static const int groupLeft[] = {8, 232, 448, 672};
@@ -342,8 +340,8 @@ void TForm2::createOutsideControls() {
         setTag(checkBoxes[6 + k], k);
         captionEdits[k] = place(new QLineEdit(captionDefaults[k - 1], o), caption.constData(),
                                 left + 20, row, 120, 21);
-        valueEdits[k] = place(new QLineEdit(valueDefaults[k - 1], o), value.constData(), left + 144,
-                              row, 65, 21);
+        valueEdits[k] = place(new QLineEdit(QString::number(kDefaultLevelValues[k - 1]), o),
+                              value.constData(), left + 144, row, 65, 21);
         setTag(valueEdits[k], k);
         disabled(checkBoxes[6 + k]);
         disabled(captionEdits[k]);
@@ -636,7 +634,7 @@ void TForm2::ResizeLevelArrays() {
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false); // the copy buffer is gone
-    // A selection framed cells that are gone.
+    // A selection outlined cells that are gone.
     Form1.DropSelection();
 }
 
@@ -652,8 +650,9 @@ void TForm2::ArrangeWindows() {
     Form1.requestFrame();
 }
 
-// By outer sizes, frames included. Before a window manager has framed the windows the outer
-// size is the client size; frameWatch places them again once the frames are known.
+// By outer sizes, borders included. Before a window manager has put its borders around the
+// windows the outer size is the client size; borderWatch places them again once the borders
+// are known.
 // The canvas window 5 pixels below the top of the screen and the editor window right below
 // it, both centred. When the two do not fit the screen's available area that way, the
 // canvas window takes the largest size that leaves the editor window wholly on it, and
@@ -662,13 +661,13 @@ void TForm2::PlaceWindows() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen->geometry().width();
     const QRect room = screen->availableGeometry();
-    const QSize canvasFrame = Form1.frameGeometry().size() - Form1.size();
+    const QSize canvasBorders = Form1.frameGeometry().size() - Form1.size();
     const QSize full = Form1.fullClientSize();
     const int editorHeight = frameGeometry().height();
     const int top = 5;
     const bool fits =
-        full.width() + canvasFrame.width() <= room.width() && top >= room.top() &&
-        top + full.height() + canvasFrame.height() + editorHeight <= room.bottom() + 1;
+        full.width() + canvasBorders.width() <= room.width() && top >= room.top() &&
+        top + full.height() + canvasBorders.height() + editorHeight <= room.bottom() + 1;
     if (fits) {
         Form1.LayOutCanvas(full);
         Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, top);
@@ -676,8 +675,9 @@ void TForm2::PlaceWindows() {
         return;
     }
     const int canvasTop = std::max(top, room.top());
-    Form1.LayOutCanvas(QSize(room.width() - canvasFrame.width(),
-                             room.bottom() + 1 - canvasTop - editorHeight - canvasFrame.height()));
+    Form1.LayOutCanvas(
+        QSize(room.width() - canvasBorders.width(),
+              room.bottom() + 1 - canvasTop - editorHeight - canvasBorders.height()));
     // Centred on the screen as far as the available area allows.
     auto leftWithin = [&](int width) {
         return std::clamp((screenWidth - width) / 2, room.left(),

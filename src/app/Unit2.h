@@ -27,9 +27,9 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class TForm1;
-class RecoveryFile;
+class RecoveryWriter;
 namespace brakkel {
-class FrameWatch;
+class BorderWatch;
 class LevelOverview;
 class ConflictWatch;
 } // namespace brakkel
@@ -205,7 +205,7 @@ public:
     void SetDefaultExtraValues();
     void ArrangeWindows();
     void PlaceWindows();
-    brakkel::FrameWatch* frameWatch;
+    brakkel::BorderWatch* borderWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;
@@ -369,7 +369,7 @@ public:
     // records as a load of that file sets it ("Save levelset" enabled), and the level the
     // designer was on. The path's bytes: a work folder's name need not be UTF-8.
     void RestoreWork(const std::string& path);
-    std::unique_ptr<RecoveryFile> recovery;
+    std::unique_ptr<RecoveryWriter> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
     // How the window reads a whole file; empty reads it from the disk. Tests count the reads.

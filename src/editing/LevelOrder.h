@@ -11,8 +11,6 @@ namespace brakkel {
 // three always move together. Levels are numbered 1..maxLevels (the level count of the
 // editor); a level number outside that range throws std::out_of_range and changes nothing.
 
-using LevelValues = std::array<int32_t, kValueCount>;
-
 // No cell holds an item and the level has no name. Its values do not count: every level
 // carries settings, and an untouched level carries the defaults.
 bool levelIsEmpty(const LevelStore& store, int level);

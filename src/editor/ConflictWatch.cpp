@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "canvas/ChangeFrame.h"
+#include "canvas/ChangeMarks.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailView.h"
 
@@ -29,7 +29,7 @@ namespace brakkel {
 namespace {
 
 // Lies over the overview's list (a sibling of its viewport, so that scrolling does not
-// carry it away) and frames the items of the levels with conflicts. Mouse and keys go
+// carry it away) and marks the items of the levels with conflicts. Mouse and keys go
 // through to the list.
 class OverviewMarks : public QWidget {
 public:
@@ -71,7 +71,7 @@ protected:
                 continue;
             const QRect rect = view_.visualRect(index);
             if (rect.isValid() && rect.intersects(this->rect()))
-                drawChangeFrame(painter, rect);
+                drawChangeMark(painter, rect);
         }
     }
 
@@ -153,7 +153,7 @@ ConflictWatch::ConflictWatch(TForm2& form2) : QObject(&form2), form2_(form2) {
     connect(this, &ConflictWatch::marksChanged, this, [this] {
         if (overviewMarks_)
             overviewMarks_->update();
-        // The frames lie over the level's picture, which the store alone does not tell the
+        // The marks lie over the level's picture, which the store alone does not tell the
         // canvas: it draws the whole picture again, now rather than at the timer's next
         // frame (which runs only while the editor is the active application).
         form2_.Form1.requestWholeFrame();
@@ -237,7 +237,7 @@ void ConflictWatch::paintCells(QImage& surface, const LevelStore& store, int lev
     QPainter painter(&surface);
     for (const auto& [column, row] : found->second)
         if (column < store.columnCount && row < store.rowCount)
-            drawCellChangeFrame(painter, store, QPoint(0, 0), column, row);
+            drawCellChangeMark(painter, store, QPoint(0, 0), column, row);
 }
 
 void ConflictWatch::attachOverview(LevelOverview& overview) {

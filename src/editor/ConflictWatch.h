@@ -18,7 +18,7 @@ class LevelOverview;
 
 // The conflicts of a merge in the editor. When a loaded work file has FILE.conflicts beside
 // it (written by levelset-tool merge), the overview marks the levels with conflicts and the
-// canvas frames the conflicting cells of the current level over its picture. The file is
+// canvas marks the conflicting cells of the current level over its picture. The file is
 // followed while the work file stays loaded: deleting it removes the marks, rewriting it
 // reads them again. The window titles stay as they are.
 //
@@ -38,7 +38,7 @@ public:
     // Whether a read of the file is under way; its marks come when it ends.
     bool reading() const;
 
-    // Frames the conflicting cells of level on a canvas picture of the store's grid.
+    // Marks the conflicting cells of level on a canvas picture of the store's grid.
     void paintCells(QImage& surface, const LevelStore& store, int level) const;
     // Puts the marks on the overview's thumbnails, for as long as both live.
     void attachOverview(LevelOverview& overview);

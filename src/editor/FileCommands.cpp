@@ -6,6 +6,7 @@
 #include "editor/FramePause.h"
 #include "editor/Recovery.h"
 
+#include "canvas/CoreText.h"
 #include "files/LastWorkCopies.h"
 #include "files/SingleLevelFile.h"
 #include "files/TextLines.h"
@@ -37,14 +38,6 @@ const QString kSingleLevelExt = QStringLiteral("*.SLV");
 // Paths reach the file functions in the file system's own encoding.
 std::string filePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-std::string ansiText(const QString& text) {
-    return utf8ToAnsi(text.toStdString());
-}
-
-QString fromAnsi(const std::string& text) {
-    return QString::fromStdString(ansiToUtf8(text));
 }
 
 // Only a regular file is read: opening a FIFO waits for a writer, and a device may never end.
@@ -81,7 +74,7 @@ WorkFileHeader TForm2::CurrentWorkFileHeader() const {
         header.checkBoxes[static_cast<std::size_t>(n - 1)] = checkBox(n)->isChecked();
     header.nameLength = tbDustSpeed->value();
     for (int k = 1; k <= kValueCount; ++k)
-        header.valueCaptions[static_cast<std::size_t>(k - 1)] = ansiText(captionEdits[k]->text());
+        header.valueCaptions[static_cast<std::size_t>(k - 1)] = toAnsi(captionEdits[k]->text());
     return header;
 }
 
@@ -91,11 +84,11 @@ void TForm2::SaveWorkFile(const QString& path) {
 
 void TForm2::SaveWorkFileAt(const std::string& path) {
     brakkel::SaveWorkFile(path, CurrentWorkFileHeader(), Form1.store, MaxLevels(),
-                          ansiText(Edit28->text()), fileSeam);
+                          toAnsi(Edit28->text()), fileSeam);
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
-    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), ansiText(Edit28->text()),
+    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), toAnsi(Edit28->text()),
             Form1.store.workFileName};
 }
 
@@ -304,9 +297,9 @@ void TForm2::einzelnenLevelspeichern1Click() {
     // The values and the name are written as the edits show them.
     std::array<std::string, kValueCount> valueTexts;
     for (int k = 1; k <= kValueCount; ++k)
-        valueTexts[static_cast<std::size_t>(k - 1)] = ansiText(valueEdit(k)->text());
+        valueTexts[static_cast<std::size_t>(k - 1)] = toAnsi(valueEdit(k)->text());
     SaveSingleLevelFile(filePath(path), Form1.store, CurrentLevel(), valueTexts,
-                        ansiText(Edit26->text()));
+                        toAnsi(Edit26->text()));
 }
 
 void TForm2::einzelnenLevelladen1Click() {

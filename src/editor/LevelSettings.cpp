@@ -7,7 +7,6 @@
 #include "editor/Caption.h"
 #include "editor/FramePause.h"
 #include "editor/LevelNameValidator.h"
-#include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/SettingCodes.h"
 
@@ -75,7 +74,7 @@ void TForm2::Edit2Change(QObject* sender) {
 
 void TForm2::Edit26Change() {
     if (!showingLevelValues_)
-        editor.setLevelName(CurrentLevel(), utf8ToAnsi(Edit26->text().toStdString()));
+        editor.setLevelName(CurrentLevel(), toAnsi(Edit26->text()));
     colourLevelName(Edit26, Form1.store.levelName(CurrentLevel()).size());
 }
 
@@ -84,7 +83,7 @@ void TForm2::ShowLevelValues() {
     for (int k = 1; k <= 12; ++k)
         valueEdits[k]->setText(QString::number(Form1.store.extraValue(CurrentLevel(), k)));
     const std::string& name = Form1.store.levelName(CurrentLevel());
-    Edit26->setText(QString::fromStdString(ansiToUtf8(name)));
+    Edit26->setText(fromAnsi(name));
     colourLevelName(Edit26, name.size());
 }
 

@@ -3,10 +3,10 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "canvas/CoreText.h"
 #include "editing/LevelOrder.h"
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
-#include "store/Ansi.h"
 
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
@@ -39,10 +39,6 @@ constexpr int kNarrowest = 230;
 constexpr int kGap = 8;
 const QString kConfirmDelete =
     QStringLiteral("Delete level %1 \"%2\"? The levels after it move down by one.");
-
-// The settings start-up gives every level: a new empty level is an untouched one.
-constexpr LevelValues kStartValues = {2016, 1008, 12000, 3008, 1524, 712,
-                                      0,    507,  2410,  1000, 1301, 1001};
 
 } // namespace
 
@@ -129,15 +125,15 @@ void LevelOverview::open() {
     if (!placed_) {
         placed_ = true;
         if (!restoreGeometry(overviewGeometrySetting())) {
-            // The editor windows are framed already; this one will get the same frame.
-            const QRect frame = form2_.frameGeometry();
+            // The editor windows have their borders already; this one will get the same.
+            const QRect outerEditor = form2_.frameGeometry();
             const QRect client = form2_.geometry();
-            const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(),
-                                   frame.bottom() - client.bottom());
+            const QMargins margins(
+                client.left() - outerEditor.left(), client.top() - outerEditor.top(),
+                outerEditor.right() - client.right(), outerEditor.bottom() - client.bottom());
             const QRect outer =
-                placeBeside(form1_.frameGeometry() | frame, form2_.screen()->availableGeometry(),
-                            size().grownBy(margins));
+                placeBeside(form1_.frameGeometry() | outerEditor,
+                            form2_.screen()->availableGeometry(), size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
@@ -287,10 +283,10 @@ void LevelOverview::insertEmptyLevelAt(int level) {
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
-            count = form2_.editor.addAndInsertEmptyLevel(count, level, kStartValues);
+            count = form2_.editor.addAndInsertEmptyLevel(count, level, kDefaultLevelValues);
             form2_.SetLevelCount(count);
         } else {
-            form2_.editor.insertEmptyLevel(count, level, kStartValues);
+            form2_.editor.insertEmptyLevel(count, level, kDefaultLevelValues);
         }
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
@@ -307,7 +303,7 @@ void LevelOverview::addLevelAtTheEnd() {
         }
         {
             const FramePause pause(*form1_.DXTimer1);
-            form2_.SetLevelCount(form2_.editor.addLevelAtEnd(count, kStartValues));
+            form2_.SetLevelCount(form2_.editor.addLevelAtEnd(count, kDefaultLevelValues));
         }
         finishLevelOperation(form2_.CurrentLevel());
     });
@@ -317,10 +313,10 @@ void LevelOverview::deleteLevelAt(int level) {
     runCommand(form2_.dialogs, [&] {
         if (manualShown())
             return;
-        const QString name = QString::fromStdString(ansiToUtf8(form1_.store.levelName(level)));
+        const QString name = fromAnsi(form1_.store.levelName(level));
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
-        form2_.editor.deleteLevel(form2_.MaxLevels(), level, kStartValues);
+        form2_.editor.deleteLevel(form2_.MaxLevels(), level, kDefaultLevelValues);
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }

@@ -170,7 +170,7 @@ QImage ThumbnailCache::thumbnail(int level) {
     if (e.imageStale) {
         if (drawn_.size() != thumbnailSize())
             drawn_ = QImage(thumbnailSize(), QImage::Format_RGB32);
-        FrameOptions options = options_;
+        PictureOptions options = options_;
         options.level = level;
         if (level <= store_.maxLevels())
             renderLevel(drawn_, store_, options, scaledArt_, QSize(cellSize_, cellSize_));

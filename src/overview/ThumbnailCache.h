@@ -86,7 +86,7 @@ private:
     Artwork scaledArt_;
     Geometry geometry_;
     int cellSize_ = 1;
-    FrameOptions options_;
+    PictureOptions options_;
     std::vector<Entry> entries_;
     QImage drawn_; // the last level drawn, before it is taken apart
     // The distinct cell pictures, cellSize_ x cellSize_ pixels each, one after the other,

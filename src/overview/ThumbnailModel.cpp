@@ -1,6 +1,6 @@
 #include "overview/ThumbnailModel.h"
 
-#include "store/Ansi.h"
+#include "canvas/CoreText.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -28,8 +28,7 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     const int level = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("%1 %2").arg(level).arg(
-            QString::fromStdString(ansiToUtf8(store_.levelName(level))));
+        return QStringLiteral("%1 %2").arg(level).arg(fromAnsi(store_.levelName(level)));
     case Qt::DecorationRole:
         return cache_.thumbnail(level);
     case Qt::ToolTipRole: {
@@ -38,7 +37,7 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("Level %1: ok").arg(level);
         QStringList lines{QStringLiteral("Level %1 fails:").arg(level)};
         for (LevelRule rule : result.failed)
-            lines << QString::fromStdString(ansiToUtf8(levelRuleLine(rule))).trimmed();
+            lines << fromAnsi(levelRuleLine(rule)).trimmed();
         return lines.join('\n');
     }
     case LevelRole:

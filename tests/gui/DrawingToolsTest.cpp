@@ -604,6 +604,6 @@ TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {
     EXPECT_NE(canvas.presented(), during);
     release(Qt::LeftButton, centre(4, 4));
     EXPECT_EQ(canvas.presented().convertToFormat(QImage::Format_RGB32),
-              renderLevel(store(), FrameOptions{}, form1->art));
+              renderLevel(store(), PictureOptions{}, form1->art));
     EXPECT_TRUE(used().empty());
 }

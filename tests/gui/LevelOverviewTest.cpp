@@ -671,7 +671,7 @@ TEST(ThumbnailCacheMemory, KeepsEveryPixelInAQuarterOfAPictureALevel) {
     const Artwork scaled = art.scaled(5.0 / 15, 5.0 / 15);
     const auto drawn = [&](int level) {
         QImage image(150, 120, QImage::Format_RGB32);
-        FrameOptions options;
+        PictureOptions options;
         options.level = level;
         options.smallGrid = false;
         renderLevel(image, store, options, scaled, QSize(5, 5));

@@ -23,7 +23,7 @@ namespace {
 class RecoveryTest : public EditorTest {
 protected:
     QTemporaryDir dir;
-    RecoveryFile& recovery() { return *f2().recovery; }
+    RecoveryWriter& recovery() { return *f2().recovery; }
 
     RecoveryTest() { recovery().folder = workDir(); }
 
