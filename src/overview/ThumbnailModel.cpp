@@ -1,6 +1,9 @@
 #include "overview/ThumbnailModel.h"
 
+#include "canvas/CheckMarks.h"
 #include "store/Ansi.h"
+
+#include <QPainter>
 
 #include <QStringList>
 #include <algorithm>
@@ -30,15 +33,30 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return QStringLiteral("%1 %2").arg(level).arg(
             QString::fromStdString(ansiToUtf8(store_.levelName(level))));
-    case Qt::DecorationRole:
-        return cache_.thumbnail(level);
+    case Qt::DecorationRole: {
+        QImage image = cache_.thumbnail(level);
+        const LevelCheckPlaces& places = cache_.checkPlaces(level);
+        if (places.markedCells() > 0) {
+            QPainter painter(&image);
+            for (const FailedRule& failed : places.failed)
+                for (const CellPlace& cell : failed.cells)
+                    drawSmallCheckMark(painter, QPoint(0, 0), cache_.cellSize(), cell);
+        }
+        return image;
+    }
     case Qt::ToolTipRole: {
-        const LevelCheckResult& result = cache_.check(level);
-        if (result.passes())
-            return QStringLiteral("Level %1: ok").arg(level);
-        QStringList lines{QStringLiteral("Level %1 fails:").arg(level)};
-        for (LevelRule rule : result.failed)
-            lines << QString::fromStdString(ansiToUtf8(levelRuleLine(rule))).trimmed();
+        const LevelCheckPlaces& places = cache_.checkPlaces(level);
+        QStringList lines;
+        if (places.passes()) {
+            lines << QStringLiteral("Level %1: ok").arg(level);
+        } else {
+            lines << QStringLiteral("Level %1 fails:").arg(level);
+            for (LevelRule rule : places.result.failed)
+                lines << QString::fromStdString(ansiToUtf8(levelRuleLine(rule))).trimmed();
+        }
+        if (live_ && level == current_)
+            lines << QStringLiteral("While drawing: %1")
+                         .arg(QString::fromStdString(levelCheckSummary(places)));
         return lines.join('\n');
     }
     case LevelRole:
@@ -52,6 +70,14 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void ThumbnailModel::setLiveCheck(bool on) {
+    if (on == live_)
+        return;
+    live_ = on;
+    if (current_ >= 1 && current_ <= cache_.levelCount())
+        emit dataChanged(index(current_ - 1), index(current_ - 1), {Qt::ToolTipRole});
 }
 
 void ThumbnailModel::reset(int levelCount) {

@@ -15,6 +15,7 @@ const QColor kCurrentFrame(255, 140, 0);
 const QColor kPassMark(40, 160, 60);
 const QColor kFailMark(210, 40, 40);
 const QString kDivider = QStringLiteral("Not in the final levelset (after the current level %1)");
+constexpr int kDividerFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 // A level the final levelset leaves out is drawn at this opacity.
 constexpr double kFaded = 0.35;
 } // namespace
@@ -115,7 +116,13 @@ void ThumbnailView::placeItems() {
     const QSize item = sizeHintForIndex(levels->index(0));
     const int width = viewport()->width();
     const int perRow = std::max(1, (width - gap) / (item.width() + gap));
-    const int dividerHeight = fontMetrics().height() + 8;
+    // The divider's text wraps where the view is narrower than it, one thumbnail wide.
+    const int dividerWidth = std::max(item.width(), width - 2 * gap);
+    const int dividerHeight =
+        fontMetrics()
+            .boundingRect(QRect(0, 0, dividerWidth, 1 << 16), kDividerFlags, dividerText())
+            .height() +
+        8;
     int column = 0;
     int y = gap;
     for (int row = 0; row < levels->rowCount(); ++row) {
@@ -126,7 +133,7 @@ void ThumbnailView::placeItems() {
                 column = 0;
                 y += item.height() + gap;
             }
-            divider_ = QRect(gap, y, std::max(item.width(), width - 2 * gap), dividerHeight);
+            divider_ = QRect(gap, y, dividerWidth, dividerHeight);
             y += dividerHeight + gap;
         }
         setPositionForIndex(QPoint(gap + column * (item.width() + gap), y), levels->index(row));
@@ -214,7 +221,7 @@ void ThumbnailView::paintEvent(QPaintEvent* event) {
         const QRect band = divider_.translated(-horizontalOffset(), -verticalOffset());
         painter.setPen(palette().color(QPalette::Text));
         QRect textRect;
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, dividerText(), &textRect);
+        painter.drawText(band, kDividerFlags, dividerText(), &textRect);
         painter.setPen(QPen(palette().color(QPalette::Mid), 2));
         const int middle = band.center().y();
         if (textRect.right() + 8 < band.right())
