@@ -142,6 +142,34 @@ std::vector<CellChange> PaintChanges(const LevelStore& store, int level,
     return changes;
 }
 
+std::vector<CellChange> StrokeChanges(LevelStore& store, int level, const PaintOptions& options,
+                                      std::optional<Cell> from) {
+    std::vector<CellChange> changes;
+    if (store.paintMode == kPaintModeStopped)
+        return changes;
+    const Cell cursor{store.cursorColumn, store.cursorRow};
+    std::vector<Cell> cells;
+    if (from)
+        cells = CellsBetween(*from, cursor);
+    cells.push_back(cursor);
+    for (const Cell& cell : cells) {
+        if (cell.column < 0 || cell.row < 0 || cell.column >= store.columnCount ||
+            cell.row >= store.rowCount)
+            continue;
+        try {
+            const int32_t before = store.cell(level, cell.column, cell.row);
+            const auto value = PaintedValue(before, store.activeItem, store.foregroundUnit,
+                                            store.paintMode, options);
+            if (value && *value != before)
+                changes.push_back({cell, *value});
+        } catch (const std::exception&) {
+            store.paintMode = kPaintModeStopped;
+            break;
+        }
+    }
+    return changes;
+}
+
 bool ApplyChanges(LevelStore& store, int level, const std::vector<CellChange>& changes) {
     bool changed = false;
     for (const CellChange& change : changes) {

@@ -4,6 +4,7 @@
 #include "store/LevelStore.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace brakkel {
@@ -55,6 +56,13 @@ struct CellChange {
 std::vector<CellChange> PaintChanges(const LevelStore& store, int level,
                                      const std::vector<Cell>& cells, uint8_t mode,
                                      const PaintOptions& options);
+
+// What one event of the freehand stroke (the store's paintMode) changes: the cells on the line
+// from `from` to the cursor cell, each once, then the cursor cell (see PaintLineToCursor);
+// without `from` the cursor cell alone (PaintCell). A failure stops the stroke (paintMode
+// becomes stopped) at the cell where it occurred; the cells before it still change.
+std::vector<CellChange> StrokeChanges(LevelStore& store, int level, const PaintOptions& options,
+                                      std::optional<Cell> from);
 
 // Writes the changes into the level. Returns whether any cell's value changed.
 bool ApplyChanges(LevelStore& store, int level, const std::vector<CellChange>& changes);

@@ -9,13 +9,18 @@ namespace {
 
 void fillCells(LevelStore& store, int level, int32_t value) {
     TakeUndoSnapshot(store, level);
+    SetEveryCell(store, level, value);
+}
+
+} // namespace
+
+void SetEveryCell(LevelStore& store, int level, int32_t value) {
+    detail::requireLevel(store, level);
     const int base = store.levelBase(level);
     for (int c = 0; c < store.columnCount; ++c)
         for (int r = 0; r < store.rowCount; ++r)
             store.levelField(c, base + r) = value;
 }
-
-} // namespace
 
 void EraseLevel(LevelStore& store, int level) {
     fillCells(store, level, 0);

@@ -78,21 +78,27 @@ bool insertEmptyLevel(LevelStore& store, int maxLevels, int at, const LevelValue
     return true;
 }
 
+void setLevelCount(LevelStore& store, int count) {
+    if (count < 1 || count > kLevelLimit)
+        throw std::out_of_range("level count " + std::to_string(count) + " outside 1..500");
+    CellArray resized(store.columnCount, count * store.rowCount);
+    // Column after column, each column of every level contiguous: the kept part of the old
+    // column is the start of the new one.
+    const std::span<const int32_t> old = std::as_const(store.levelField).raw();
+    const std::span<int32_t> cells = resized.raw();
+    const std::size_t oldHeight = static_cast<std::size_t>(store.levelField.height());
+    const std::size_t newHeight = static_cast<std::size_t>(resized.height());
+    const std::size_t kept = std::min(oldHeight, newHeight);
+    for (std::size_t column = 0; column < static_cast<std::size_t>(store.columnCount); ++column)
+        std::copy_n(old.begin() + column * oldHeight, kept, cells.begin() + column * newHeight);
+    store.levelField = std::move(resized);
+}
+
 int addLevelAtEnd(LevelStore& store, int maxLevels, const LevelValues& values) {
     if (maxLevels != store.maxLevels() || maxLevels < 1 || maxLevels >= kLevelLimit)
         throw std::out_of_range("cannot add a level to " + std::to_string(maxLevels) + " levels");
     const int count = maxLevels + 1;
-    CellArray grown(store.columnCount, count * store.rowCount);
-    // Column after column, each column of every level contiguous: the old column is the
-    // start of the new one.
-    const std::span<const int32_t> old = std::as_const(store.levelField).raw();
-    const std::span<int32_t> cells = grown.raw();
-    const std::size_t oldHeight = static_cast<std::size_t>(store.levelField.height());
-    const std::size_t newHeight = static_cast<std::size_t>(grown.height());
-    for (std::size_t column = 0; column < static_cast<std::size_t>(store.columnCount); ++column)
-        std::copy_n(old.begin() + column * oldHeight, oldHeight,
-                    cells.begin() + column * newHeight);
-    store.levelField = std::move(grown);
+    setLevelCount(store, count);
     clearLevel(store, count, values);
     return count;
 }

@@ -31,6 +31,10 @@ bool insertEmptyLevel(LevelStore& store, int maxLevels, int at, const LevelValue
 // std::out_of_range when maxLevels is already kLevelLimit or the store holds another count.
 int addLevelAtEnd(LevelStore& store, int maxLevels, const LevelValues& values);
 
+// Re-creates the level field for `count` levels; the cells of the levels kept stay in place,
+// new levels are empty. Names and values stay where they are.
+void setLevelCount(LevelStore& store, int count);
+
 // Removes level `at`; the following levels shift down by one and the last level becomes an
 // empty one with `values`.
 void deleteLevel(LevelStore& store, int maxLevels, int at, const LevelValues& values);

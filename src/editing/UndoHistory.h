@@ -2,10 +2,12 @@
 
 #include "store/LevelStore.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace brakkel {
@@ -13,16 +15,22 @@ namespace brakkel {
 // The many-step undo with redo that the designer may switch on instead of the one-step undo.
 // Every level keeps its own line of steps, so leaving a level and coming back keeps them.
 //
-// An operation is recorded in two halves: begin() remembers the level's cells before it
-// (one copy of one level, cheap enough for every mouse press), finish() compares them with
-// the cells afterwards and keeps only what changed. A step holds the changed cells of one
-// side: undo and redo swap them with the level's cells, so the same step serves both ways
-// and no step holds two copies of a level.
+// An operation is recorded in one of two ways. A change of listed cells opens with
+// beginCells() and notes each cell's old value before it is written (noteCell), so that the
+// step costs what the change touched, not the level. A change of the whole level opens with
+// begin(), which remembers the level's cells, and finish() compares them with the cells
+// afterwards. Either way a step holds the changed cells of one side: undo and redo swap them
+// with the level's cells, so the same step serves both ways and no step holds two copies of
+// a level.
 //
-// Only cells are recorded; names and values stay outside, as with the one-step undo. The
-// history trusts that nothing else changes the levels' cells behind its back: whoever
-// changes levels wholesale (a load, a new grid or level count, an edit of every level)
-// clears it.
+// Only cells are recorded, and the operations of the level overview (move, insert, add,
+// delete), which are steps of the levelset as a whole: a permutation, or the one level that
+// left the set, never a copy of the set. The levels' own steps follow their levels to their
+// new numbers. Undo takes the newer of the current level's last step and the levelset's last
+// step; redo takes back what was undone last. Names and values are otherwise not recorded,
+// as with the one-step undo. The history trusts that nothing else changes the levels' cells
+// behind its back: whoever changes levels wholesale (a load, a new grid or level count, an
+// edit of every level) clears it.
 class UndoHistory {
 public:
     // With the largest levelset (500 levels of 100 x 100 cells) a full history of 32 MiB
@@ -41,6 +49,13 @@ public:
     // level outside 1..maxLevels.
     void begin(const LevelStore& store, int level);
 
+    // Opens an operation of listed cells on the level: nothing is copied; the cells come
+    // with noteCell. An operation still open is finished first.
+    void beginCells(const LevelStore& store, int level);
+    // Before the open cell operation writes a cell of its level: the value the cell holds.
+    // A cell noted twice keeps its first value. Does nothing without an open cell operation.
+    void noteCell(int column, int row, int32_t before);
+
     // Records the open operation as one step of its level, if it changed any cell; a step
     // that changes nothing would make an undo that shows nothing. A new step drops the
     // level's redo steps. Without an open operation, nothing happens.
@@ -57,6 +72,36 @@ public:
     // operation first. Returns false, changing nothing, when there is no step to take.
     bool undo(LevelStore& store, int level);
     bool redo(LevelStore& store, int level);
+
+    // The level operations, each recorded after it was done to the store as one step of the
+    // levelset. maxLevels is the level count before the operation.
+    void recordMove(int from, int to);
+    // An empty level went in at `at` and the last level (which had to be empty) went; its
+    // values (the only thing it held) are kept so that undo puts them back.
+    void recordInsert(int at, int maxLevels, const std::array<int32_t, kValueCount>& lastValues);
+    // The store grew from maxLevels by one level at the end; the name and values that stood in
+    // the new level's place before it are kept.
+    void recordAdd(int maxLevels, const std::string& formerName,
+                   const std::array<int32_t, kValueCount>& formerValues);
+    // An insert that had to add a level at the end first: both, as one step.
+    // startValues are the values the new level got.
+    void recordAddAndInsert(int at, int maxLevels, const std::string& formerName,
+                            const std::array<int32_t, kValueCount>& formerValues,
+                            const std::array<int32_t, kValueCount>& startValues);
+    // Level `at` was taken out and the levels after it moved down; the empty level that came in
+    // at the end is maxLevels. The removed level (cells, name, values) is handed in.
+    void recordDelete(int at, int maxLevels, std::vector<int32_t> cells, std::string name,
+                      const std::array<int32_t, kValueCount>& values);
+
+    // Where a level stands after the last undo or redo: a level operation taken back or again
+    // moves levels. Other steps leave every level where it was.
+    int levelAfterStep(int level) const;
+    // Whether the last undo or redo rearranged the levels or changed their count.
+    bool lastStepMovedLevels() const { return !lastMapping_.empty(); }
+
+    // Bytes copied for recording since the history was made: the levels copied at begin(),
+    // the cells noted, and the levels the level operations keep.
+    std::size_t bytesCopied() const { return copied_; }
 
     // Forgets every step of every level and the open operation.
     void clear();
@@ -81,10 +126,50 @@ private:
         int level = 0;
         int columns = 0;
         int rows = 0;
-        std::vector<int32_t> before; // [column][row]
+        bool listed = false;         // cells noted one by one instead of the whole level
+        std::vector<int32_t> before; // [column][row], the whole level
+        std::vector<std::pair<uint64_t, int32_t>> noted; // column, row; value before
+    };
+
+    // One level's content outside the set: its cells, name and values, and its own steps.
+    struct HeldLevel {
+        std::vector<int32_t> cells; // [column][row]; empty for a level with no cells
+        std::string name;
+        std::array<int32_t, kValueCount> values{};
+        std::optional<LevelSteps> steps;
+        std::size_t bytes() const;
+    };
+    // One change of the levelset's order or size; each undoes itself when taken the other way.
+    struct LevelOperation {
+        enum class Kind {
+            Move,   // level a goes to b
+            Insert, // the level at b (the last) leaves into held, held comes in at a
+            Delete, // the level at a leaves into held, held comes in at b (the last)
+            Grow,   // one level more at the end (b): held's name and values swap in there
+            Shrink, // the last level (a) leaves into held, the former name and values return
+        };
+        Kind kind = Kind::Move;
+        int a = 0;
+        int b = 0;
+        HeldLevel held;
+    };
+    struct LevelsetStep {
+        uint64_t order = 0;
+        std::vector<LevelOperation> operations; // in the order they were done
+        std::size_t bytes() const;
+    };
+    struct Mapping {
+        LevelOperation::Kind kind;
+        int a = 0;
+        int b = 0;
     };
 
     bool step(LevelStore& store, int level, bool back);
+    void finishListed(const LevelStore& store, OpenOperation operation);
+    void takeLevelsetStep(LevelStore& store, bool back);
+    void apply(LevelStore& store, LevelOperation& operation);
+    void moveSteps(int from, int to);
+    void addLevelsetStep(std::vector<LevelOperation> operations);
     bool sameGrid(const LevelStore& store) const;
     void add(int level, Step step);
     void dropOldestBeyondLimits(int keepLevel);
@@ -93,7 +178,11 @@ private:
 
     Limits limits_;
     std::map<int, LevelSteps> levels_;
+    std::vector<LevelsetStep> levelsetUndo_; // oldest first
+    std::vector<LevelsetStep> levelsetRedo_; // the next one to redo last
+    std::vector<Mapping> lastMapping_;
     std::optional<OpenOperation> open_;
+    std::size_t copied_ = 0;
     int columns_ = 0; // the grid the steps belong to
     int rows_ = 0;
     uint64_t nextOrder_ = 1;

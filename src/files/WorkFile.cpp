@@ -226,73 +226,6 @@ void ApplyWorkFile(LevelStore& store, WorkFileContent&& content) {
     store.activeItem = 1;
 }
 
-namespace {
-struct WantedLine {
-    int line;
-    WorkFileHeaderLine WorkFileHeaderFields::*field;
-};
-constexpr WantedLine kWantedLines[] = {
-    {10, &WorkFileHeaderFields::cellWidth},    {11, &WorkFileHeaderFields::cellHeight},
-    {12, &WorkFileHeaderFields::columnCount},  {13, &WorkFileHeaderFields::rowCount},
-    {15, &WorkFileHeaderFields::currentLevel}, {16, &WorkFileHeaderFields::maxLevels},
-    {40, &WorkFileHeaderFields::nameLength},
-};
-
-void fill(WorkFileHeaderLine& field, int64_t line, std::string_view text) {
-    field.line = line;
-    field.text = text;
-    field.value = parseInt(text);
-}
-} // namespace
-
-std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& fields) {
-    // Lines past the end read as empty, as they do for the editor.
-    for (const WantedLine& w : kWantedLines)
-        fill(fields.*w.field, w.line, {});
-    std::string_view text;
-    while (!in.atEnd() && in.lineNumber() < kWorkFileHeaderLines) {
-        text = in.next();
-        for (const WantedLine& w : kWantedLines)
-            if (w.line == in.lineNumber())
-                fill(fields.*w.field, w.line, text);
-    }
-    return text;
-}
-
-void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields) {
-    if (in.passedEnd()) {
-        // The reader counted lines the file does not hold (a file cut short): count again.
-        LineReader again(in.text());
-        lastLine = {};
-        while (!again.atEnd())
-            lastLine = again.next();
-        fields.lineCount = again.lineNumber();
-    } else {
-        while (!in.atEnd())
-            lastLine = in.next();
-        fields.lineCount = in.lineNumber();
-    }
-    fill(fields.version, fields.lineCount, lastLine);
-}
-
-WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
-    WorkFileHeaderFields fields;
-    LineReader in(file);
-    const std::string_view last = ReadWorkFileHeaderLines(in, fields);
-    ReadWorkFileLastLine(in, last, fields);
-    return fields;
-}
-
-std::optional<WorkFileGrid> RecordedGrid(const WorkFileHeaderFields& header) {
-    if (!header.columnCount.value || !header.rowCount.value || !header.maxLevels.value)
-        return std::nullopt;
-    const WorkFileGrid grid{*header.columnCount.value, *header.rowCount.value,
-                            *header.maxLevels.value};
-    if (!inRange(grid.columns, grid.rows, grid.maxLevels))
-        return std::nullopt;
-    return grid;
-}
-
 ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
                                        int64_t twoThreadsFrom) {
     ParsedWorkFile parsed;
@@ -300,9 +233,10 @@ ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editor
     ReadWorkFileHeaderLines(in, parsed.header);
     // A file shorter than its header: the missing header lines read empty.
     in.skip(kWorkFileHeaderLines - in.lineNumber());
-    const std::optional<WorkFileGrid> recorded = RecordedGrid(parsed.header);
-    parsed.gridRecorded = recorded.has_value();
-    const WorkFileGrid grid = recorded.value_or(editorGrid);
+    const ChosenWorkFileGrid chosen =
+        ChooseWorkFileGrid(parsed.header, WorkFileGridPolicy::fallBackTo(editorGrid));
+    parsed.gridRecorded = chosen.recorded;
+    const WorkFileGrid& grid = chosen.grid;
     parsed.content = parseContent(in, grid.columns, grid.rows, grid.maxLevels, twoThreadsFrom);
     return parsed;
 }

@@ -3,6 +3,7 @@
 #include "files/LargeBuffer.h"
 #include "files/SafeSave.h"
 #include "files/TextLines.h"
+#include "files/WorkFileHeader.h"
 #include "store/LevelStore.h"
 
 #include <array>
@@ -31,24 +32,14 @@ namespace brakkel {
 //          level, row by row, column by column), and the version text of the final
 //          levelset.
 // The file has no marker or count of its own: its layout follows from the column count,
-// row count and number of levels, which the snapshot records on lines 12, 13 and 16. A
-// load believes those three lines when they hold a grid the editor can have; a file whose
-// header records none (empty or damaged lines) is read in the editor's current grid, as
-// files always were. Nothing else of the snapshot is looked at when loading.
+// row count and number of levels, which the snapshot records on lines 12, 13 and 16.
+// WorkFileHeader.h reads the header and decides the grid: the editor believes those three
+// lines when they hold a grid it can have and reads a file whose header records none
+// (empty or damaged lines) in its current grid, as files always were; the command-line
+// tool names the line at fault instead. Nothing else of the snapshot is looked at when
+// loading.
 
-inline constexpr int kWorkFileHeaderLines = 52;
 inline constexpr int kWorkFileCheckBoxes = 21;
-// The largest grid the editor's column and row controls allow; levels go up to kLevelLimit.
-inline constexpr int kMaxColumns = 100;
-inline constexpr int kMaxRows = 100;
-
-// The grid and number of levels a work file is laid out in.
-struct WorkFileGrid {
-    int columns = 0;
-    int rows = 0;
-    int maxLevels = 0;
-    bool operator==(const WorkFileGrid&) const = default;
-};
 
 // Lines 1–52, filled by the editor window from its windows and controls. Texts are
 // Windows-1252 bytes.
@@ -149,34 +140,9 @@ WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int
 // of a load (palette selection, labels, menu items, windows) stays with the editor.
 void ApplyWorkFile(LevelStore& store, WorkFileContent&& content);
 
-// A header line as the file holds it.
-struct WorkFileHeaderLine {
-    int64_t line = 0;             // 1-based
-    std::string text;             // the raw bytes (Windows-1252)
-    std::optional<int32_t> value; // text as an integer, when it is one
-};
-
-struct WorkFileHeaderFields {
-    WorkFileHeaderLine cellWidth;    // line 10
-    WorkFileHeaderLine cellHeight;   // line 11
-    WorkFileHeaderLine columnCount;  // line 12
-    WorkFileHeaderLine rowCount;     // line 13
-    WorkFileHeaderLine currentLevel; // line 15
-    WorkFileHeaderLine maxLevels;    // line 16
-    WorkFileHeaderLine nameLength;   // line 40
-    WorkFileHeaderLine version;      // the file's last line (line 0 and empty for an empty file)
-    int64_t lineCount = 0;           // lines before the end of the file
-};
-
-WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);
-
-// The grid that lines 12, 13 and 16 record, when all three are integers within the
-// editor's ranges (columns 1..kMaxColumns, rows 1..kMaxRows, levels 1..kLevelLimit);
-// nothing when any of them is not.
-std::optional<WorkFileGrid> RecordedGrid(const WorkFileHeaderFields& header);
-
-// What a load reads: the header lines and the levelset in one pass over the file, in the
-// grid the header records, or in editorGrid when it records none.
+// What the editor's load reads: the header lines and the levelset in one pass over the file,
+// in the grid the header records, or in editorGrid when it records none
+// (WorkFileGridPolicy::fallBackTo).
 struct ParsedWorkFile {
     WorkFileHeaderFields header; // lines 1–52; version and lineCount stay unset
     bool gridRecorded = false;   // false: read in editorGrid
@@ -184,14 +150,6 @@ struct ParsedWorkFile {
 };
 ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
                                        int64_t twoThreadsFrom = kTwoThreadCells);
-
-// The same in steps, for a reader that parses the file in the same pass:
-// ReadWorkFileHeaderLines reads lines 1–52 from in, which stands at the file's start, and
-// returns the last line it handed out; ParseWorkFileInto goes on with the rest of the
-// levelset; ReadWorkFileLastLine reads on to the end for the version line and the line
-// count, given the last line in handed out.
-std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& fields);
-void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields);
 
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and

@@ -521,3 +521,73 @@ TEST(WorkFile, ReadInTheGridItsHeaderRecords) {
     EXPECT_THROW(ParseWorkFileAsRecorded(TextFile::fromBytes(joinCrLf(lines)), editorGrid),
                  LineConvertError);
 }
+
+// The tool's policy decides from the same three lines, value by value: a value given takes
+// its line's place, and the first line at fault that none replaces is named. The editor's
+// policy takes the header's grid exactly when the tool's would without values given.
+TEST(WorkFile, ToolPolicyNamesTheLineAtFault) {
+    const std::optional<int> none;
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // lines 12, 13 and 16
+        WorkFileGridOverrides given;
+        std::variant<WorkFileGrid, std::string> outcome; // grid read in, or "line: fault"
+        int levelsChosen = 0;
+    } cases[] = {
+        {"as recorded", {"7", "5", "3"}, {}, WorkFileGrid{7, 5, 3}, 3},
+        {"blanks and a sign", {" 7", "+5", "500"}, {}, WorkFileGrid{7, 5, 500}, 500},
+        {"no integer", {"abc", "5", "3"}, {}, "12: 'abc' ist kein gültiger Integerwert"},
+        {"an empty line", {"7", "", "3"}, {}, "13: '' ist kein gültiger Integerwert"},
+        {"no columns", {"0", "5", "3"}, {}, "12: column count 0 is outside 1..100"},
+        {"too many rows", {"7", "101", "3"}, {}, "13: row count 101 is outside 1..100"},
+        {"too many levels", {"7", "5", "501"}, {}, "16: number of levels 501 is outside 1..500"},
+        {"the first line at fault", {"0", "x", "0"}, {}, "12: column count 0 is outside 1..100"},
+        {"columns given",
+         {"0", "x", "3"},
+         {9, none, none},
+         "13: 'x' ist kein gültiger Integerwert"},
+        {"every line given", {"0", "x", "y"}, {9, 8, 2}, WorkFileGrid{9, 8, 2}, 2},
+        {"fewer levels given", {"7", "5", "3"}, {none, none, 2}, WorkFileGrid{7, 5, 3}, 2},
+        {"more levels given", {"7", "5", "3"}, {none, none, 4}, WorkFileGrid{7, 5, 4}, 4},
+        {"levels for a bad line", {"7", "5", "501"}, {none, none, 4}, WorkFileGrid{7, 5, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines(16, "1");
+        lines[11] = c.lines[0];
+        lines[12] = c.lines[1];
+        lines[15] = c.lines[2];
+        const WorkFileHeaderFields header =
+            ReadWorkFileHeaderFields(TextFile::fromBytes(joinCrLf(lines)));
+        const WorkFileGridPolicy policy = WorkFileGridPolicy::nameFailingLine(c.given);
+        if (const WorkFileGrid* grid = std::get_if<WorkFileGrid>(&c.outcome)) {
+            const ChosenWorkFileGrid chosen = ChooseWorkFileGrid(header, policy);
+            EXPECT_EQ(chosen.grid, *grid);
+            EXPECT_EQ(chosen.levelsChosen, c.levelsChosen);
+            EXPECT_EQ(chosen.recorded, !c.given.columns && !c.given.rows && !c.given.levels);
+        } else {
+            try {
+                ChooseWorkFileGrid(header, policy);
+                ADD_FAILURE() << "no error";
+            } catch (const WorkFileHeaderError& error) {
+                EXPECT_EQ(std::to_string(error.line()) + ": " + error.what(),
+                          std::get<std::string>(c.outcome));
+            }
+        }
+
+        const WorkFileGrid editorGrid{4, 3, 2};
+        const ChosenWorkFileGrid editors =
+            ChooseWorkFileGrid(header, WorkFileGridPolicy::fallBackTo(editorGrid));
+        const std::optional<WorkFileGrid> recorded = RecordedGrid(header);
+        EXPECT_EQ(editors.recorded, recorded.has_value());
+        EXPECT_EQ(editors.grid, recorded.value_or(editorGrid));
+        bool toolReads = true;
+        try {
+            toolReads = ChooseWorkFileGrid(header, WorkFileGridPolicy::nameFailingLine()).grid ==
+                        editors.grid;
+        } catch (const WorkFileHeaderError&) {
+            toolReads = false;
+        }
+        EXPECT_EQ(toolReads, editors.recorded);
+    }
+}

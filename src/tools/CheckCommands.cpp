@@ -1,0 +1,112 @@
+// info and check: the level rules over a work file.
+#include "tools/ToolCommand.h"
+
+#include "final/LevelCheck.h"
+
+#include <iostream>
+
+namespace brakkel::tool {
+
+namespace {
+
+// The failed rules as one text: "You need at least one donut!; You need exactly one Nubo!".
+std::string failedRules(const LevelCheckResult& result) {
+    std::string text;
+    for (LevelRule rule : result.failed) {
+        std::string_view line = levelRuleLine(rule);
+        if (line.starts_with(" - "))
+            line.remove_prefix(3);
+        if (!text.empty())
+            text += "; ";
+        text += line;
+    }
+    return text;
+}
+
+std::string headerText(const WorkFileHeaderLine& line) {
+    return shown(line.text);
+}
+
+int runInfo(const Arguments& args) {
+    const LoadedWorkFile work = loadFromOptions(args);
+    const WorkFileHeaderFields& h = work.header;
+    const int cellWidth = work.headerValue(h.cellWidth, "cell width", 1, 50);
+    const int cellHeight = work.headerValue(h.cellHeight, "cell height", 1, 50);
+    const int levels = levelsToCover(work, args);
+    const LevelStore& store = *work.store;
+
+    std::cout << "file: " << work.displayName << '\n'
+              << "cell size: " << cellWidth << " x " << cellHeight << '\n'
+              << "grid: " << store.columnCount << " columns x " << store.rowCount << " rows\n"
+              << "levels: " << work.levelsRead << " (current level " << headerText(h.currentLevel)
+              << ")\n"
+              << "name length: " << headerText(h.nameLength) << '\n'
+              << "version: " << headerText(h.version) << '\n';
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
+    for (int level = 1; level <= levels; ++level) {
+        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
+        std::cout << level << " \"" << shown(store.levelName(level)) << "\""
+                  << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
+                  << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
+                  << result.opponents << ", heroes " << result.heroes << ": "
+                  << (result.passes() ? "ok" : failedRules(result)) << '\n';
+    }
+    return kExitOk;
+}
+
+int runCheck(const Arguments& args) {
+    const LoadedWorkFile work = loadFromOptions(args);
+    const int levels = levelsToCover(work, args);
+    const LevelStore& store = *work.store;
+    std::vector<int> failing;
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
+    for (int level = 1; level <= levels; ++level) {
+        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
+        if (result.passes())
+            continue;
+        failing.push_back(level);
+        std::cout << "Level " << level << ":\n"
+                  << withNewlines(levelCheckReport(result, store.levelName(level))) << "\n\n";
+    }
+    if (failing.empty()) {
+        std::cout << work.displayName << ": levels 1.." << levels << " are ok\n";
+        return kExitOk;
+    }
+    std::cout << work.displayName << ": " << failing.size() << " of levels 1.." << levels
+              << " fail: ";
+    for (std::size_t i = 0; i < failing.size(); ++i)
+        std::cout << (i ? ", " : "") << failing[i];
+    std::cout << '\n';
+    return kExitFailed;
+}
+
+} // namespace
+
+std::vector<Command> checkCommands() {
+    return {
+        {"info",
+         "FILE.LED",
+         "Geometry, counts and rule check of every level",
+         "The work file's geometry, then one line per level: its name, the counts of donuts, "
+         "goals, phoenix fields, \"?\" places, opponents and heroes, and \"ok\" or the failed "
+         "rules. Lists levels 1 to the current level of the header, the levels build writes.",
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "List levels 1..N only (instead of header line 16)."},
+          {nullptr, "all", nullptr, "List every level of the file."}},
+         runInfo},
+        {"check",
+         "FILE.LED",
+         "The level rules; exit status 1 when a level fails",
+         "Applies the level rules to levels 1 to the current level of the header, the levels "
+         "build writes, and prints the editor's report for every failing level. Exit status 1 "
+         "when a level fails.",
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "Check levels 1..N only (instead of header line 16)."},
+          {nullptr, "all", nullptr, "Check every level of the file."}},
+         runCheck},
+    };
+}
+
+} // namespace brakkel::tool

@@ -1,0 +1,219 @@
+// diff, textconv and merge: levelsets under version control.
+#include "tools/Drawing.h"
+#include "tools/ToolCommand.h"
+
+#include "compare/LevelsetDiff.h"
+#include "compare/LevelsetText.h"
+#include "compare/ThreeWayMerge.h"
+#include "compare/WorkFileMerge.h"
+#include "files/WorkFile.h"
+#include "store/Errors.h"
+
+#include <cstdio>
+#include <exception>
+#include <future>
+#include <iostream>
+#include <type_traits>
+
+namespace brakkel::tool {
+
+namespace {
+
+// A work file for comparing: the header's geometry, every level of the file.
+LoadedWorkFile loadWhole(const std::string& file) {
+    return loadWorkFile(file, file, GeometryOverrides{});
+}
+
+// read(file) for each file at once, one thread each: reading and parsing is most of a
+// comparison's time. The results come in the order given; a failure is reported for the
+// first failing file in that order.
+template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, const Read& read) {
+    using Result = std::invoke_result_t<Read, const std::string&>;
+    std::vector<std::future<Result>> rest;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        rest.push_back(std::async(std::launch::async, read, std::cref(files[i])));
+    std::vector<Result> results;
+    std::exception_ptr failure;
+    try {
+        results.push_back(read(files.front()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<Result>& result : rest) {
+        try {
+            results.push_back(result.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return results;
+}
+
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
+    return eachAtOnce(files, loadWhole);
+}
+
+int runDiff(const Arguments& args) {
+    if (args.isSet("image") && !drawingLinked())
+        startDrawingProgram(args.programArgv());
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 2)
+        throw UsageError(args.command(),
+                         "two work files expected, not " + std::to_string(files.size()));
+    const std::string image = args.isSet("image") ? requiredValue(args, "image") : "";
+    std::vector<LoadedWorkFile> both = loadAllWhole(files);
+    LoadedWorkFile& before = both[0];
+    LoadedWorkFile& after = both[1];
+
+    const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
+    std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
+    if (!image.empty()) {
+        if (diff.levels.empty()) {
+            std::cout << image << ": not written, no level changed\n";
+        } else {
+            takeCellSize(before);
+            takeCellSize(after);
+            int drawn = 0;
+            const Drawing drawing = drawDiff(*before.store, *after.store, diff, drawn);
+            writeFile(image, drawing.png);
+            std::cout << image << ": " << drawn << " of " << diff.levels.size()
+                      << " changed levels, before and after, " << drawing.width << " x "
+                      << drawing.height << " pixels\n";
+        }
+    }
+    return diff.identical() ? kExitOk : kExitFailed;
+}
+
+int runTextconv(const Arguments& args) {
+    const std::string& file = onlyFile(args);
+    WorkFileReading reading(file, file, GeometryOverrides{});
+    // The text straight from the lines, without a level store. Every line is read before the
+    // first byte goes out: a file that fails prints its error and nothing else.
+    const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
+        return levelsetTextFromLines(lines, reading.columns, reading.rows,
+                                     reading.loaded.levelsRead);
+    });
+    std::cout.flush();
+    for (const std::string_view piece : text.pieces())
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+}
+
+// The three files as their readers see them, read at once; nothing when one cannot be read.
+std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
+    try {
+        return eachAtOnce(files, [](const std::string& file) { return TextFile::read(file); });
+    } catch (const EditorError&) {
+        return std::nullopt;
+    }
+}
+
+// Merges the three work files and writes the result to output; returns the conflicts.
+std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
+                                     const std::string& output) {
+    // Three well-formed files of one grid, nearly all a merge ever meets, are merged from
+    // their text; anything else is read whole, which says what is wrong with it.
+    if (const std::optional<std::vector<TextFile>> texts = readAll(files)) {
+        const std::string_view ours = (*texts)[1].text();
+        const std::string_view theirs = (*texts)[2].text();
+        if (std::optional<WorkFileTextMerge> merged =
+                mergeWorkFileTexts((*texts)[0].text(), ours, theirs)) {
+            writeFileWith(output, [&](SafeSave& file) {
+                for (const WorkFileTextMerge::Piece& piece : merged->pieces)
+                    file.write(merged->piece(piece, ours, theirs));
+            });
+            return std::move(merged->conflicts);
+        }
+    }
+
+    std::vector<LoadedWorkFile> versions = loadAllWhole(files);
+    const LoadedWorkFile& base = versions[0];
+    LoadedWorkFile& ours = versions[1];
+    const LoadedWorkFile& theirs = versions[2];
+    std::vector<Conflict> conflicts;
+    try {
+        conflicts = mergeLevelsets(*base.store, *ours.store, *theirs.store);
+    } catch (const MergeRefused& refused) {
+        throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what());
+    }
+    // As the editor writes it, with ours' header and version line.
+    try {
+        SaveWorkFile(output, ours.headerLines, *ours.store, ours.levelsRead,
+                     ours.header.version.text);
+    } catch (const EditorError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    return conflicts;
+}
+
+int runMerge(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.size() != 3)
+        throw UsageError(args.command(), "three work files expected (BASE OURS THEIRS), not " +
+                                             std::to_string(files.size()));
+    const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
+    // Under git the output is a temporary file; --name is the levelset's own.
+    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
+    const std::string conflictsFile = shownName + ".conflicts";
+
+    const std::vector<Conflict> conflicts = mergeWorkFiles(files, output);
+    if (conflicts.empty())
+        return kExitOk;
+
+    std::string text;
+    for (const Conflict& conflict : conflicts)
+        text += conflictLine(conflict) + "\n";
+    writeFile(conflictsFile, text);
+    std::cout.flush();
+    std::cerr << text << shownName << ": " << conflicts.size()
+              << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
+              << conflictsFile << '\n';
+    return kExitFailed;
+}
+
+} // namespace
+
+std::vector<Command> compareCommands() {
+    return {
+        {"diff",
+         "A.LED B.LED",
+         "What changed between two levelsets",
+         "Compares two work files level by level and prints what changed: names, values under "
+         "the names of the editor window's settings, and cells in the palette's item names "
+         "(\"level 7, column 12, row 3: ladder → donut in front of a ladder\"; columns and rows "
+         "count from 0). Files of different grids or level counts are compared where they "
+         "overlap, after a line that says so. Exit status 0 the same, 1 they differ, 2 trouble.",
+         {{nullptr, "stat", nullptr, "One line per changed level with its counts."},
+          {nullptr, "image", "OUT.PNG",
+           "Also draw every changed level before and after, changed cells framed."}},
+         runDiff},
+        {"textconv",
+         "FILE.LED",
+         "A levelset as readable text, for git diff",
+         "Prints the work file as text: per level a line with its number and name, its named "
+         "values, then one text row per grid row with one character per cell (the table is in "
+         "the README; \"?\" for an unknown value, listed below the rows).",
+         {},
+         runTextconv},
+        {"merge",
+         "BASE OURS THEIRS",
+         "Three-way merge, as git's merge driver",
+         "Merges the changes from BASE to THEIRS into OURS by level, name, value and cell, and "
+         "writes the result as the editor writes a work file (header from OURS) to OURS or "
+         "-o OUT. Different changes to the same cell, name or value are conflicts: OURS is "
+         "kept, every conflict is printed on standard error and written to OUT.conflicts, and "
+         "the exit status is 1. Levels are matched by position; files of different grids or "
+         "level counts are not merged (exit status 2). As git's merge driver: "
+         "merge %O %A %B --name %P.",
+         {kOutput,
+          {nullptr, "name", "PATH",
+           "The levelset's own name (git's %P): conflicts go to PATH.conflicts."}},
+         runMerge},
+    };
+}
+
+} // namespace brakkel::tool

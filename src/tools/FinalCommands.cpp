@@ -1,0 +1,131 @@
+// build and verify: the final levelset the game loads.
+#include "tools/ToolCommand.h"
+
+#include "checksum/QXRTNoAccess.h"
+#include "final/FinalLevelset.h"
+#include "final/LevelCheck.h"
+#include "store/Convert.h"
+#include "store/Errors.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace brakkel::tool {
+
+namespace {
+
+int runBuild(const Arguments& args) {
+    const std::string output = requiredValue(args, "output");
+    const std::optional<int> nameLength = optionalInt(args, "name-length", 1, 50);
+    std::optional<std::string> version;
+    if (args.isSet("version")) {
+        version = args.value("version");
+        if (!parseInt(*version))
+            throw UsageError(args.command(),
+                             std::string("--version: ") + ConvertError(*version).what());
+    }
+    const LoadedWorkFile work = loadFromOptions(args);
+
+    // As the editor writes it: levels 1 to the current level.
+    FinalLevelsetInput input =
+        FinalLevelsetInput::fromStore(*work.store, levelsToCover(work, args));
+    input.nameLength = nameLength.value_or(20);
+    input.unitWidth = args.isSet("8bit") ? 1 : 2;
+    input.withLevelInfo = !args.isSet("no-level-info");
+    input.versionText = version ? *version : work.versionText();
+
+    // What the editor asks before it writes, told here as a note: a set built from a file
+    // saved on level 1 holds level 1 alone. --levels picks the range on purpose.
+    if (!args.isSet("levels")) {
+        const std::vector<int> leftOut =
+            levelsLeftOut(*work.store, input.levelCount, work.levelsRead);
+        if (!leftOut.empty())
+            std::cerr << work.displayName
+                      << ": note: " << levelsLeftOutText(leftOut, input.levelCount) << '\n';
+    }
+
+    if (const auto warning = finalLevelsetLimitMessage(input)) {
+        std::cout << withNewlines(warning->text) << '\n';
+        return kExitFailed;
+    }
+    const std::vector<int> failing = failingLevels(*work.store, input.levelCount);
+    if (!failing.empty()) {
+        std::cout << withNewlines(failingLevelsMessage(failing).text) << '\n';
+        return kExitFailed;
+    }
+
+    // The name is written exactly as given, and its key taken from it as the editor
+    // would take it from the same name.
+    const std::string path = withDefaultExtension(output, input.unitWidth);
+    try {
+        writeFinalLevelset(input, path);
+    } catch (const EditorError& error) {
+        throw ToolError(path + ": " + withNewlines(error.what()));
+    }
+    std::cout << path << ": levels 1.." << input.levelCount << " written ("
+              << (input.unitWidth == 1 ? "8" : "16") << "-bit, "
+              << (input.withLevelInfo ? "with" : "without") << " level info, version "
+              << input.versionText << ")\n";
+    return kExitOk;
+}
+
+int runVerify(const Arguments& args) {
+    const std::vector<std::string>& files = args.files();
+    if (files.empty())
+        throw UsageError(args.command(), "no levelset given");
+    int exitCode = kExitOk;
+    for (const std::string& name : files) {
+        const int8_t status = verifyFinalLevelset(name);
+        switch (status) {
+        case TQXRTNoAccess::kStatusMatch:
+            std::cout << name << ": ok\n";
+            break;
+        case TQXRTNoAccess::kStatusMismatch:
+            std::cout << name << ": checksum mismatch\n";
+            exitCode = std::max(exitCode, kExitFailed);
+            break;
+        case TQXRTNoAccess::kStatusNothingSummed:
+            std::cout << name << ": nothing to check (status 98)\n";
+            exitCode = std::max(exitCode, kExitFailed);
+            break;
+        default:
+            std::cout.flush();
+            std::cerr << name << ": cannot be read (status " << int(status) << ")\n";
+            exitCode = kExitError;
+            break;
+        }
+    }
+    return exitCode;
+}
+
+} // namespace
+
+std::vector<Command> finalCommands() {
+    return {
+        {"build",
+         "FILE.LED -o OUT.LEV",
+         "Write the final levelset the game loads",
+         "Writes the final levelset as the editor does: levels 1 to the current level of the "
+         "header, 16-bit with level info, 20 characters per name, the version of the work "
+         "file's last line. Nothing is written while a level fails its rules (exit status 1).",
+         {kColumns,
+          kRows,
+          {nullptr, "levels", "N", "Write levels 1..N (default: 1 to the current level)."},
+          kOutput,
+          {nullptr, "version", "V", "Version number (default: the file's last line)."},
+          {nullptr, "name-length", "L", "Characters per level name, 1..50 (default 20)."},
+          {nullptr, "8bit", nullptr,
+           "One byte per number; a name without extension gets \".L08\"."},
+          {nullptr, "no-level-info", nullptr, "Leave out the header, names and level values."}},
+         runBuild},
+        {"verify",
+         "FILE...",
+         "Check final levelsets' checksums",
+         "Checks each final levelset's checksum under the key of its own file name, as the "
+         "game does. Exit status 1 when a file fails, 2 when one cannot be read.",
+         {},
+         runVerify},
+    };
+}
+
+} // namespace brakkel::tool

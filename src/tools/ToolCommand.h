@@ -1,0 +1,118 @@
+#pragma once
+
+// What every command of levelset-tool shares: its entry in the command table, the parsed
+// command line, the exit statuses and the checks of the options that several commands take.
+// Each command group lives in a file of its own and lists its commands (commands()).
+#include "files/SafeSave.h"
+#include "tools/ToolWorkFile.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brakkel::tool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1; // a check or a verification failed
+constexpr int kExitError = 2;  // usage error, or a file that cannot be read or written
+
+inline constexpr const char* kProgram = "levelset-tool";
+
+// A ToolError that also points to the command's help.
+class UsageError : public ToolError {
+public:
+    UsageError(const std::string& command, const std::string& message);
+};
+
+struct OptionEntry {
+    const char* shortName; // nullptr when there is none
+    const char* longName;
+    const char* valueName; // nullptr for a switch
+    const char* text;
+    const char* defaultValue = nullptr;
+};
+
+inline const OptionEntry kHelp{"h", "help", nullptr, "Shows this help."};
+inline const OptionEntry kColumns{nullptr, "columns", "N",
+                                  "Column count (instead of header line 12)."};
+inline const OptionEntry kRows{nullptr, "rows", "N", "Row count (instead of header line 13)."};
+inline const OptionEntry kOutput{"o", "output", "FILE", "The file to write."};
+
+struct Command;
+
+// What the command line said. File names and values are the bytes as given: a name the
+// file system holds in another encoding than UTF-8 still names that file.
+class Arguments {
+public:
+    bool isSet(const std::string& name) const { return given_.count(name) > 0; }
+    // The value given last, or the option's default.
+    std::string value(const std::string& name) const {
+        const auto it = values_.find(name);
+        return it == values_.end() ? std::string() : it->second;
+    }
+    const std::vector<std::string>& files() const { return files_; }
+    // The command's name, for messages.
+    const std::string& command() const { return command_; }
+    // The program's own argument vector, for handing the command over to another program.
+    char** programArgv() const { return programArgv_; }
+
+private:
+    friend Arguments parseArguments(const Command&, std::vector<std::string>, char**);
+    std::map<std::string, std::string> values_;
+    std::map<std::string, int> given_;
+    std::vector<std::string> files_;
+    std::string command_;
+    char** programArgv_ = nullptr;
+};
+
+struct Command {
+    const char* name;
+    const char* arguments; // the positional part of the usage line
+    const char* brief;     // one line in the program's help
+    const char* summary;
+    std::vector<OptionEntry> options; // besides --help
+    int (*run)(const Arguments&);
+};
+
+// Parses a command's arguments (everything after the command's name).
+Arguments parseArguments(const Command& command, std::vector<std::string> args, char** programArgv);
+
+// --- checks shared by the commands ----------------------------------------------------------
+
+// The option's value as an integer within lo..hi; a UsageError otherwise.
+int intOption(const Arguments& args, const std::string& name, int lo, int hi);
+// The same, or nothing when the option is not given.
+std::optional<int> optionalInt(const Arguments& args, const std::string& name, int lo, int hi);
+// The one work file a command takes.
+const std::string& onlyFile(const Arguments& args);
+// The value of an option the command cannot do without.
+std::string requiredValue(const Arguments& args, const std::string& name);
+
+// The one work file, read with --columns, --rows and --levels over its header.
+LoadedWorkFile loadFromOptions(const Arguments& args);
+// The levels a command works on: --levels N picks 1..N and --all every level of the file;
+// without either, levels 1 to the current level of the header, the levels build ships.
+int levelsToCover(const LoadedWorkFile& work, const Arguments& args);
+// The header's cell size put into the loaded store, for drawing.
+void takeCellSize(LoadedWorkFile& work);
+
+// The editor's texts end their lines with CR LF or CR alone; a terminal wants LF.
+std::string withNewlines(std::string_view text);
+// A Windows-1252 text for the terminal.
+std::string shown(std::string_view ansi);
+
+// Writes the file through a SafeSave, like every file the editor writes: write(file) hands
+// the bytes to it. A failure is a ToolError naming the file.
+void writeFileWith(const std::string& path, const std::function<void(SafeSave&)>& write);
+void writeFile(const std::string& path, std::string_view bytes);
+
+// The command groups, each in its own file.
+std::vector<Command> checkCommands();   // info, check
+std::vector<Command> finalCommands();   // build, verify
+std::vector<Command> renderCommands();  // render
+std::vector<Command> compareCommands(); // diff, textconv, merge
+
+} // namespace brakkel::tool
