@@ -1,6 +1,7 @@
 #include "final/CheckPlaces.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace brakkel {
 
@@ -51,8 +52,14 @@ bool ruleCountsItems(LevelRule rule) {
 }
 
 LevelCheckPlaces checkLevelPlaces(const LevelStore& store, int level) {
+    return checkPlacesOf(store, level, CheckLevel(store, level));
+}
+
+LevelCheckPlaces checkPlacesOf(const LevelStore& store, int level, LevelCheckResult result) {
+    if (level < 1 || level > store.maxLevels())
+        throw std::out_of_range("level out of range");
     LevelCheckPlaces places;
-    places.result = CheckLevel(store, level);
+    places.result = std::move(result);
 
     // Which failed rule, if any, each kind 0..10 points at.
     constexpr int kNoRule = -1;

@@ -45,6 +45,9 @@ bool ruleCountsItems(LevelRule rule);
 // than one, every "?" place when there are fewer than the random donuts. The store is only
 // read. Throws std::out_of_range for a level outside the store.
 LevelCheckPlaces checkLevelPlaces(const LevelStore& store, int level);
+// The same for a level whose CheckLevel result is at hand (CheckLevels of many levels): the
+// cells are looked for only where a rule that counts items failed.
+LevelCheckPlaces checkPlacesOf(const LevelStore& store, int level, LevelCheckResult result);
 
 // The report's line of the rule without its leading " - ".
 std::string_view levelRuleText(LevelRule rule);

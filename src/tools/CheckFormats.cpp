@@ -74,8 +74,8 @@ std::string closingLine(const CheckRun& run, const std::string& file) {
     std::string line = file + ": ";
     if (failing.empty())
         return line + "levels 1.." + std::to_string(run.levels) + " are ok\n";
-    line += std::to_string(failing.size()) + " of levels 1.." + std::to_string(run.levels) +
-            " fail: ";
+    line +=
+        std::to_string(failing.size()) + " of levels 1.." + std::to_string(run.levels) + " fail: ";
     for (std::size_t i = 0; i < failing.size(); ++i)
         line += (i ? ", " : "") + std::to_string(failing[i]);
     return line + '\n';
@@ -173,8 +173,8 @@ std::string githubOutput(const CheckRun& run) {
             const std::vector<std::string> cells = shownCells(failed);
             for (std::size_t i = 0; i < cells.size(); ++i)
                 message += (i ? "; " : " Cells: ") + cells[i];
-            out += "::error file=" + file + ",title=" +
-                   githubProperty("level " + std::to_string(level.level)) +
+            out += "::error file=" + file +
+                   ",title=" + githubProperty("level " + std::to_string(level.level)) +
                    "::" + githubData(message) + '\n';
         }
     }
@@ -209,8 +209,8 @@ std::string xmlText(std::string_view utf8) {
 
 std::string junitOutput(const CheckRun& run) {
     const std::string file = xmlText(shownText(run.displayName));
-    const std::string counts = " tests=\"" + std::to_string(run.results.size()) +
-                               "\" failures=\"" + std::to_string(failingLevels(run).size()) + "\"";
+    const std::string counts = " tests=\"" + std::to_string(run.results.size()) + "\" failures=\"" +
+                               std::to_string(failingLevels(run).size()) + "\"";
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<testsuites name=\"levelset-tool check\"" +
                       counts + ">\n  <testsuite name=\"" + file + "\"" + counts + ">\n";

@@ -221,8 +221,7 @@ TEST_F(CheckMarksTest, TheOverviewNamesTheFailedRulesAndFramesTheirCells) {
     const int size = overview->model().cache().cellSize();
     ASSERT_EQ(size, 5);
     for (int column = 0; column < 11; ++column)
-        EXPECT_EQ(thumbnail.pixelColor(column * size - 1 + (column == 0), 3 * size - 1),
-                  kCheckMark)
+        EXPECT_EQ(thumbnail.pixelColor(column * size - 1 + (column == 0), 3 * size - 1), kCheckMark)
             << column;
     EXPECT_NE(thumbnail.pixelColor(12 * size, 3 * size - 1), kCheckMark);
     const QImage empty = index(3).data(Qt::DecorationRole).value<QImage>();
