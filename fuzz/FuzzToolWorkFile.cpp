@@ -1,14 +1,14 @@
-// The command-line tool's work file loader, which trusts the geometry in the file's own
-// header: any header either loads within its ranges or fails with a message naming the
-// file, and a load gives the store the core's reader gives for that geometry. The first
-// input byte chooses which of --columns, --rows and --levels are given, the next three
+// The work file loader of the command-line tool (files/WorkFileLoad.h), which trusts the
+// geometry in the file's own header: any header either loads within its ranges or fails with a
+// message naming the file, and a load gives the store the core's reader gives for that geometry.
+// The first input byte chooses which of --columns, --rows and --levels are given, the next three
 // their values. Without any, textconv's reading of the file fails alike or gives the text of
 // the loaded store.
 
 #include "FuzzSupport.h"
 #include "compare/LevelsetText.h"
 #include "files/WorkFile.h"
-#include "tools/ToolWorkFile.h"
+#include "files/WorkFileLoad.h"
 
 #include <cstring>
 #include <optional>
@@ -29,7 +29,7 @@ bool within(const WorkFileHeaderLine& line, int lo, int hi) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
     const uint8_t given = input.byte();
-    tool::GeometryOverrides overrides;
+    WorkFileGridOverrides overrides;
     const int columns = 1 + input.byte() % 100;
     const int rows = 1 + input.byte() % 100;
     const int levels = 1 + input.byte() * 2 % kLevelLimit;
@@ -53,22 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string textFailure;
     if (asRecorded) {
         try {
-            tool::WorkFileReading reading(path, kShownName, overrides);
+            WorkFileReading reading(path, kShownName, overrides);
             text = reading
                        .readLevels([&](LineReader& lines) {
                            return levelsetTextFromLines(lines, reading.columns, reading.rows,
                                                         reading.loaded.levelsRead, 1);
                        })
                        .joined();
-        } catch (const tool::ToolError& error) {
+        } catch (const FileLoadError& error) {
             textFailure = error.what();
         }
     }
 
-    tool::LoadedWorkFile loaded;
+    LoadedWorkFile loaded;
     try {
-        loaded = tool::loadWorkFile(path, kShownName, overrides);
-    } catch (const tool::ToolError& error) {
+        loaded = loadWorkFile(path, kShownName, overrides);
+    } catch (const FileLoadError& error) {
         FUZZ_CHECK(std::strncmp(error.what(), "fuzz.LED:", 9) == 0);
         // The same failure, named the same.
         FUZZ_CHECK(!asRecorded || (!text && textFailure == error.what()));
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         const std::string version = loaded.versionText();
         FUZZ_CHECK(parseInt(version).has_value());
-    } catch (const tool::ToolError& error) {
+    } catch (const FileLoadError& error) {
         FUZZ_CHECK(std::strncmp(error.what(), "fuzz.LED:", 9) == 0);
     }
     return 0;

@@ -53,6 +53,10 @@ v="$out/fuzz_verify"
 printf '\x0cWALDWELT.LEV\x1e\x00\x18\x00\x01\x00AB\x66\x00\x01\x02\x03\x04' >"$v/short-levelset"
 printf '\x07a\\b.L08\x01\x02\x03\x04\x05' >"$v/backslash-name"
 printf '\x0bGr\xc3\xbcn.LEV\x00\x00\x00\x00\x00\x00' >"$v/utf8-name"
+# The golden final levelsets under their own names: sums that verify.
+for golden in one-valid-level.LEV one-valid-level-no-info.L08; do
+  { printf "\\x$(printf %02x ${#golden})%s" "$golden"; cat "$fixtures/$golden"; } >"$v/$golden"
+done
 
 k="$out/fuzz_checksum"
 # Control bytes: mode flags, key, expected sum and generator state (4 bytes each).

@@ -1,11 +1,15 @@
 #include "checksum/QXRTNoAccess.h"
 
+#include "files/BoundedRead.h"
+#include "store/Errors.h"
+
 #include <chrono>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,20 +28,23 @@ namespace {
 // only what was created.
 class MappedFile {
 public:
-    explicit MappedFile(const std::string& path) {
-        struct stat info {};
-        // A folder is no file to check, even though it can be opened.
-        if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    MappedFile(const std::string& path, uint64_t maxSize) {
+        // A regular file only: a folder is no file to check, even though it can be opened,
+        // and a FIFO or a device would block or never end.
+        try {
+            file_.emplace(path);
+        } catch (const EditorError&) {
             return;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
+        }
+        if (maxSize != 0 && file_->size() > maxSize) {
+            file_.reset();
             return;
-        struct stat opened {};
-        if (::fstat(fd_, &opened) != 0 || opened.st_size <= 0)
+        }
+        if (file_->size() == 0)
             return; // opened, but nothing to map: an empty file sums to 0
-        const auto size = static_cast<std::size_t>(opened.st_size);
+        const auto size = static_cast<std::size_t>(file_->size());
         // Populated at once: one call maps every page instead of a fault per few pages.
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, file_->fd(), 0);
         if (view == MAP_FAILED)
             return;
         data_ = static_cast<const uint8_t*>(view);
@@ -46,18 +53,16 @@ public:
     ~MappedFile() {
         if (data_ != nullptr)
             ::munmap(const_cast<uint8_t*>(data_), size_);
-        if (fd_ >= 0)
-            ::close(fd_);
     }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    bool opened() const { return fd_ >= 0; }
+    bool opened() const { return file_.has_value(); }
     const uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
 
 private:
-    int fd_ = -1;
+    std::optional<ReadableFile> file_;
     const uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -190,7 +195,7 @@ void TQXRTNoAccess::CheckFile() {
         buildDrawnWeights(weights);
 
     {
-        const MappedFile file(FileName);
+        const MappedFile file(FileName, MaxFileSize);
         if (!file.opened()) {
             Status = kStatusNoFile;
             random_.randomize();

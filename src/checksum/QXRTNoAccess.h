@@ -76,6 +76,9 @@ public:
     int8_t Status = 0;
     std::string FileName;
     bool ChksmAttached = false; // the file's last four bytes hold the expected sum
+    // A file larger than this is not read (status kStatusNoFile); 0 reads any size. Only a
+    // regular file is ever opened: a FIFO or a device is no file to check.
+    uint64_t MaxFileSize = 0;
 
     // Sums the file FileName and compares; the outcome is in Status, never an exception for
     // a missing or unreadable file.

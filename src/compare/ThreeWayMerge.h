@@ -15,12 +15,28 @@ namespace brakkel {
 //   - changed on one side only: that side's change is taken;
 //   - changed alike on both sides: taken once;
 //   - changed differently on both sides: a conflict, and ours is kept.
-// A level moved on one side is therefore a change of every position it passed.
+// Levels added or deleted at the end and levels moved are matched first:
+//   - levels one side added after base's last level are taken; when both sides added some,
+//     ours' come first, then theirs' (taken once when both added the very same levels);
+//   - levels one side deleted at the end are deleted where the other side left them as in
+//     base;
+//   - where one side only moved levels (every level of it is a level of base, some in
+//     other places) and the other only edited them in place, the edits follow the levels
+//     to their new places.
+// Anything else that changes the grid or the level count, or that moves levels on both
+// sides, is refused.
 
-// The three versions differ in grid or level count: nothing to merge by position.
+// Nothing merged: the grids differ, or the level counts or the levels' places changed in a
+// way that cannot be merged level by level. lines() says what happened, level by level
+// where that is known, for the conflicts list.
 class MergeRefused : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit MergeRefused(const std::string& what, std::vector<std::string> lines = {})
+        : std::runtime_error(what), lines_(std::move(lines)) {}
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
 };
 
 struct Conflict {
@@ -46,11 +62,14 @@ template <typename T> bool mergeItem(const T& base, T& ours, const T& theirs) {
     return false;
 }
 
-// Merges theirs' changes since base into ours, which becomes the merged levelset, and
-// returns the conflicts in level order (name, values, then cells row by row). Throws
-// MergeRefused, with ours untouched, when the three differ in columns, rows or levels.
+// Merges theirs' changes since base into ours, which becomes the merged levelset (its level
+// count may change: ours.maxLevels()), and returns the conflicts in level order (name,
+// values, then cells row by row). Levels added, deleted or moved are told in notes, when
+// given, one line each. Throws MergeRefused, with ours untouched, when the three cannot be
+// merged (see above).
 std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
-                                     const LevelStore& theirs);
+                                     const LevelStore& theirs,
+                                     std::vector<std::string>* notes = nullptr);
 
 // Puts conflicts in the order mergeLevelsets returns them: level order; within a level the
 // name, the values, then the cells in reading order.

@@ -81,6 +81,72 @@ WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLi
     return {static_cast<std::size_t>(p - text), lines};
 }
 
+// The start of the line n lines after the one text starts with (a line ends at CR; an LF
+// right after it belongs to the line end); nullptr when the text ends before.
+const char* skipLines(const char* p, const char* end, int64_t n) {
+    // Most of the way in blocks: count the CRs of a block and pass it while they fall short.
+    constexpr std::ptrdiff_t kBlock = 64;
+    while (n > kBlock && end - p >= kBlock) {
+        int crs = 0;
+        for (std::ptrdiff_t i = 0; i < kBlock; ++i)
+            crs += p[i] == '\r';
+        // A block's last CR may own an LF in the next block: pass only while one more CR
+        // than the block holds is still ahead.
+        if (crs >= n)
+            break;
+        p += kBlock;
+        n -= crs;
+        if (p[-1] == '\r' && p != end && *p == '\n')
+            ++p;
+    }
+    while (n > 0) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        if (cr == nullptr)
+            return nullptr;
+        p = cr + 1;
+        if (p != end && *p == '\n')
+            ++p;
+        --n;
+    }
+    return p;
+}
+
+// Where each level's lines lie in the levels of a work file's text: its twelve value
+// lines, its name line and its cell lines.
+struct LevelPlaces {
+    std::vector<const char*> values, names, cells; // level L from [L-1] to [L]; M + 1 each
+    std::string_view valuesOf(int level) const { return span(values, level); }
+    std::string_view nameOf(int level) const { return span(names, level); }
+    std::string_view cellsOf(int level) const { return span(cells, level); }
+
+private:
+    static std::string_view span(const std::vector<const char*>& at, int level) {
+        const auto i = static_cast<std::size_t>(level);
+        return {at[i - 1], static_cast<std::size_t>(at[i] - at[i - 1])};
+    }
+};
+
+// The places of levels 1..levels of rows x columns cells in text, which starts after the
+// header; nothing when it ends before the last level does.
+std::optional<LevelPlaces> findLevels(const char* text, const char* end, int levels,
+                                      int64_t cellsPerLevel) {
+    LevelPlaces places;
+    const char* p = text;
+    const auto mark = [&](std::vector<const char*>& at, int64_t lines) {
+        at.push_back(p);
+        for (int level = 1; level <= levels && p != nullptr; ++level) {
+            p = skipLines(p, end, lines);
+            at.push_back(p);
+        }
+        return p != nullptr;
+    };
+    if (!mark(places.values, kValueCount) || !mark(places.names, 1) ||
+        !mark(places.cells, cellsPerLevel))
+        return std::nullopt;
+    return places;
+}
+
 // One of the three texts, read from its current position on.
 struct Cursor {
     const char* pos;
@@ -128,13 +194,89 @@ public:
         columns_ = grid->columns;
         rows_ = grid->rows;
         levels_ = grid->maxLevels;
-        if (!copyHeader() || !mergeBody() || !copyVersion())
+        if (mayHoldMove() || !copyHeader() || !mergeBody() || !copyVersion())
             return std::nullopt;
         sortConflicts(result_.conflicts);
         return std::move(result_);
     }
 
 private:
+    // Whether the whole merge might take one side's changes for levels moved: both sides
+    // changed levels, and on one of them every changed level bears the name that base gave
+    // another of them. Lines written otherwise than the editor writes them may differ
+    // without a change; a level changed only in them is not counted as surely changed.
+    // Then, or when the levels cannot be found, the text is not merged here.
+    bool mayHoldMove() const {
+        if (std::string_view(o_.pos, o_.left()) == std::string_view(b_.pos, b_.left()) ||
+            std::string_view(t_.pos, t_.left()) == std::string_view(b_.pos, b_.left()))
+            return false;
+        const int64_t cells = int64_t{rows_} * columns_;
+        const auto base = findLevels(b_.pos, b_.end, levels_, cells);
+        const auto ours = findLevels(o_.pos, o_.end, levels_, cells);
+        const auto theirs = findLevels(t_.pos, t_.end, levels_, cells);
+        if (!base || !ours || !theirs)
+            return true;
+        const std::vector<int> oursChanged = changedLevels(*base, *ours);
+        const std::vector<int> theirsChanged = changedLevels(*base, *theirs);
+        if (oursChanged.empty() || theirsChanged.empty())
+            return false;
+        return mayBeMoved(*base, *ours, oursChanged) || mayBeMoved(*base, *theirs, theirsChanged);
+    }
+
+    std::vector<int> changedLevels(const LevelPlaces& base, const LevelPlaces& side) const {
+        std::vector<int> changed;
+        for (int level = 1; level <= levels_; ++level)
+            if (side.valuesOf(level) != base.valuesOf(level) ||
+                side.nameOf(level) != base.nameOf(level) ||
+                side.cellsOf(level) != base.cellsOf(level))
+                changed.push_back(level);
+        return changed;
+    }
+
+    static std::string_view nameText(std::string_view line) {
+        return line.substr(0, line.find('\r'));
+    }
+
+    bool mayBeMoved(const LevelPlaces& base, const LevelPlaces& side,
+                    const std::vector<int>& changed) const {
+        if (changed.size() < 2)
+            return false;
+        for (const int level : changed) {
+            const std::string_view name = nameText(side.nameOf(level));
+            bool named = false;
+            for (const int other : changed)
+                named |= other != level && nameText(base.nameOf(other)) == name;
+            if (!named && surelyChanged(base, side, level))
+                return false;
+        }
+        return true;
+    }
+
+    // Level's lines differ in what they hold, not only in how they are written (a line
+    // that holds no integer counts as a difference: the merge stops at it anyway).
+    bool surelyChanged(const LevelPlaces& base, const LevelPlaces& side, int level) const {
+        if (nameText(side.nameOf(level)) != nameText(base.nameOf(level)))
+            return true;
+        const auto differ = [](std::string_view a, std::string_view b) {
+            if (a == b)
+                return false;
+            Cursor x{a.data(), a.data() + a.size()}, y{b.data(), b.data() + b.size()};
+            Cursor::Line lx, ly;
+            while (x.nextLine(lx)) {
+                if (!y.nextLine(ly))
+                    return true;
+                if (lx.text == ly.text)
+                    continue;
+                const std::optional<int32_t> vx = parseInt(lx.text), vy = parseInt(ly.text);
+                if (!vx || !vy || *vx != *vy)
+                    return true;
+            }
+            return false;
+        };
+        return differ(side.valuesOf(level), base.valuesOf(level)) ||
+               differ(side.cellsOf(level), base.cellsOf(level));
+    }
+
     // Passes the 52 header lines; the grid they record, when it is one.
     static std::optional<WorkFileGrid> skipHeader(Cursor& text) {
         LineReader in(std::string_view(text.pos, text.left()));

@@ -121,7 +121,8 @@ bool keepEarlier(const fs::path& lastWork, const fs::path& copy, const DatedCopy
         throw InOutError::fromErrno(err);
 
     const TextFile earlierFile = TextFile::read(lastWork.string());
-    SafeSave out(copy.string(), seam.copy);
+    // A name of its own, never written through a link put there.
+    SafeSave out(copy.string(), seam.copy, SafeSave::Links::Refuse);
     out.write(earlierFile.bytes());
     out.commit();
     // The copy keeps the time the earlier file was written: the copies are ordered by it.

@@ -1,5 +1,6 @@
 #include "files/RecoveryFile.h"
 
+#include "files/BoundedRead.h"
 #include "store/Errors.h"
 
 #include <algorithm>
@@ -103,19 +104,12 @@ void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot, Saf
 }
 
 RecoveredPlace recoveredPlace(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw InOutError::fromErrno(errno);
-    // The lines stand at the end: only the file's tail is read.
-    struct stat st {};
-    std::string tail;
-    if (::fstat(fd, &st) == 0) {
-        const off_t start = std::max<off_t>(0, st.st_size - 16384);
-        tail.resize(static_cast<std::size_t>(st.st_size - start));
-        const ssize_t got = ::pread(fd, tail.data(), tail.size(), start);
-        tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    ::close(fd);
+    // A regular file only (a FIFO in its place would block); the lines stand at the end:
+    // only the file's tail is read.
+    const ReadableFile file(path);
+    const uint64_t start = file.size() > 16384 ? file.size() - 16384 : 0;
+    std::string tail(static_cast<std::size_t>(file.size() - start), '\0');
+    tail.resize(file.readAt(tail.data(), tail.size(), start));
 
     // The last three lines, each ended by CR LF.
     std::vector<std::string_view> lines;

@@ -113,18 +113,25 @@ std::string SafeSave::tempPrefix(std::string_view name) {
     return std::string(".brakkel-") + hex + "-";
 }
 
-SafeSave::SafeSave(std::string path, Seam seam) : path_(std::move(path)), seam_(std::move(seam)) {
+SafeSave::SafeSave(std::string path, Seam seam, Links links)
+    : path_(std::move(path)), seam_(std::move(seam)), links_(links) {
     if (!seam_.write)
         seam_.write = [](int fd, const void* data, std::size_t size) {
             return ::write(fd, data, size);
         };
 
-    target_ = resolveLinks(path_);
+    target_ = links_ == Links::Follow ? resolveLinks(path_) : path_;
     folder_ = folderOf(target_);
     name_ = nameOf(target_);
 
     struct stat existing {};
-    exists_ = ::stat(target_.c_str(), &existing) == 0;
+    exists_ = ::lstat(target_.c_str(), &existing) == 0;
+    if (exists_ && links_ == Links::Refuse && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode))
+        throw InOutError::symbolicLink();
+    // Followed, a link that is left (a loop, too long a chain) is told as the system tells it.
+    if (exists_ && S_ISLNK(existing.st_mode) && ::stat(target_.c_str(), &existing) != 0)
+        throw InOutError::fromErrno(errno);
     if (exists_ && S_ISDIR(existing.st_mode))
         throw InOutError(5);
     // A read-only file (no write bit, whoever we are) or one we may not write is refused,
@@ -314,7 +321,17 @@ void SafeSave::commitReplacing() {
         else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             err = errno;
     }
-    if (err == 0 && !exchanged &&
+    // A name that was free is taken only while it still is: whatever was put there since
+    // (a symbolic link to another file) stays, and the save fails.
+    bool renamed = false;
+    if (err == 0 && !exists_ && links_ == Links::Refuse) {
+        if (::renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_NOREPLACE) ==
+            0)
+            renamed = true;
+        else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            err = errno;
+    }
+    if (err == 0 && !exchanged && !renamed &&
         ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0)
         err = errno;
     if (err != 0)
@@ -351,9 +368,19 @@ void SafeSave::commitInPlace() {
     int target = -1;
     if (err == 0) {
         // Read and write: a file whose old bytes cannot be read is not rewritten.
-        target = ::openat(folderFd_, name_.c_str(), O_RDWR | O_CLOEXEC);
+        // Never through a link: the name was resolved already, or must not be followed.
+        target = ::openat(folderFd_, name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
         if (target < 0)
-            err = errno;
+            err = errno == ELOOP && links_ == Links::Refuse ? -1 : errno;
+        else if (::fstat(target, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(target);
+            err = -1;
+        }
+    }
+    if (err == -1) {
+        discard();
+        throw InOutError::symbolicLink();
     }
     if (err != 0)
         fail(err);

@@ -16,8 +16,15 @@ namespace brakkel {
 // target 5, a full disk 101; a failure the runtime has no code for carries the system's message.
 //
 // A target that is a symbolic link is saved through the link: the file it points to is
-// replaced and the link stays. A writable file in a folder where no file may be created is
-// rewritten in place instead (see commit()), provided it can be read. Temporary files are named
+// replaced and the link stays. That is for the targets a user names; a file derived from
+// another one's name or from a file that came from elsewhere (a conflicts file beside a
+// merged levelset, a tool's output, a kept copy) is saved with Links::Refuse instead: a
+// symbolic link (or anything but a regular file) in the last part of its name is refused
+// with InOutError::symbolicLink() and never written through, the in-place rewrite opens the
+// name without following a link, and a name that did not exist is given to the new file only
+// while it is still free (a file, link or folder put there meanwhile stops the save). A writable
+// file in a folder where no file may be created is rewritten in place instead (see commit()),
+// provided it can be read. Temporary files are named
 // ".brakkel-<hash of the target's name>-<6 random characters>" and locked while their save
 // runs, so that a later save in the same folder can tell leftovers of a killed save from the
 // files of a running one and removes them before it writes.
@@ -47,7 +54,10 @@ public:
         }
     };
 
-    explicit SafeSave(std::string path, Seam seam = {});
+    // Whether a symbolic link as the target is saved through or refused (see above).
+    enum class Links { Follow, Refuse };
+
+    explicit SafeSave(std::string path, Seam seam = {}, Links links = Links::Follow);
     ~SafeSave();
     SafeSave(const SafeSave&) = delete;
     SafeSave& operator=(const SafeSave&) = delete;
@@ -94,6 +104,7 @@ private:
     Seam seam_;
     int folderFd_ = -1;
     int fd_ = -1;
+    Links links_ = Links::Follow;
     bool exists_ = false;
     bool inPlace_ = false;
     mode_t mode_ = 0666;

@@ -1,5 +1,7 @@
 #include "files/SingleLevelFile.h"
 
+#include "files/WorkFile.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -72,8 +74,11 @@ SingleLevelContent ParseSingleLevelFile(const TextFile& file, int columns, int r
     return content;
 }
 
+static_assert(kLargestSingleLevelFile ==
+              13 * kLongestTextLine + (2 + kMaxColumns * kMaxRows) * kLongestIntegerLine + 1);
+
 SingleLevelContent ReadSingleLevelFile(const std::string& path, int columns, int rows) {
-    return ParseSingleLevelFile(TextFile::read(path), columns, rows);
+    return ParseSingleLevelFile(TextFile::read(path, kLargestSingleLevelFile), columns, rows);
 }
 
 void ApplySingleLevelCells(LevelStore& store, int level, const CellArray& cells) {

@@ -23,6 +23,11 @@ namespace brakkel {
 // Number of lines of a single level file of columns × rows cells.
 int64_t singleLevelLineCount(int columns, int rows);
 
+// The largest single level file: 100 x 100 cells, the twelve value texts and the name as
+// long as a text line may be (kLongestTextLine, WorkFile.h), the rest as long as an integer
+// line, and a final byte 26. Readers refuse a larger file unread.
+inline constexpr uint64_t kLargestSingleLevelFile = 13 * 4098 + (2 + 100 * 100) * 13 + 1;
+
 // Writes the given level of the store at its column and row count. valueTexts are the
 // value edits' texts and name the level name edit's text, all Windows-1252 bytes, written
 // as they stand. Goes through SafeSave: a failure throws InOutError and leaves any

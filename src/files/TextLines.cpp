@@ -1,5 +1,7 @@
 #include "files/TextLines.h"
 
+#include "files/BoundedRead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -14,70 +16,37 @@ constexpr char kEndOfFile = 26;
 // grows with every block it hands on until it reaches the large block size.
 constexpr std::size_t kFirstWriteBlock = 64 << 10;
 constexpr std::size_t kWriteBlock = 4 << 20;
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A name whose folder does not exist is an invalid file name to the designer, not a
-// missing file.
-[[noreturn]] void throwOpenError(const std::string& path, int err) {
-    if (err == ENOENT && !path.empty()) {
-        struct stat folder {};
-        if (::stat(folderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-            throw InOutError(3);
-    }
-    throw InOutError::fromErrno(err);
-}
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
 } // namespace
 
-TextFile TextFile::read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throwOpenError(path, errno);
-    Descriptor guard{fd};
+TextFile TextFile::read(const std::string& path, uint64_t maxBytes) {
+    const ReadableFile file(path);
+    return read(file, maxBytes);
+}
 
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw InOutError::fromErrno(errno);
-    if (S_ISDIR(info.st_mode))
-        throw InOutError(5);
-
-    // One read of the whole file; the buffer grows only for files that are not what
-    // fstat said (pipes, files still being written).
-    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16;
+TextFile TextFile::read(const ReadableFile& file, uint64_t maxBytes) {
+    file.checkSize(maxBytes);
+    // One read of the whole file and one byte more, which tells a file that grew since
+    // fstat; the buffer grows for such a file up to one byte past the limit.
+    std::size_t capacity = static_cast<std::size_t>(file.size()) + 1;
     LargeBuffer data(capacity);
     std::size_t size = 0;
     for (;;) {
-        if (size == capacity) {
-            const std::size_t larger = capacity * 2;
-            LargeBuffer grown(larger);
-            std::memcpy(grown.data(), data.data(), size);
-            data = std::move(grown);
-            capacity = larger;
-        }
-        const ssize_t got = ::read(fd, data.data() + size, capacity - size);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::fromErrno(errno);
-        }
-        if (got == 0)
+        size += file.readAt(data.data() + size, capacity - size, size);
+        if (size < capacity)
             break;
-        size += static_cast<std::size_t>(got);
+        if (size > maxBytes)
+            throw InOutError::tooLarge(size, maxBytes);
+        const std::size_t larger =
+            static_cast<std::size_t>(std::min<uint64_t>(uint64_t{capacity} * 2, maxBytes + 1));
+        LargeBuffer grown(larger);
+        std::memcpy(grown.data(), data.data(), size);
+        data = std::move(grown);
+        capacity = larger;
     }
 
-    TextFile file;
-    file.adopt(std::move(data), size);
-    return file;
+    TextFile text;
+    text.adopt(std::move(data), size);
+    return text;
 }
 
 TextFile TextFile::fromBytes(std::string_view bytes) {

@@ -36,12 +36,22 @@ private:
     int64_t line_;
 };
 
+// The largest text file the editor reads: the largest work file there can be (500 levels of
+// 100 x 100 cells, every line as long as it may be; see workFileSizeLimit in WorkFile.h).
+inline constexpr uint64_t kLargestTextFile = 67'188'965;
+
+class ReadableFile;
+
 // The bytes of a file, read in one go.
 class TextFile {
 public:
-    // Failures throw InOutError: a missing file 2, a missing folder 3, too many open
-    // files 4, refused access or a folder in place of the file 5.
-    static TextFile read(const std::string& path);
+    // Reads a regular file of at most maxBytes (see ReadableFile). Failures throw
+    // InOutError: a missing file 2, a missing folder 3, too many open files 4, refused
+    // access or a folder in place of the file 5, "Keine reguläre Datei" for a FIFO or a
+    // device, "Datei zu groß (…)" for a file larger than maxBytes.
+    static TextFile read(const std::string& path, uint64_t maxBytes = kLargestTextFile);
+    // The same for a file opened already, from its start.
+    static TextFile read(const ReadableFile& file, uint64_t maxBytes);
     static TextFile fromBytes(std::string_view bytes);
 
     // Everything the file holds.

@@ -1,7 +1,9 @@
 #include "files/WorkFile.h"
 
+#include "files/BoundedRead.h"
 #include "files/TwoPartReading.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,11 +38,6 @@ void LevelCells::copyTo(CellArray& field) const {
 bool operator==(const LevelCells& cells, const CellArray& field) {
     return cells.columns() == field.columns() && cells.height() == field.height() &&
            std::memcmp(cells.data(), field.raw().data(), field.raw().size() * sizeof(int32_t)) == 0;
-}
-
-int64_t workFileLineCount(int columns, int rows, int maxLevels) {
-    const int64_t m = maxLevels;
-    return 53 + 13 * m + m * rows * columns;
 }
 
 namespace {
@@ -200,7 +197,8 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
 }
 
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {
-    return ParseWorkFile(TextFile::read(path), columns, rows, maxLevels);
+    return ParseWorkFile(ReadWorkFileText(path, {columns, rows, maxLevels}), columns, rows,
+                         maxLevels);
 }
 
 void ApplyWorkFile(LevelStore& store, WorkFileContent&& content) {
@@ -239,6 +237,44 @@ ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editor
     const WorkFileGrid& grid = chosen.grid;
     parsed.content = parseContent(in, grid.columns, grid.rows, grid.maxLevels, twoThreadsFrom);
     return parsed;
+}
+
+uint64_t workFileSizeLimit(WorkFileGrid grid) {
+    const int64_t lines = workFileLineCount(grid.columns, grid.rows, grid.maxLevels);
+    // Setup names (lines 1 and 2), the twelve captions, the level names and the version.
+    const int64_t textLines = 2 + kValueCount + grid.maxLevels + 1;
+    return static_cast<uint64_t>(textLines) * kLongestTextLine +
+           static_cast<uint64_t>(lines - textLines) * kLongestIntegerLine + 1;
+}
+
+static_assert(kLargestTextFile ==
+                  15 * kLongestTextLine + kLevelLimit * kLongestTextLine +
+                      (workFileLineCount(kMaxColumns, kMaxRows, kLevelLimit) - 15 - kLevelLimit) *
+                          kLongestIntegerLine +
+                      1,
+              "kLargestTextFile is the largest work file");
+
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
+    const ReadableFile file(path);
+    // Lines 1 to 16 lie in the first few kilobytes of any work file the limit allows.
+    constexpr std::size_t kHeadBytes = 2 * kLongestTextLine + 14 * kLongestIntegerLine;
+    char head[kHeadBytes];
+    const std::size_t got = file.readAt(head, sizeof head, 0);
+    WorkFileGrid grid = kLargestWorkFileGrid;
+    const std::string_view headText(head, got);
+    // Only whole lines count: a number cut off by the end of what was read is none.
+    if (afterLines(headText, 16) != nullptr) {
+        LineReader lines(headText);
+        lines.skip(11);
+        const std::optional<int32_t> columns = parseInt(lines.next());
+        const std::optional<int32_t> rows = parseInt(lines.next());
+        lines.skip(2);
+        const std::optional<int32_t> levels = parseInt(lines.next());
+        if (columns && rows && levels && inRange(*columns, *rows, *levels))
+            grid = {std::max(*columns, atLeast.columns), std::max(*rows, atLeast.rows),
+                    std::max(*levels, atLeast.maxLevels)};
+    }
+    return TextFile::read(file, workFileSizeLimit(grid));
 }
 
 } // namespace brakkel

@@ -66,7 +66,10 @@ struct WorkFileHeader {
 };
 
 // Number of lines of a work file of maxLevels levels of columns × rows cells.
-int64_t workFileLineCount(int columns, int rows, int maxLevels);
+constexpr int64_t workFileLineCount(int columns, int rows, int maxLevels) {
+    const int64_t m = maxLevels;
+    return 53 + 13 * m + m * rows * columns;
+}
 
 // Writes the header, then levels 1..maxLevels of the store at its column and row count,
 // then versionText (Windows-1252). Goes through SafeSave: a failure throws InOutError
@@ -150,6 +153,23 @@ struct ParsedWorkFile {
 };
 ParsedWorkFile ParseWorkFileAsRecorded(const TextFile& file, WorkFileGrid editorGrid,
                                        int64_t twoThreadsFrom = kTwoThreadCells);
+
+// The longest line of a file that the reader takes as a value: "-2147483648" and CR LF.
+inline constexpr uint64_t kLongestIntegerLine = 13;
+// The longest text line (level name, setup name, caption, version) a file is read with,
+// with its CR LF. Names of any length are kept, up to this one.
+inline constexpr uint64_t kLongestTextLine = 4096 + 2;
+// The most bytes a work file of the grid may hold: every integer line and every text line
+// as long as it may be, and a final byte 26. A longer file is no work file.
+uint64_t workFileSizeLimit(WorkFileGrid grid);
+// The limit when the header records no grid: 500 levels of 100 x 100 cells.
+inline constexpr WorkFileGrid kLargestWorkFileGrid{kMaxColumns, kMaxRows, kLevelLimit};
+
+// Reads a work file whole, up to the size its header allows: lines 12, 13 and 16 give the
+// grid (each raised to atLeast's, for a reader that reads the file in a larger one), and
+// a header that records no grid allows the largest work file. A larger file is refused
+// before it is read with InOutError::tooLarge; otherwise the errors of TextFile::read.
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
 
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and

@@ -278,6 +278,7 @@ int8_t verifyFinalLevelset(const std::string& path) {
     checksum.Key = FileKey(path);
     checksum.FileName = path;
     checksum.ChksmAttached = true;
+    checksum.MaxFileSize = kLargestFinalLevelset;
     checksum.CheckFile();
     return checksum.Status;
 }

@@ -107,8 +107,16 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
 FinalLevelsetMessage saveFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
                                        TQXRTNoAccess& checksum);
 
+// The largest final levelset: 500 levels of 100 x 100 cells with level info, 50 characters
+// per name, two bytes a number, and the four bytes of the checksum.
+inline constexpr uint64_t kLargestFinalLevelset =
+    2 * (3 + uint64_t{kLevelLimit} * (50 + kValueCount) + uint64_t{kLevelLimit} * 100 * 100 + 1) +
+    4;
+
 // Checks a final levelset as the game does: its last four bytes against the sum of the rest
-// under the key of the file's own name. Returns the checksum status (1 when it matches).
+// under the key of the file's own name. Returns the checksum status (1 when it matches); a
+// file that is not a regular file or larger than kLargestFinalLevelset is not read
+// (TQXRTNoAccess::kStatusNoFile).
 int8_t verifyFinalLevelset(const std::string& path);
 
 } // namespace brakkel

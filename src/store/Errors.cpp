@@ -24,7 +24,26 @@ InOutError::InOutError(int code, int systemError, const std::string& message)
 InOutError InOutError::fromErrno(int err, int code) {
     if (code == 0)
         code = codeFromErrno(err);
-    return InOutError(code, err, code != 0 ? messageFor(code) : systemMessage(err));
+    // A failure the runtime has no code for is told as the runtime tells an unknown code,
+    // with the system's number and, after it, the system's own words.
+    return InOutError(code, err,
+                      code != 0
+                          ? messageFor(code)
+                          : "E/A-Fehler " + std::to_string(err) + " (" + systemMessage(err) + ")");
+}
+
+InOutError InOutError::notRegularFile() {
+    return InOutError(5, 0, "Keine reguläre Datei");
+}
+
+InOutError InOutError::tooLarge(uint64_t size, uint64_t limit) {
+    return InOutError(5, 0,
+                      "Datei zu groß (" + std::to_string(size) + " Bytes, höchstens " +
+                          std::to_string(limit) + ")");
+}
+
+InOutError InOutError::symbolicLink() {
+    return InOutError(5, 0, "Symbolischer Link oder keine reguläre Datei, nicht überschrieben");
 }
 
 std::string InOutError::systemMessage(int err) {

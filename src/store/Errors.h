@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ public:
 };
 
 // A file operation failed; carries the runtime's error code and its German message, or,
-// for a failure of the system that no runtime message describes, the system's own message.
+// for a failure of the system that no runtime code describes, "E/A-Fehler <errno>" with the
+// system's own message after it in parentheses.
 class InOutError : public EditorError {
 public:
     explicit InOutError(int code);
@@ -26,11 +28,21 @@ public:
     // The runtime's code of an errno value by its meaning (ENOENT -> 2, EACCES -> 5,
     // ENOSPC -> 101 ...); 0 when the runtime has no code that means the same (EIO, EBUSY).
     static int codeFromErrno(int err);
-    // The error for a failed system call: the runtime's message where one fits, else the
-    // system's own description of err ("Input/output error").
+    // The error for a failed system call: the runtime's message where one fits, else
+    // "E/A-Fehler 40 (Too many levels of symbolic links)": err and the system's description.
     static InOutError fromErrno(int err, int code = 0);
     // The system's own description of err, in the user's language where the system has it.
     static std::string systemMessage(int err);
+    // A path that names no regular file (a FIFO, a device, a socket): refused, code 5,
+    // "Keine reguläre Datei".
+    static InOutError notRegularFile();
+    // A file larger than the largest file of its kind: refused, code 5, "Datei zu groß
+    // (3221225472 Bytes, höchstens 67188965)".
+    static InOutError tooLarge(uint64_t size, uint64_t limit);
+    // A file that must not be written through a symbolic link (or over anything but a
+    // regular file) is one: refused, code 5, "Symbolischer Link oder keine reguläre Datei,
+    // nicht überschrieben".
+    static InOutError symbolicLink();
 
 private:
     InOutError(int code, int systemError, const std::string& message);

@@ -9,7 +9,7 @@
 
 namespace brakkel {
 
-inline constexpr int kLevelLimit = 500; // ExtraValues and LevelNames always hold this many levels
+inline constexpr int kLevelLimit = 500; // extraValues and levelNames always hold this many levels
 inline constexpr int kValueCount = 12;  // additional values per level
 inline constexpr int kDefaultLevelCount = 50;
 inline constexpr int32_t kDefaultForegroundUnit = 100; // cell value = background + kind * unit

@@ -1,6 +1,6 @@
 #include "tools/CheckFormats.h"
 
-#include "store/Ansi.h"
+#include "store/Escape.h"
 
 #include <cstdio>
 
@@ -10,29 +10,14 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // "…"
 
-// Text from outside (a file's name, a level's name) as it may be printed: UTF-8 (bytes that
-// are no UTF-8 read as Windows-1252), control characters written out as \xNN.
-// The one place such text is made printable here: once the core has its escaping function
-// for outside text, that function goes in here (ESCAPE-CALL-SITE).
+// Text from outside (a file's name as given) as it may be printed: the core's escaping, the
+// one place here that outside text goes through before it is printed.
 std::string shownText(std::string_view bytes) {
-    const std::string utf8 = isUtf8(bytes) ? std::string(bytes) : ansiToUtf8(bytes);
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return escapeText(bytes);
 }
 
 std::string levelNameText(const CheckedLevel& level) {
-    return shownText(ansiToUtf8(level.name));
+    return escapeAnsiText(level.name);
 }
 
 // A stable name of each rule for programs that read the JSON.
@@ -113,7 +98,7 @@ std::string textOutput(const CheckRun& run) {
         out += "Level " + std::to_string(level.level) + ":\n" +
                reportText(level.places, run.where) + '\n';
     }
-    return out + closingLine(run, run.displayName);
+    return out + closingLine(run, shownText(run.displayName));
 }
 
 std::string jsonString(std::string_view utf8) {

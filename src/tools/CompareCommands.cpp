@@ -5,8 +5,10 @@
 #include "compare/LevelsetDiff.h"
 #include "compare/LevelsetText.h"
 #include "compare/ThreeWayMerge.h"
+#include "compare/WindowLines.h"
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
+#include "store/Convert.h"
 #include "store/Errors.h"
 
 #include <cstdio>
@@ -21,7 +23,7 @@ namespace {
 
 // A work file for comparing: the header's geometry, every level of the file.
 LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, file, GeometryOverrides{});
+    return loadWorkFile(file, file, WorkFileGridOverrides{});
 }
 
 // read(file) for each file at once, one thread each: reading and parsing is most of a
@@ -56,6 +58,14 @@ std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) 
     return eachAtOnce(files, loadWhole);
 }
 
+// The header lines and the version line of a loaded file, as a text for comparing.
+std::string headerText(const LoadedWorkFile& work) {
+    std::string text;
+    for (const std::string& line : work.headerLines)
+        text += line + "\r\n";
+    return text + work.header.version.text + "\r\n";
+}
+
 int runDiff(const Arguments& args) {
     if (args.isSet("image") && !drawingLinked())
         startDrawingProgram(args.programArgv());
@@ -70,6 +80,10 @@ int runDiff(const Arguments& args) {
 
     const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
     std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
+    // The same levels, and headers that differ only where the windows were: say so rather
+    // than nothing, since the files differ.
+    if (diff.identical() && onlyWindowLinesDiffer(headerText(before), headerText(after)))
+        std::cout << "only the window places changed\n";
     if (!image.empty()) {
         if (diff.levels.empty()) {
             std::cout << image << ": not written, no level changed\n";
@@ -89,7 +103,7 @@ int runDiff(const Arguments& args) {
 
 int runTextconv(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    WorkFileReading reading(file, file, GeometryOverrides{});
+    WorkFileReading reading(file, file, WorkFileGridOverrides{});
     // The text straight from the lines, without a level store. Every line is read before the
     // first byte goes out: a file that fails prints its error and nothing else.
     const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
@@ -99,6 +113,9 @@ int runTextconv(const Arguments& args) {
     std::cout.flush();
     for (const std::string_view piece : text.pieces())
         std::fwrite(piece.data(), 1, piece.size(), stdout);
+    // Last, where the windows were: a save after a window moved shows in a diff as this line.
+    if (const std::optional<std::string> windows = windowLinesText(headerText(reading.loaded)))
+        std::printf("\nwindows: %s\n", windows->c_str());
     std::fflush(stdout);
     return kExitOk;
 }
@@ -112,9 +129,10 @@ std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& fil
     }
 }
 
-// Merges the three work files and writes the result to output; returns the conflicts.
+// Merges the three work files and writes the result to output; returns the conflicts. Levels
+// added, deleted or moved are told in notes. A merge refused is a MergeRefused.
 std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
-                                     const std::string& output) {
+                                     const std::string& output, std::vector<std::string>& notes) {
     // Three well-formed files of one grid, nearly all a merge ever meets, are merged from
     // their text; anything else is read whole, which says what is wrong with it.
     if (const std::optional<std::vector<TextFile>> texts = readAll(files)) {
@@ -134,16 +152,20 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     const LoadedWorkFile& base = versions[0];
     LoadedWorkFile& ours = versions[1];
     const LoadedWorkFile& theirs = versions[2];
-    std::vector<Conflict> conflicts;
-    try {
-        conflicts = mergeLevelsets(*base.store, *ours.store, *theirs.store);
-    } catch (const MergeRefused& refused) {
-        throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what());
+    std::vector<Conflict> conflicts =
+        mergeLevelsets(*base.store, *ours.store, *theirs.store, &notes);
+    // As the editor writes it, with ours' header and version line; where levels were added or
+    // deleted, the header's level count (line 16) is the merged one, and its current level
+    // (line 15) no higher.
+    const int levels = ours.store->maxLevels();
+    if (levels != ours.levelsRead) {
+        ours.headerLines[15] = std::to_string(levels);
+        const std::optional<int32_t> current = parseInt(ours.headerLines[14]);
+        if (current && *current > levels)
+            ours.headerLines[14] = std::to_string(levels);
     }
-    // As the editor writes it, with ours' header and version line.
     try {
-        SaveWorkFile(output, ours.headerLines, *ours.store, ours.levelsRead,
-                     ours.header.version.text);
+        SaveWorkFile(output, ours.headerLines, *ours.store, levels, ours.header.version.text);
     } catch (const EditorError& error) {
         throw ToolError(output + ": " + error.what());
     }
@@ -160,7 +182,24 @@ int runMerge(const Arguments& args) {
     const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
     const std::string conflictsFile = shownName + ".conflicts";
 
-    const std::vector<Conflict> conflicts = mergeWorkFiles(files, output);
+    std::vector<std::string> notes;
+    std::vector<Conflict> conflicts;
+    try {
+        conflicts = mergeWorkFiles(files, output, notes);
+    } catch (const MergeRefused& refused) {
+        // Nothing merged, ours left as it was: the conflicts list says why, level by level.
+        std::string text = std::string("not merged: ") + refused.what() + "\n";
+        for (const std::string& line : refused.lines())
+            text += line + "\n";
+        writeFile(conflictsFile, text);
+        std::cout.flush();
+        std::cerr << text;
+        throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what() +
+                        "; listed in " + conflictsFile);
+    }
+    std::cout.flush();
+    for (const std::string& note : notes)
+        std::cerr << shownName << ": " << note << '\n';
     if (conflicts.empty())
         return kExitOk;
 
@@ -206,8 +245,12 @@ std::vector<Command> compareCommands() {
          "writes the result as the editor writes a work file (header from OURS) to OURS or "
          "-o OUT. Different changes to the same cell, name or value are conflicts: OURS is "
          "kept, every conflict is printed on standard error and written to OUT.conflicts, and "
-         "the exit status is 1. Levels are matched by position; files of different grids or "
-         "level counts are not merged (exit status 2). As git's merge driver: "
+         "the exit status is 1. Levels are matched by position. Levels added at the end on one "
+         "side are taken (on both sides: ours', then theirs'), levels deleted at the end on "
+         "one side and unchanged on the other are deleted, and where one side only moved "
+         "levels the other side's edits follow them; each is told on standard error. Other "
+         "changes of grid or level count, and moves on both sides, are not merged (exit "
+         "status 2, the reason in OUT.conflicts). As git's merge driver: "
          "merge %O %A %B --name %P.",
          {kOutput,
           {nullptr, "name", "PATH",

@@ -107,7 +107,7 @@ std::string requiredValue(const Arguments& args, const std::string& name) {
 
 LoadedWorkFile loadFromOptions(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    GeometryOverrides overrides;
+    WorkFileGridOverrides overrides;
     overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
     overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);

@@ -110,9 +110,10 @@ void writeFileWith(const std::string& path, const std::function<void(SafeSave&)>
 void writeFile(const std::string& path, std::string_view bytes);
 
 // The command groups, each in its own file.
-std::vector<Command> checkCommands();   // info, check
-std::vector<Command> finalCommands();   // build, verify
-std::vector<Command> renderCommands();  // render
-std::vector<Command> compareCommands(); // diff, textconv, merge
+std::vector<Command> checkCommands();     // info, check
+std::vector<Command> finalCommands();     // build, verify
+std::vector<Command> renderCommands();    // render
+std::vector<Command> compareCommands();   // diff, textconv, merge
+std::vector<Command> normalizeCommands(); // normalize
 
 } // namespace brakkel::tool

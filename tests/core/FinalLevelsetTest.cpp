@@ -1,5 +1,6 @@
 #include "final/FinalLevelset.h"
 #include "FileTestSupport.h"
+#include "files/WorkFile.h"
 #include "store/Errors.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,22 @@ LevelStore storeWithValidLevels(int levels, int maxLevels = 50) {
     return store;
 }
 
-// Offsets of the default variant (two-byte units, with level info, 20 characters a name).
-constexpr std::size_t kNames = 6;
-std::size_t valuesAt(int n) {
-    return kNames + static_cast<std::size_t>(n) * 40;
-}
-std::size_t cellsAt(int n) {
-    return valuesAt(n) + static_cast<std::size_t>(n) * 24;
-}
-std::size_t cellOffset(int n, int level, int column, int row) {
-    return cellsAt(n) + 2 * static_cast<std::size_t>((level - 1) * 720 + row * 30 + column);
+// A work file of tests/fixtures loaded as the editor loads it, with the levels to write (its
+// current level) and its version line.
+struct LoadedFixture {
+    LevelStore store;
+    int levelCount = 0;
+    std::string versionText;
+};
+LoadedFixture loadFixture(const std::string& name) {
+    ParsedWorkFile parsed =
+        ParseWorkFileAsRecorded(TextFile::fromBytes(fixture(name)), WorkFileGrid{1, 1, 1});
+    EXPECT_TRUE(parsed.gridRecorded) << name;
+    LoadedFixture loaded;
+    loaded.levelCount = parsed.header.currentLevel.value.value_or(0);
+    loaded.versionText = parsed.content.versionText;
+    ApplyWorkFile(loaded.store, std::move(parsed.content));
+    return loaded;
 }
 } // namespace
 
@@ -103,19 +110,10 @@ TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
                                              "Info!", FinalLevelsetMessage::Icon::Information}));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"New_Levelset.LEV"});
 
+    // The layout is pinned by the golden files below; here the checksum of a whole file at the
+    // editor's defaults.
     const std::string bytes = readBytes(path);
     ASSERT_EQ(bytes.size(), 1516u);
-    EXPECT_EQ(bytes.substr(0, 6), std::string("\x1E\0\x18\0\x01\0", 6));
-    EXPECT_EQ(bytes.substr(kNames, 16), std::string("L\0e\0v\0e\0l\0 \0"
-                                                    "1\0 \0",
-                                                    16));
-    for (int k = 1; k <= 12; ++k)
-        EXPECT_EQ(unit16(bytes, valuesAt(1) + 2 * (k - 1)), k == 10 ? 1000u : unsigned(k));
-    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 0, 23)), 300u);
-    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 1, 23)), 400u);
-    EXPECT_EQ(unit16(bytes, cellOffset(1, 1, 29, 23)), 0u);
-    EXPECT_EQ(unit16(bytes, 1510), 102u);
-
     // The checksum is the sum of everything before it under the key of the file's name.
     writeBytes(dir.path / "body.bin", bytes.substr(0, 1512));
     TQXRTNoAccess independent;
@@ -129,95 +127,54 @@ TEST(FinalLevelset, OneValidLevelAtTheDefaults) {
     EXPECT_EQ(verifyFinalLevelset(path), 1);
 }
 
-TEST(FinalLevelset, CellsRemappedForTheGameStoreUntouched) {
-    LevelStore store = storeWithValidLevels(2);
-    struct Case {
-        int column, row;
-        int32_t value;
-        unsigned written;
-    } cases[] = {
-        {10, 5, 704, 1704},  {11, 5, 700, 1700},  {12, 5, 799, 1799}, {13, 5, 1000, 1800},
-        {14, 5, 1099, 1899}, {15, 5, 300, 300},   {16, 5, 699, 699},  {17, 5, 800, 800},
-        {18, 5, 1100, 1100}, {19, 5, 1704, 1704}, {20, 5, 4, 4},
-    };
-    for (const Case& c : cases)
-        store.cell(2, c.column, c.row) = c.value;
-    const LevelStore before = store;
-    const std::string bytes = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 2));
-    ASSERT_EQ(bytes.size(), 1504u * 2 + 8);
-    for (const Case& c : cases)
-        EXPECT_EQ(unit16(bytes, cellOffset(2, 2, c.column, c.row)), c.written) << c.value;
-    EXPECT_EQ(unit16(bytes, cellOffset(2, 2, 4, 23)), 1800u); // level 2's own hero
-    EXPECT_EQ(unit16(bytes, cellOffset(2, 1, 3, 23)), 1700u);
-    EXPECT_EQ(store.levelField, before.levelField);
-}
-
-TEST(FinalLevelset, NamesCutPaddedAndInTheFileCharacterSet) {
-    LevelStore store = storeWithValidLevels(4);
-    store.levelName(1) = "ABCDEFGHIJKLMNOPQRSTUVWXY"; // 25 characters
-    store.levelName(2) = "abc";
-    store.levelName(3) = "";
-    store.levelName(4) = "K\xE4se"; // Windows-1252 bytes, as the store keeps them
-    const std::string bytes = finalLevelsetBody(FinalLevelsetInput::fromStore(store, 4));
-    auto name = [&](int level) {
-        std::string text;
-        for (int i = 0; i < 20; ++i) {
-            const std::size_t at = kNames + static_cast<std::size_t>((level - 1) * 20 + i) * 2;
-            EXPECT_EQ(bytes[at + 1], '\0');
-            text.push_back(bytes[at]);
-        }
-        return text;
-    };
-    EXPECT_EQ(name(1), "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(name(2), "abc" + std::string(17, ' '));
-    EXPECT_EQ(name(3), std::string(20, ' '));
-    EXPECT_EQ(name(4), "K\xE4se" + std::string(16, ' '));
-
-    FinalLevelsetInput shortNames = FinalLevelsetInput::fromStore(store, 4);
-    shortNames.nameLength = 2;
-    const std::string cut = finalLevelsetBody(shortNames);
-    EXPECT_EQ(cut.substr(kNames, 16), std::string("A\0B\0a\0b\0 \0 \0K\0\xE4\0", 16));
-}
-
-TEST(FinalLevelset, UnitWidthAndLevelInfoVariants) {
+// Golden files in tests/fixtures: a small work file and the exact final levelsets made from
+// it, named after what they show. Their bytes were checked against a decoding of the layout
+// made apart from this code (all but the checksum, which the checksum component's own golden
+// vectors pin). one-valid-level: one level of 6 x 4 cells with its name, its values and a
+// few cells, in the four variants of unit width and level info. cut-names-remapped-cells:
+// four levels whose names are longer than the name length, short, empty and outside ASCII
+// (Windows-1252), values beyond 16 bits and negative, the cells the game stores under other
+// values (700..799 and 1000..1099) among ones it does not, and a version beyond 16 bits.
+TEST(FinalLevelset, WritesTheGoldenFiles) {
     TempFolder dir;
-    LevelStore store = storeWithValidLevels(1);
-    store.cell(1, 5, 5) = 704;
-    store.extraValue(1, 3) = 70000;
     struct Case {
-        int width;
-        bool info;
-        std::size_t size;
-    } cases[] = {{2, true, 1516}, {1, true, 760}, {2, false, 1446}, {1, false, 725}};
+        const char* workFile;
+        const char* golden; // also the name written, which keys the checksum
+        int unitWidth;
+        bool withLevelInfo;
+        int nameLength;
+    } cases[] = {
+        {"one-valid-level.LED", "one-valid-level.LEV", 2, true, 20},
+        {"one-valid-level.LED", "one-valid-level.L08", 1, true, 20},
+        {"one-valid-level.LED", "one-valid-level-no-info.LEV", 2, false, 20},
+        {"one-valid-level.LED", "one-valid-level-no-info.L08", 1, false, 20},
+        {"cut-names-remapped-cells.LED", "cut-names-remapped-cells.LEV", 2, true, 20},
+        {"cut-names-remapped-cells.LED", "cut-names-remapped-cells.L08", 1, true, 20},
+        {"cut-names-remapped-cells.LED", "cut-names-remapped-cells-to-two.LEV", 2, true, 2},
+    };
     for (const Case& c : cases) {
-        FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 1);
-        input.unitWidth = c.width;
-        input.withLevelInfo = c.info;
-        input.versionText = "70000";
-        const std::string path =
-            withDefaultExtension((dir.path / ("set" + std::to_string(c.size))).string(), c.width);
+        SCOPED_TRACE(c.golden);
+        const LoadedFixture loaded = loadFixture(c.workFile);
+        const LevelStore before = loaded.store;
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(loaded.store, loaded.levelCount);
+        input.unitWidth = c.unitWidth;
+        input.withLevelInfo = c.withLevelInfo;
+        input.nameLength = c.nameLength;
+        input.versionText = loaded.versionText;
+        const std::string path = dir / c.golden;
         writeFinalLevelset(input, path);
-        const std::string bytes = readBytes(path);
-        ASSERT_EQ(bytes.size(), c.size);
-        EXPECT_EQ(verifyFinalLevelset(path), 1) << path;
-        const std::size_t cells = c.info ? static_cast<std::size_t>(c.width) * (3 + 20 + 12) : 0;
-        const std::size_t cell = cells + static_cast<std::size_t>(c.width) * (5 * 30 + 5);
-        const std::size_t version = bytes.size() - 4 - c.width;
-        if (c.width == 2) {
-            EXPECT_EQ(unit16(bytes, cell), 1704u);
-            EXPECT_EQ(unit16(bytes, version), 70000u % 65536);
-            if (c.info) {
-                EXPECT_EQ(unit16(bytes, 6 + 40 + 4), 70000u % 65536);
-            }
-        } else {
-            EXPECT_EQ(static_cast<uint8_t>(bytes[cell]), 1704 % 256);
-            EXPECT_EQ(static_cast<uint8_t>(bytes[version]), 70000 % 256);
-            if (c.info) {
-                EXPECT_EQ(bytes.substr(0, 3), "\x1E\x18\x01");
-            }
-        }
+
+        const std::string golden = fixture(c.golden);
+        EXPECT_TRUE(readBytes(path) == golden) << "differs from tests/fixtures/" << c.golden;
+        EXPECT_EQ(finalLevelsetBody(input), golden.substr(0, golden.size() - 4));
+        EXPECT_EQ(verifyFinalLevelset(path), 1);
+        // The game stores some cells under other values; the store keeps its own.
+        EXPECT_EQ(loaded.store.levelField, before.levelField);
     }
-    FinalLevelsetInput negative = FinalLevelsetInput::fromStore(store, 1);
+
+    // A negative version is written in the unit's bits.
+    const LoadedFixture loaded = loadFixture("one-valid-level.LED");
+    FinalLevelsetInput negative = FinalLevelsetInput::fromStore(loaded.store, 1);
     negative.versionText = " -1";
     const std::string body = finalLevelsetBody(negative);
     EXPECT_EQ(body.substr(body.size() - 2), "\xFF\xFF");

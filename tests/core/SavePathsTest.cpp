@@ -83,7 +83,7 @@ TEST(SavePaths, EachFailingFileOperationKeepsTheOldFileAndLeavesNothing) {
                     return step == failing ? EIO : 0;
                 });
                 EXPECT_EQ(messageOf<InOutError>([&] { writer.save(target, seam); }),
-                          InOutError::systemMessage(EIO));
+                          "E/A-Fehler 5 (" + InOutError::systemMessage(EIO) + ")");
                 EXPECT_GT(calls, 0);
                 if (hadFile) {
                     EXPECT_EQ(readBytes(target), "the earlier file\r\n");

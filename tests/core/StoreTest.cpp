@@ -119,19 +119,24 @@ TEST(Convert, ErrorMessages) {
 
 // System errors reach the runtime's messages by what they mean, never by their number: errno 5
 // is EIO, a failing disk, not the runtime's 5 (access refused).
-TEST(Errors, SystemErrorsTakeTheRuntimeMessageOfTheSameMeaningElseTheSystemsOwn) {
+TEST(Errors, SystemErrorsTakeTheRuntimeMessageOfTheSameMeaningElseTheNumberAndTheSystemsText) {
     const struct {
         int err;
         int code;
         std::string message;
     } cases[] = {
-        {ENOENT, 2, "Datei nicht gefunden"},       {ENOTDIR, 3, "Ungültiger Dateiname"},
-        {EMFILE, 4, "Zu viele geöffnete Dateien"}, {EACCES, 5, "Dateizugriff verweigert"},
-        {EROFS, 5, "Dateizugriff verweigert"},     {ENOSPC, 101, "Zu wenig Speicherplatz"},
-        {EDQUOT, 101, "Zu wenig Speicherplatz"},   {EIO, 0, std::strerror(EIO)},
-        {ESRCH, 0, std::strerror(ESRCH)}, // the runtime's 3
-        {EINTR, 0, std::strerror(EINTR)}, // the runtime's 4
-        {EBUSY, 0, std::strerror(EBUSY)},
+        {ENOENT, 2, "Datei nicht gefunden"},
+        {ENOTDIR, 3, "Ungültiger Dateiname"},
+        {EMFILE, 4, "Zu viele geöffnete Dateien"},
+        {EACCES, 5, "Dateizugriff verweigert"},
+        {EROFS, 5, "Dateizugriff verweigert"},
+        {ENOSPC, 101, "Zu wenig Speicherplatz"},
+        {EDQUOT, 101, "Zu wenig Speicherplatz"},
+        {EIO, 0, "E/A-Fehler 5 (Input/output error)"},
+        {ESRCH, 0, "E/A-Fehler 3 (No such process)"},         // the runtime's 3
+        {EINTR, 0, "E/A-Fehler 4 (Interrupted system call)"}, // the runtime's 4
+        {EBUSY, 0, "E/A-Fehler 16 (Device or resource busy)"},
+        {ELOOP, 0, "E/A-Fehler 40 (Too many levels of symbolic links)"},
     };
     for (const auto& c : cases) {
         const InOutError error = InOutError::fromErrno(c.err);

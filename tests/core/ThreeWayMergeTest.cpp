@@ -133,24 +133,236 @@ TEST(ThreeWayMerge, MergesByLevelNameValueAndCell) {
     }
 }
 
-TEST(ThreeWayMerge, RefusesLevelsetsOfDifferentSizes) {
-    const struct {
-        const char* what;
-        int baseColumns, baseLevels, oursColumns, oursLevels, theirsColumns, theirsLevels;
-    } cases[] = {
-        {"their grid is wider", 4, 3, 4, 3, 5, 3},
-        {"they added levels", 4, 3, 4, 3, 4, 4},
-        {"both changed the grid alike, the base is older", 4, 3, 5, 3, 5, 3},
+namespace {
+
+// The levels of a store in a new order: order[i] is the level that becomes level i + 1, 0 a
+// new level, empty but for its name "neu".
+LevelStore reorder(const LevelStore& s, const std::vector<int>& order) {
+    LevelStore out = smallStore(s.columnCount, s.rowCount, static_cast<int>(order.size()));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int at = static_cast<int>(i) + 1, from = order[i];
+        if (from == 0) {
+            out.levelName(at) = "neu";
+            continue;
+        }
+        out.levelName(at) = s.levelName(from);
+        for (int k = 1; k <= kValueCount; ++k)
+            out.extraValue(at, k) = s.extraValue(from, k);
+        for (int column = 0; column < s.columnCount; ++column)
+            for (int row = 0; row < s.rowCount; ++row)
+                out.cell(at, column, row) = s.cell(from, column, row);
+    }
+    return out;
+}
+
+std::vector<int> levelsOf(const LevelStore& s) {
+    std::vector<int> order;
+    for (int level = 1; level <= s.maxLevels(); ++level)
+        order.push_back(level);
+    return order;
+}
+
+// "Add a level at the end", with a name and a cell of its own.
+Edit addLevel(const char* name, int32_t cell) {
+    return [=](LevelStore& s) {
+        std::vector<int> order = levelsOf(s);
+        order.push_back(0);
+        s = reorder(s, order);
+        s.levelName(s.maxLevels()) = name;
+        s.cell(s.maxLevels(), 1, 1) = cell;
     };
-    for (const auto& c : cases) {
+}
+Edit deleteLast() {
+    return [](LevelStore& s) {
+        std::vector<int> order = levelsOf(s);
+        order.pop_back();
+        s = reorder(s, order);
+    };
+}
+// The overview's drag: level `from` is taken out and put in at place `to`.
+Edit drag(int from, int to) {
+    return [=](LevelStore& s) {
+        std::vector<int> order = levelsOf(s);
+        order.erase(order.begin() + (from - 1));
+        order.insert(order.begin() + (to - 1), from);
+        s = reorder(s, order);
+    };
+}
+
+std::vector<std::string> conflictLines(const std::vector<Conflict>& conflicts) {
+    std::vector<std::string> lines;
+    for (const Conflict& conflict : conflicts)
+        lines.push_back(conflictLine(conflict));
+    return lines;
+}
+
+} // namespace
+
+TEST(ThreeWayMerge, MergesLevelsAddedDeletedAtTheEndOrMoved) {
+    struct Case {
+        const char* what;
+        std::vector<Edit> ours, theirs;
+        std::vector<Edit> merged; // the result, as edits of the base
+        std::vector<std::string> notes, conflicts;
+    } cases[] = {
+        {"theirs added a level, ours edited level 3",
+         {cell(3, 1, 1, 300)},
+         {addLevel("Vier", 400)},
+         {cell(3, 1, 1, 300), addLevel("Vier", 400)},
+         {"level 4 added at the end by theirs; 4 levels now"},
+         {}},
+        {"ours added two levels, theirs edited level 1",
+         {addLevel("A", 2), addLevel("B", 3)},
+         {name(1, "Eins")},
+         {name(1, "Eins"), addLevel("A", 2), addLevel("B", 3)},
+         {"levels 4 to 5 added at the end by ours; 5 levels now"},
+         {}},
+        {"both added: ours' first, then theirs'",
+         {addLevel("A", 2), cell(1, 0, 0, 1)},
+         {addLevel("B", 3), addLevel("C", 4)},
+         {cell(1, 0, 0, 1), addLevel("A", 2), addLevel("B", 3), addLevel("C", 4)},
+         {"both sides added levels at the end: ours' as level 4, then theirs' as levels 5 to 6; "
+          "6 levels now"},
+         {}},
+        {"both added the very same level: taken once",
+         {addLevel("A", 2)},
+         {addLevel("A", 2)},
+         {addLevel("A", 2)},
+         {"level 4 added at the end alike by both sides, taken once"},
+         {}},
+        {"a conflict in an old level while levels were added",
+         {cell(2, 1, 1, 300), addLevel("A", 2)},
+         {cell(2, 1, 1, 400)},
+         {cell(2, 1, 1, 300), addLevel("A", 2)},
+         {"level 4 added at the end by ours; 4 levels now"},
+         {"level 2, column 1, row 1: base empty, ours donut, theirs goal"}},
+        {"ours deleted the last level, theirs edited level 1",
+         {deleteLast()},
+         {value(1, 7, 4)},
+         {value(1, 7, 4), deleteLast()},
+         {"level 3 deleted at the end by ours; 2 levels now"},
+         {}},
+        {"both deleted at the end, theirs one more",
+         {deleteLast()},
+         {deleteLast(), deleteLast(), cell(1, 3, 0, 1)},
+         {deleteLast(), deleteLast(), cell(1, 3, 0, 1)},
+         {"levels 2 to 3 deleted at the end by theirs; 1 level now"},
+         {}},
+        {"ours dragged level 1 to 3, theirs edited levels 1 and 2: the edits follow",
+         {drag(1, 3)},
+         {cell(1, 0, 0, 300), name(2, "Zwei")},
+         {drag(1, 3), cell(3, 0, 0, 300), name(1, "Zwei")},
+         {"level 1 moved to 3 by ours; theirs' changes to it taken there",
+          "level 2 moved to 1 by ours; theirs' changes to it taken there",
+          "level 3 moved to 2 by ours"},
+         {}},
+        {"theirs dragged level 3 to 1, ours edited level 3",
+         {value(3, 7, 2)},
+         {drag(3, 1)},
+         {drag(3, 1), value(1, 7, 2)},
+         {"level 1 moved to 2 by theirs", "level 2 moved to 3 by theirs",
+          "level 3 moved to 1 by theirs; ours' changes to it taken there"},
+         {}},
+        {"both dragged alike", {drag(1, 2)}, {drag(1, 2)}, {drag(1, 2)}, {}, {}},
+        {"a drag and nothing else", {}, {drag(2, 3)}, {drag(2, 3)}, {}, {}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LevelStore base = smallStore(c.baseColumns, 3, c.baseLevels);
-        LevelStore ours = smallStore(c.oursColumns, 3, c.oursLevels);
-        ours.cell(1, 0, 0) = 300;
-        LevelStore theirs = smallStore(c.theirsColumns, 3, c.theirsLevels);
-        theirs.cell(1, 1, 0) = 400;
-        EXPECT_THROW(mergeLevelsets(base, ours, theirs), MergeRefused);
-        EXPECT_EQ(ours.cell(1, 1, 0), 0) << "ours is left as it was";
+        const LevelStore base = baseLevelset();
+        LevelStore ours = baseLevelset();
+        LevelStore theirs = baseLevelset();
+        LevelStore expected = baseLevelset();
+        apply(ours, c.ours);
+        apply(theirs, c.theirs);
+        apply(expected, c.merged);
+
+        std::vector<std::string> notes;
+        const std::vector<Conflict> conflicts = mergeLevelsets(base, ours, theirs, &notes);
+        ASSERT_EQ(ours.maxLevels(), expected.maxLevels());
+        EXPECT_EQ(ours.levelField, expected.levelField);
+        for (int level = 1; level <= expected.maxLevels(); ++level) {
+            EXPECT_EQ(ours.levelName(level), expected.levelName(level)) << level;
+            EXPECT_EQ(ours.extraValues[level - 1], expected.extraValues[level - 1]) << level;
+        }
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(conflictLines(conflicts), c.conflicts);
+    }
+}
+
+TEST(ThreeWayMerge, RefusesWhatCannotBeMergedLevelByLevelAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::vector<Edit> ours, theirs;
+        std::string message;
+        std::vector<std::string> lines;
+    };
+    const auto wider = [](LevelStore& s) {
+        LevelStore w = smallStore(5, 3, 3);
+        s = std::move(w);
+    };
+    const std::vector<Case> cases = {
+        {"their grid is wider",
+         {},
+         {wider},
+         "ours and theirs differ in size (4 x 3, 3 levels / 5 x 3, 3 levels): levels are "
+         "merged by position",
+         {}},
+        {"both changed the grid alike, the base is older",
+         {wider},
+         {wider},
+         "the base differs in size from both sides (4 x 3, 3 levels / 5 x 3, 3 levels): levels "
+         "are merged by position",
+         {}},
+        {"ours deleted a level, theirs added one",
+         {deleteLast()},
+         {addLevel("A", 1)},
+         "one side deleted levels at the end and the other added some (base 3, ours 2, theirs 4 "
+         "levels)",
+         {"level 3: deleted by ours", "level 4: added by theirs"}},
+        {"theirs deleted a level ours changed",
+         {cell(3, 0, 0, 1), cell(1, 0, 0, 1)},
+         {deleteLast(), deleteLast()},
+         "levels deleted at the end on one side were changed on the other (base 3, ours 3, "
+         "theirs 1 levels)",
+         {"level 3: deleted by theirs, changed by ours"}},
+        {"both dragged, to different places",
+         {drag(1, 3)},
+         {drag(1, 2)},
+         "both sides moved levels, to different places: not merged by place",
+         {"level 1: moved to 3 by ours, moved to 2 by theirs",
+          "level 2: moved to 1 by ours, moved to 1 by theirs",
+          "level 3: moved to 2 by ours, left in place by theirs"}},
+        {"ours dragged, theirs dragged and edited",
+         {drag(3, 1)},
+         {drag(1, 2), cell(1, 0, 0, 1)},
+         "ours moved levels and theirs moved or replaced levels too: not merged by place",
+         {"level 1: moved to 2 by ours", "level 2: moved to 3 by ours",
+          "level 3: moved to 1 by ours", "level 1: changed by theirs",
+          "level 2: changed by theirs"}},
+        {"more levels than a levelset holds",
+         {[](LevelStore& s) { s = reorder(s, std::vector<int>(300, 1)); }},
+         {[](LevelStore& s) { s = reorder(s, std::vector<int>(250, 2)); }},
+         "both sides added levels at the end, 547 levels together, more than 500 (base 3, ours "
+         "300, theirs 250 levels)",
+         {"levels 4 to 300: added by ours", "levels 4 to 250: added by theirs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LevelStore base = baseLevelset();
+        LevelStore ours = baseLevelset();
+        LevelStore theirs = baseLevelset();
+        apply(ours, c.ours);
+        apply(theirs, c.theirs);
+        const LevelStore before = ours;
+        try {
+            mergeLevelsets(base, ours, theirs);
+            ADD_FAILURE() << "merged";
+        } catch (const MergeRefused& refused) {
+            EXPECT_EQ(refused.what(), c.message);
+            EXPECT_EQ(refused.lines(), c.lines);
+        }
+        EXPECT_EQ(ours.levelField, before.levelField) << "ours is left as it was";
+        EXPECT_EQ(ours.levelNames, before.levelNames);
     }
 }
 

@@ -63,6 +63,26 @@ Edit cutAfterLine(int n) {
     };
 }
 
+// The overview's drag of level 2 before level 1: the two levels' lines change places.
+Edit swapLevels() {
+    return [](std::string& text) {
+        const auto swapLines = [&](int a, int b) {
+            const auto [startA, sizeA] = lineRange(text, a);
+            const auto [startB, sizeB] = lineRange(text, b);
+            const std::string lineA = text.substr(startA, sizeA),
+                              lineB = text.substr(startB, sizeB);
+            line(b, lineA)(text);
+            line(a, lineB)(text);
+        };
+        for (int k = 1; k <= kValueCount; ++k)
+            swapLines(valueLine(1, k), valueLine(2, k));
+        swapLines(nameLine(1), nameLine(2));
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+                swapLines(cellLine(1, column, row), cellLine(2, column, row));
+    };
+}
+
 std::string edited(const std::vector<Edit>& edits) {
     std::string text = fixture("small.LED");
     for (const Edit& edit : edits)
@@ -179,6 +199,11 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGives) {
          0},
         {"a file without line end after its version line", {}, {append("\r\n99")}, {}, 0},
         {"a name conflict alone", {}, {line(nameLine(1), "o")}, {line(nameLine(1), "t")}, 1},
+        {"both levels edited on one side, one on the other",
+         {},
+         {line(cellLine(1, 0, 0), "4"), line(cellLine(2, 0, 0), "4")},
+         {line(cellLine(1, 2, 1), "5")},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,6 +403,19 @@ TEST(WorkFileMerge, LeavesFilesItCannotMergeToTheWholeReading) {
          }},
          {}},
         {"a file shorter than its header", {cutAfterLine(40)}, {}, {}},
+        {"the levels' names swapped on one side, a level edited on the other: maybe a move",
+         {},
+         {line(nameLine(1), ""), line(nameLine(2), " M\xfcller ")},
+         {line(cellLine(1, 2, 1), "5")}},
+        // The whole reading follows levels moved on one side with the other side's edits.
+        {"levels moved on one side, edited on the other",
+         {},
+         {swapLevels()},
+         {line(cellLine(1, 0, 0), "4")}},
+        {"levels moved on one side, written otherwise on the other",
+         {},
+         {line(cellLine(1, 1, 0), "+0"), line(cellLine(2, 1, 0), "00")},
+         {swapLevels(), line(cellLine(1, 0, 1), "1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

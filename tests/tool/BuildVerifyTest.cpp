@@ -97,6 +97,35 @@ TEST_F(BuildTest, WritesTheSameBytesAsTheEditorsWriter) {
     }
 }
 
+// The golden files of tests/fixtures (see the core's final levelset tests): the tool builds
+// them byte for byte from their work file, and verifies them under their own names.
+TEST_F(BuildTest, BuildsTheGoldenFiles) {
+    const std::string work = std::string(BRAKKEL_FIXTURES) + "/one-valid-level.LED";
+    const struct {
+        const char* golden;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"one-valid-level.LEV", {}},
+        {"one-valid-level.L08", {"--8bit"}},
+        {"one-valid-level-no-info.LEV", {"--no-level-info"}},
+        {"one-valid-level-no-info.L08", {"--8bit", "--no-level-info"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const fs::path golden = fs::path(BRAKKEL_FIXTURES) / c.golden;
+        const fs::path out = folder("out") / c.golden;
+        std::vector<std::string> args{"build", work, "-o", out.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun built = run(args);
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_TRUE(readBytes(out) == readBytes(golden)) << "differs from " << golden;
+
+        const ToolRun verified = run({"verify", golden.string()});
+        EXPECT_EQ(verified.status, 0);
+        EXPECT_EQ(verified.out, golden.string() + ": ok\n");
+    }
+}
+
 TEST_F(BuildTest, FailingLevelsAreListedAndNothingIsWritten) {
     store->cell(2, 0, 0) = 0; // level 2: no donut
     store->cell(3, 4, 4) = 0; // level 3: no Nubo

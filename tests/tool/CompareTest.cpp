@@ -173,6 +173,43 @@ TEST_F(ToolTest, TextconvPrintsEachLevelAsText) {
 }
 
 // BASE, OURS and THEIRS of the small levelset, as git hands them to a merge driver.
+// A save after the windows moved: only header lines 3 to 9 differ.
+TEST_F(DiffTest, WindowPlacesAloneAreNamedAndNormalizedAway) {
+    header.canvasTop = 40;
+    header.editorTop = 460;
+    header.editorLeft = -3;
+    const fs::path moved = saveWork("after-moved.LED");
+    const ToolRun r = run({"diff", after.string(), moved.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "only the window places changed\n");
+
+    const ToolRun text = run({"textconv", moved.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(text.out.ends_with("\n\nwindows: canvas 0 x 0 at 0, 40; editor at -3, 460, 0 "
+                                   "high\n"))
+        << text.out;
+
+    // normalize: lines 3 to 9 as the default layout has them, every other line as it was.
+    const fs::path out = dir / "normal.LED";
+    const ToolRun normal = run({"normalize", moved.string(), "-o", out.string()});
+    EXPECT_EQ(normal.status, 0) << normal.err;
+    const std::vector<std::string> was = linesOf(readBytes(moved));
+    const std::vector<std::string> is = linesOf(readBytes(out));
+    ASSERT_EQ(is.size(), was.size());
+    const std::vector<std::string> windows = {"466", "385", "5", "0", "390", "0", "161"};
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        if (i >= 2 && i <= 8)
+            EXPECT_EQ(is[i], windows[i - 2] + "\r") << "line " << i + 1;
+        else
+            EXPECT_EQ(is[i], was[i]) << "line " << i + 1;
+    }
+    // Normalized, the moved file and the one before are the same bytes.
+    const ToolRun printed = run({"normalize", after.string()});
+    EXPECT_EQ(printed.out, readBytes(out));
+    EXPECT_EQ(run({"normalize", dir.string()}).status, 2) << "a folder";
+    EXPECT_EQ(run({"normalize", moved.string(), after.string()}).status, 2);
+}
+
 class MergeTest : public ToolTest {
 protected:
     void SetUp() override {
@@ -259,21 +296,95 @@ TEST_F(MergeTest, ConflictsKeepOursAndAreListedOnStandardErrorAndBesideTheResult
     EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), conflicts);
 }
 
-TEST_F(MergeTest, DifferentSizesOrUnreadableFilesAreNotMerged) {
-    const fs::path theirs = version("theirs.LED", [](LevelStore&) {});
+// The store with `levels` levels: its own as far as they go, then empty ones.
+LevelStore withLevels(const LevelStore& from, int levels) {
+    LevelStore to = LevelStore::withGrid(from.columnCount, from.rowCount, levels);
+    to.extraValues = from.extraValues;
+    to.levelNames = from.levelNames;
+    for (int level = 1; level <= std::min(levels, from.maxLevels()); ++level)
+        for (int c = 0; c < from.columnCount; ++c)
+            for (int r = 0; r < from.rowCount; ++r)
+                to.cell(level, c, r) = from.cell(level, c, r);
+    return to;
+}
+
+TEST_F(MergeTest, LevelsAddedOrDeletedAtTheEndAreMergedAndTold) {
+    const auto save = [&](const std::string& name, const LevelStore& levels, int currentLevel) {
+        WorkFileHeader h = header;
+        h.currentLevel = currentLevel;
+        h.maxLevels = levels.maxLevels();
+        const fs::path path = dir / name;
+        SaveWorkFile(path.string(), h, levels, levels.maxLevels(), "117");
+        return path;
+    };
+    // Theirs added level 4 with a donut and made it current; ours put a ladder in level 1.
+    LevelStore added = withLevels(*baseStore, 4);
+    added.cell(4, 2, 2) = kDonut;
+    added.levelName(4) = "Neu";
+    const fs::path theirs = save("theirs.LED", added, 4);
+    LevelStore edited = *baseStore;
+    edited.cell(1, 0, 0) = 4;
+    const fs::path ours = save("ours.LED", edited, 1);
+    const fs::path out = dir / "merged.LED";
+
+    ToolRun r = run({"merge", base.string(), ours.string(), theirs.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, out.string() + ": level 4 added at the end by theirs; 4 levels now\n");
+    LevelStore merged = added;
+    merged.cell(1, 0, 0) = 4;
+    EXPECT_EQ(readBytes(out), readBytes(save("expected.LED", merged, 1)))
+        << "ours' header with the new level count";
+    EXPECT_FALSE(fs::exists(dir / "merged.LED.conflicts"));
+
+    // Theirs deleted level 3; ours, on level 3, renamed level 1: level 3 is deleted, and ours'
+    // current level comes down to the last.
+    const fs::path fewer = save("fewer.LED", withLevels(*baseStore, 2), 2);
+    const fs::path nameOnly = version(
+        "name.LED", [](LevelStore& s) { s.levelName(1) = "Eins"; }, 3);
+    r = run({"merge", base.string(), nameOnly.string(), fewer.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, out.string() + ": level 3 deleted at the end by theirs; 2 levels now\n");
+    LevelStore shorter = withLevels(*baseStore, 2);
+    shorter.levelName(1) = "Eins";
+    EXPECT_EQ(readBytes(out), readBytes(save("expected.LED", shorter, 2)));
+}
+
+TEST_F(MergeTest, WhatCannotBeMergedIsListedBesideTheLevelset) {
+    // Ours deleted level 3, theirs changed it: nothing merged, ours left as it was.
     WorkFileHeader h = header;
     h.maxLevels = kLevels - 1;
     const fs::path fewer = dir / "fewer.LED";
     SaveWorkFile(fewer.string(), h, *store, kLevels - 1, "102");
     const std::string before = readBytes(fewer);
+    const fs::path theirs = version("theirs.LED", [](LevelStore& s) { s.cell(3, 1, 1) = kGoal; });
 
-    const ToolRun r = run({"merge", base.string(), fewer.string(), theirs.string()});
+    ToolRun r = run({"merge", base.string(), fewer.string(), theirs.string(), "--name",
+                     (dir / "levels.LED").string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("not merged: ours and theirs differ in size (8 x 6, 2 levels / 8 x 6, "
+    const std::string listed = "not merged: levels deleted at the end on one side were changed "
+                               "on the other (base 3, ours 2, theirs 3 levels)\n"
+                               "level 3: deleted by ours, changed by theirs\n";
+    EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), listed);
+    EXPECT_EQ(r.err.substr(0, listed.size()), listed);
+    EXPECT_NE(r.err.find("listed in " + (dir / "levels.LED.conflicts").string()), std::string::npos)
+        << r.err;
+    EXPECT_EQ(readBytes(fewer), before) << "nothing written";
+
+    // Another grid.
+    LevelStore wider = LevelStore::withGrid(kColumns + 1, kRows, kLevels);
+    h = header;
+    h.columnCount = kColumns + 1;
+    const fs::path wide = dir / "wide.LED";
+    SaveWorkFile(wide.string(), h, wider, kLevels, "102");
+    r = run({"merge", base.string(), wide.string(), theirs.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not merged: ours and theirs differ in size (9 x 6, 3 levels / 8 x 6, "
                          "3 levels)"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(readBytes(fewer), before) << "nothing written";
+    EXPECT_EQ(readBytes(dir / "wide.LED.conflicts"),
+              "not merged: ours and theirs differ in size (9 x 6, 3 levels / 8 x 6, 3 levels): "
+              "levels are merged by position\n");
 
     EXPECT_EQ(run({"merge", base.string(), (dir / "missing.LED").string(), theirs.string()}).status,
               2);

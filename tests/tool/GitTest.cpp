@@ -59,6 +59,15 @@ protected:
         ASSERT_EQ(commit.status, 0) << commit.output;
     }
 
+    // The same with the store's own level count in the header.
+    void commitAllLevels(const std::string& message, int currentLevel) {
+        WorkFileHeader h = header;
+        h.currentLevel = currentLevel;
+        h.maxLevels = store->maxLevels();
+        SaveWorkFile((repo / "levels.LED").string(), h, *store, store->maxLevels(), "102");
+        ASSERT_EQ(git("commit -q -a -m '" + message + "'").status, 0);
+    }
+
     std::string expectedFile(int currentLevel) {
         return readBytes(saveWork("expected.LED", currentLevel, "102"));
     }
@@ -84,6 +93,47 @@ TEST_F(GitTest, BranchesEditingDifferentLevelsMergeCleanly) {
     store->cell(1, 7, 2) = kDonut;
     store->levelName(1) = "Wald";
     EXPECT_EQ(readBytes(repo / "levels.LED"), expectedFile(3)) << "main's header, both edits";
+    EXPECT_FALSE(fs::exists(repo / "levels.LED.conflicts"));
+    EXPECT_EQ(git("status --porcelain").output, "");
+}
+
+// Designer A added a level at the end, designer B edited level 3 and pulls.
+TEST_F(GitTest, ALevelAddedOnOneBranchAndAnEditOnTheOtherMergeCleanly) {
+    const LevelStore base = *store;
+    const auto withFour = [](const LevelStore& three) {
+        LevelStore four = LevelStore::withGrid(three.columnCount, three.rowCount, 4);
+        four.extraValues = three.extraValues;
+        four.levelNames = three.levelNames;
+        for (int level = 1; level <= 3; ++level)
+            for (int c = 0; c < three.columnCount; ++c)
+                for (int r = 0; r < three.rowCount; ++r)
+                    four.cell(level, c, r) = three.cell(level, c, r);
+        four.levelName(4) = "Neu";
+        four.cell(4, 3, 3) = kGoal;
+        return four;
+    };
+    ASSERT_EQ(git("checkout -q -b wald").status, 0);
+    *store = withFour(base);
+    commitAllLevels("level 4 added", 4);
+
+    ASSERT_EQ(git("checkout -q main").status, 0);
+    *store = base;
+    store->cell(3, 2, 4) = 4;
+    store->levelName(3) = "Drei";
+    commitAllLevels("a ladder in level 3", 3);
+
+    const ShellRun merge = git("merge --no-edit wald");
+    EXPECT_EQ(merge.status, 0) << merge.output;
+    EXPECT_NE(merge.output.find("levels.LED: level 4 added at the end by theirs; 4 levels now"),
+              std::string::npos)
+        << merge.output;
+    *store = withFour(*store);
+    WorkFileHeader h = header;
+    h.currentLevel = 3;
+    h.maxLevels = 4;
+    SaveWorkFile((dir / "expected.LED").string(), h, *store, 4, "102");
+    EXPECT_EQ(readBytes(repo / "levels.LED"), readBytes(dir / "expected.LED"))
+        << "main's header with 4 levels, main's edit, wald's level";
     EXPECT_FALSE(fs::exists(repo / "levels.LED.conflicts"));
     EXPECT_EQ(git("status --porcelain").output, "");
 }
@@ -125,6 +175,38 @@ TEST_F(GitTest, DiffThroughTextconvShowsTheChangedRow) {
         << diff.output;
     // Only level 2 changed: level 1's rows are no part of the diff.
     EXPECT_EQ(diff.output.find("level 1 "), std::string::npos) << diff.output;
+}
+
+// Moving a window and saving: without the clean filter the diff shows where the windows went;
+// with it, the file is not even modified.
+TEST_F(GitTest, WindowPlacesShowInTheDiffOrAreKeptOutByTheCleanFilter) {
+    header.canvasTop = 40;
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    ShellRun diff = git("diff --no-color levels.LED");
+    EXPECT_NE(diff.output.find("\n-windows: canvas 0 x 0 at 0, 0; editor at 0, 0, 0 high\n"
+                               "+windows: canvas 0 x 0 at 0, 40; editor at 0, 0, 0 high\n"),
+              std::string::npos)
+        << diff.output;
+
+    // The README's clean filter: the committed file gets the fixed window lines.
+    const std::string tool = LEVELSET_TOOL;
+    git("config filter.brakkel-windows.clean '" + tool + " normalize'");
+    writeBytes(repo / ".gitattributes",
+               "*.LED diff=brakkel merge=brakkel filter=brakkel-windows\n");
+    ASSERT_EQ(git("add -A").status, 0);
+    ASSERT_EQ(git("commit -q -m 'windows kept out'").status, 0);
+    header.canvasTop = 70;
+    header.editorLeft = 12;
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    // git may still list the file by its size until it is added; there is nothing in it to
+    // see or to commit.
+    diff = git("diff --exit-code --no-color levels.LED");
+    EXPECT_EQ(diff.status, 0) << diff.output;
+    ASSERT_EQ(git("add -A").status, 0);
+    EXPECT_EQ(git("status --porcelain").output, "");
+    const std::string committed = git("show HEAD:levels.LED").output;
+    EXPECT_TRUE(committed.starts_with("\r\n\r\n466\r\n385\r\n5\r\n0\r\n390\r\n0\r\n161\r\n20\r\n"))
+        << committed.substr(0, 40);
 }
 
 } // namespace

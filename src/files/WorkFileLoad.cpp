@@ -1,0 +1,110 @@
+#include "files/WorkFileLoad.h"
+
+#include "store/Ansi.h"
+#include "store/Errors.h"
+
+namespace brakkel {
+
+std::string LoadedWorkFile::at(int64_t line) const {
+    return displayName + ":" + std::to_string(line) + ": ";
+}
+
+namespace {
+std::string withOverride(std::string message, const char* overrideOption) {
+    if (overrideOption)
+        message += std::string(" (") + overrideOption + " overrides it)";
+    return message;
+}
+
+// The command line's option that gives the value of a grid line.
+const char* overrideOptionOf(int64_t line) {
+    switch (line) {
+    case 12:
+        return "--columns";
+    case 13:
+        return "--rows";
+    case 16:
+        return "--levels";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+int LoadedWorkFile::headerValue(const WorkFileHeaderLine& line, const char* what, int lo, int hi,
+                                const char* overrideOption) const {
+    try {
+        return CheckedHeaderValue(line, what, lo, hi);
+    } catch (const WorkFileHeaderError& error) {
+        throw FileLoadError(withOverride(at(error.line()) + error.what(), overrideOption));
+    }
+}
+
+std::string LoadedWorkFile::versionText() const {
+    const std::string text = ansiToUtf8(header.version.text);
+    if (!parseInt(text))
+        throw FileLoadError(at(header.version.line) + ConvertError(text).what());
+    return text;
+}
+
+namespace {
+TextFile readFile(const std::string& path, const std::string& displayName) {
+    try {
+        return TextFile::read(path);
+    } catch (const InOutError& error) {
+        throw FileLoadError(displayName + ": " + error.what());
+    }
+}
+} // namespace
+
+WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
+                                 const WorkFileGridOverrides& overrides)
+    : file_(readFile(path, displayName)), lines_(file_) {
+    loaded.displayName = displayName;
+    LineReader head(file_);
+    loaded.headerLines.reserve(kWorkFileHeaderLines);
+    for (int i = 0; i < kWorkFileHeaderLines; ++i)
+        loaded.headerLines.emplace_back(head.next());
+    // One pass over the file: the header lines, the levelset, then on to the last line.
+    ReadWorkFileHeaderLines(lines_, loaded.header);
+
+    ChosenWorkFileGrid chosen;
+    try {
+        chosen = ChooseWorkFileGrid(loaded.header, WorkFileGridPolicy::nameFailingLine(overrides));
+    } catch (const WorkFileHeaderError& error) {
+        throw FileLoadError(
+            withOverride(loaded.at(error.line()) + error.what(), overrideOptionOf(error.line())));
+    }
+    columns = chosen.grid.columns;
+    rows = chosen.grid.rows;
+    loaded.levelsRead = chosen.grid.maxLevels;
+    loaded.levelsChosen = chosen.levelsChosen;
+}
+
+void WorkFileReading::readLastLine(std::string_view lineAfterLevels) {
+    ReadWorkFileLastLine(lines_, lineAfterLevels, loaded.header);
+}
+
+LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
+                            const WorkFileGridOverrides& overrides) {
+    WorkFileReading reading(path, displayName, overrides);
+    // A store of the loader's own, filled straight from the file: nobody sees it unless the
+    // whole file parses.
+    auto store = std::make_unique<LevelStore>();
+    const std::string_view versionLine = reading.readLevels([&](LineReader& lines) {
+        return ParseWorkFileInto(lines, reading.columns, reading.rows, reading.loaded.levelsRead,
+                                 *store);
+    });
+    reading.readLastLine(versionLine);
+    store->copyBuffer = CellArray(reading.columns, reading.rows);
+    store->undoBuffer = CellArray(reading.columns, reading.rows);
+    store->activeItem = 1;
+    // The editor's unit control is hidden and fixed at 10, so it always paints and draws
+    // foreground items in units of 100.
+    store->foregroundUnit = kDefaultForegroundUnit;
+    LoadedWorkFile loaded = std::move(reading.loaded);
+    loaded.store = std::move(store);
+    return loaded;
+}
+
+} // namespace brakkel
