@@ -36,7 +36,7 @@ for r, c0, c1 in [(80, 5, 30), (70, 35, 60), (60, 62, 90), (45, 10, 40), (30, 50
         cells[r][c] = 1                    # weak platforms
 for c, r0, r1 in [(31, 80, 98), (61, 60, 98), (47, 30, 69), (8, 45, 79)]:
     for r in range(r0, r1 + 1):
-        cells[r][c] = 3                    # ladders
+        cells[r][c] = 4                    # ladders
 cells[98][3] = 1000                        # Nubo
 cells[79][10] = 300; cells[69][40] = 300   # donuts
 cells[17][30] = 400                        # a goal
