@@ -1,9 +1,6 @@
 #include "overview/ThumbnailModel.h"
 
-#include "canvas/CheckMarks.h"
 #include "store/Ansi.h"
-
-#include <QPainter>
 
 #include <QStringList>
 #include <algorithm>
@@ -33,17 +30,8 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return QStringLiteral("%1 %2").arg(level).arg(
             QString::fromStdString(ansiToUtf8(store_.levelName(level))));
-    case Qt::DecorationRole: {
-        QImage image = cache_.thumbnail(level);
-        const LevelCheckPlaces& places = cache_.checkPlaces(level);
-        if (places.markedCells() > 0) {
-            QPainter painter(&image);
-            for (const FailedRule& failed : places.failed)
-                for (const CellPlace& cell : failed.cells)
-                    drawSmallCheckMark(painter, QPoint(0, 0), cache_.cellSize(), cell);
-        }
-        return image;
-    }
+    case Qt::DecorationRole:
+        return cache_.thumbnail(level);
     case Qt::ToolTipRole: {
         const LevelCheckPlaces& places = cache_.checkPlaces(level);
         QStringList lines;
@@ -70,6 +58,15 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+std::vector<CellPlace> ThumbnailModel::markedCells(int level) const {
+    std::vector<CellPlace> cells;
+    if (level < 1 || level > cache_.levelCount())
+        return cells;
+    for (const FailedRule& failed : cache_.checkPlaces(level).failed)
+        cells.insert(cells.end(), failed.cells.begin(), failed.cells.end());
+    return cells;
 }
 
 void ThumbnailModel::setLiveCheck(bool on) {

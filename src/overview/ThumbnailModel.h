@@ -33,6 +33,9 @@ public:
     int finalLevelCount() const { return final_; }
 
     bool passes(int level) const;
+    // The cells behind the level's failed rules, which its thumbnail frames.
+    std::vector<CellPlace> markedCells(int level) const;
+    int cellSize() const { return cache_.cellSize(); }
     // "Check while drawing": the current level's tooltip ends with the check's summary.
     void setLiveCheck(bool on);
     bool liveCheck() const { return live_; }

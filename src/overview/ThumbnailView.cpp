@@ -2,6 +2,8 @@
 
 #include "overview/ThumbnailModel.h"
 
+#include "canvas/CheckMarks.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,6 +44,14 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QPoint origin(cell.left() + kMargin + kFrame, cell.top() + kMargin + kFrame);
     const QRect pictureRect(origin, image.size());
     painter->drawImage(origin, image);
+    // The cells behind the failed rules, framed as on the canvas.
+    if (const auto* levels = qobject_cast<const ThumbnailModel*>(index.model())) {
+        painter->save();
+        painter->setClipRect(pictureRect.adjusted(-1, -1, 1, 1));
+        for (const CellPlace& cell : levels->markedCells(index.row() + 1))
+            drawSmallCheckMark(*painter, origin, levels->cellSize(), cell);
+        painter->restore();
+    }
     if (index.data(ThumbnailModel::CurrentRole).toBool()) {
         QPen pen(kCurrentFrame, kFrame);
         pen.setJoinStyle(Qt::MiterJoin);

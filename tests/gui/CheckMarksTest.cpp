@@ -217,15 +217,33 @@ TEST_F(CheckMarksTest, TheOverviewNamesTheFailedRulesAndFramesTheirCells) {
                           "- You need exactly one Nubo!");
 
     // Level 2's thumbnail (5 pixels a cell) rings each goal; level 3, empty, has no ring.
-    const QImage thumbnail = index(2).data(Qt::DecorationRole).value<QImage>();
-    const int size = overview->model().cache().cellSize();
+    const int size = overview->model().cellSize();
     ASSERT_EQ(size, 5);
+    // Every level in the final levelset, so that none is drawn faded.
+    f2().CheckBox21->setChecked(false);
+    QTest::qWait(5);
+    ThumbnailView* view = overview->view();
+    view->doItemsLayout();
+    const auto shown = [&](int level) {
+        view->scrollTo(index(level));
+        const QImage image =
+            view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = view->visualRect(index(level)).topLeft() +
+                              QPoint(ThumbnailDelegate::kMargin + ThumbnailDelegate::kFrame,
+                                     ThumbnailDelegate::kMargin + ThumbnailDelegate::kFrame);
+        return std::pair{image, origin};
+    };
+    const auto [picture2, origin2] = shown(2);
     for (int column = 0; column < 11; ++column)
-        EXPECT_EQ(thumbnail.pixelColor(column * size - 1 + (column == 0), 3 * size - 1), kCheckMark)
+        EXPECT_EQ(picture2.pixelColor(origin2 + QPoint(column * size - 1, 3 * size - 1)),
+                  kCheckMark)
             << column;
-    EXPECT_NE(thumbnail.pixelColor(12 * size, 3 * size - 1), kCheckMark);
-    const QImage empty = index(3).data(Qt::DecorationRole).value<QImage>();
-    EXPECT_EQ(empty.pixelColor(3 * size - 1, 3 * size - 1), QColor(Qt::black));
+    EXPECT_NE(picture2.pixelColor(origin2 + QPoint(12 * size, 3 * size - 1)), kCheckMark);
+    // The picture itself stays the canvas's drawing: the rings lie over it in the view.
+    const QImage thumbnail = index(2).data(Qt::DecorationRole).value<QImage>();
+    EXPECT_NE(thumbnail.pixelColor(3 * size - 1, 3 * size - 1), kCheckMark);
+    const auto [picture3, origin3] = shown(3);
+    EXPECT_NE(picture3.pixelColor(origin3 + QPoint(3 * size - 1, 3 * size - 1)), kCheckMark);
 
     // While the check follows the drawing, the current level's tooltip ends with its summary.
     setLive(true);
@@ -234,11 +252,11 @@ TEST_F(CheckMarksTest, TheOverviewNamesTheFailedRulesAndFramesTheirCells) {
     EXPECT_EQ(tooltip(2).count("While drawing"), 0);
 
     // One thumbnail wide, the divider's text wraps instead of being cut off.
+    f2().CheckBox21->setChecked(true);
     goToLevel(1);
     overview->resize(232 - (overview->frameGeometry().width() - overview->width()),
                      overview->height());
     QTest::qWait(5);
-    ThumbnailView* view = overview->view();
     view->doItemsLayout();
     const QRect divider = view->dividerRect();
     ASSERT_FALSE(divider.isNull());
