@@ -42,6 +42,8 @@ windowLargest="$folder/window.LED" # 500 levels of 30 x 24, the most the editor 
 "$make" editor "$windowLargest"
 "$make" ours "$folder/ours.LED" # the largest levelset edited on two branches
 "$make" theirs "$folder/theirs.LED"
+"$make" shorter "$folder/shorter.LED" # without the last level: theirs (the largest) added it
+"$make" shorter-ours "$folder/shorter-ours.LED"
 "$tool" build "$largest" -o "$folder/largest.LEV" > /dev/null
 "$tool" build "$largest" -o "$folder/one.LEV" --levels 1 > /dev/null
 cat "$largest" "$folder/largest.LEV" "$windowLargest" > /dev/null # into the page cache
@@ -100,6 +102,20 @@ hyperfineOptions=()
 pair "merge largest, two levels edited / check --all" "<=2x" \
     "$tool merge $largest $folder/ours.LED $folder/theirs.LED -o $folder/merged.LED" \
     "$tool check --all $largest"
+pair "merge largest, a level added on one side / check --all" "<=2x" \
+    "$tool merge $folder/shorter.LED $folder/shorter-ours.LED $largest -o $folder/merged.LED" \
+    "$tool check --all $largest"
+# review draws, with the GUI toolkit's offscreen platform.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+pair "review, two levels changed / check --all" "<=2x" \
+    "$tool review $folder/ours.LED $folder/theirs.LED -o $folder/review" \
+    "$tool check --all $largest"
+if "$tool" check --help | grep -q -- --format; then
+    hyperfineOptions=(--ignore-failure)
+    pair "check --format json largest / check --all" "<=2x" \
+        "$tool check --format json --all $largest" "$tool check --all $largest"
+    hyperfineOptions=()
+fi
 
 # The editor: start to first frame, headless; it quits right after that frame.
 export BRAKKEL_QUIT_AFTER_FIRST_FRAME=1

@@ -9,6 +9,9 @@
 //                              a block of cells in level 10), and
 //   make_largest theirs FILE   as another did (values and cells in level 400): the three
 //                              are what a merge of two branches meets
+//   make_largest shorter FILE  the tool levelset without its last level, and
+//   make_largest shorter-ours FILE  that one as the designer of ours edited it: with the
+//                              tool levelset as theirs, a merge where theirs added a level
 
 #include "../LargestLevelset.h"
 #include "files/WorkFile.h"
@@ -52,8 +55,10 @@ void editLevel(LevelStore& store, int level, int32_t item) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
-    if (mode != "tool" && mode != "editor" && mode != "ours" && mode != "theirs") {
-        std::fprintf(stderr, "usage: %s tool|editor|ours|theirs FILE\n", argv[0]);
+    if (mode != "tool" && mode != "editor" && mode != "ours" && mode != "theirs" &&
+        mode != "shorter" && mode != "shorter-ours") {
+        std::fprintf(stderr, "usage: %s tool|editor|ours|theirs|shorter|shorter-ours FILE\n",
+                     argv[0]);
         return 2;
     }
     const bool forTool = mode != "editor";
@@ -78,7 +83,8 @@ int main(int argc, char** argv) {
         }
         for (int level = 1; level <= 500; ++level)
             makeValid(*store, level);
-        if (mode == "ours") {
+        const int levels = mode.starts_with("shorter") ? 499 : 500;
+        if (mode == "ours" || mode == "shorter-ours") {
             store->levelName(10) = "Level 10, new";
             editLevel(*store, 10, 2);
         } else if (mode == "theirs") {
@@ -88,8 +94,9 @@ int main(int argc, char** argv) {
         WorkFileHeader header = bench::largestHeader();
         header.columnCount = columns;
         header.rowCount = rows;
-        header.currentLevel = 500;
-        SaveWorkFile(argv[2], header, *store, 500, "102");
+        header.currentLevel = levels;
+        header.maxLevels = levels;
+        SaveWorkFile(argv[2], header, *store, levels, "102");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[2], e.what());

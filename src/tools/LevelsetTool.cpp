@@ -23,7 +23,8 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = [] {
         std::vector<Command> all;
         for (std::vector<Command> (*group)() :
-             {checkCommands, finalCommands, renderCommands, compareCommands, normalizeCommands}) {
+             {checkCommands, finalCommands, renderCommands, compareCommands, normalizeCommands,
+              reviewCommands}) {
             std::vector<Command> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

@@ -115,5 +115,6 @@ std::vector<Command> finalCommands();     // build, verify
 std::vector<Command> renderCommands();    // render
 std::vector<Command> compareCommands();   // diff, textconv, merge
 std::vector<Command> normalizeCommands(); // normalize
+std::vector<Command> reviewCommands();    // review
 
 } // namespace brakkel::tool

@@ -210,6 +210,36 @@ TEST_F(DiffTest, WindowPlacesAloneAreNamedAndNormalizedAway) {
     EXPECT_EQ(run({"normalize", moved.string(), after.string()}).status, 2);
 }
 
+TEST_F(DiffTest, ReviewWritesAPicturePerChangedLevelAndAPage) {
+    // Level 1 too: a goal taken away, so that its check fails.
+    store->cell(1, 1, 0) = 0;
+    after = saveWork("after.LED");
+    const fs::path out = dir / "review";
+    const ToolRun r = run({"review", before.string(), after.string(), "-o", out.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, (out / "index.md").string() + ": 2 changed levels, 0 added, 2 pictures\n");
+    EXPECT_EQ(readBytes(out / "index.md"),
+              "# Levelset review\n\n" + before.string() + " → " + after.string() +
+                  "\n\n```text\n"
+                  "level 1: 1 cell\n"
+                  "level 2: 1 name, 1 value, 2 cells\n"
+                  "2 levels changed: 1 name, 1 value, 3 cells\n"
+                  "```\n\n"
+                  "## Level 1 \"\"\n\nCheck: You need at least one goal!\n\n"
+                  "![Level 1 before and after](level-1.png)\n\n"
+                  "## Level 2 \"Leiter\"\n\nCheck: ok\n\n"
+                  "![Level 2 before and after](level-2.png)\n");
+    for (const char* name : {"level-1.png", "level-2.png"}) {
+        const QImage picture((out / name).string().c_str());
+        ASSERT_FALSE(picture.isNull()) << name;
+        // Before and after side by side, each a whole level at 20 x 16 pixels a cell.
+        EXPECT_GT(picture.width(), 2 * kColumns * kCellWidth) << name;
+        EXPECT_GT(picture.height(), kRows * kCellHeight) << name;
+    }
+    EXPECT_FALSE(fs::exists(out / "level-3.png"));
+    EXPECT_EQ(run({"review", before.string(), "-o", out.string()}).status, 2);
+}
+
 class MergeTest : public ToolTest {
 protected:
     void SetUp() override {

@@ -209,5 +209,34 @@ TEST_F(GitTest, WindowPlacesShowInTheDiffOrAreKeptOutByTheCleanFilter) {
         << committed.substr(0, 40);
 }
 
+// The CI script of docs/ci, as the workflow runs it on a pull request of two commits: two
+// levels changed, one of them broken.
+TEST_F(GitTest, TheCiScriptChecksAndReviewsWhatAPullRequestChanged) {
+    const std::string baseCommit = git("rev-parse HEAD").output.substr(0, 40);
+    store->cell(2, 6, 3) = kDonut + 4;
+    store->cell(2, 1, 0) = 0; // level 2's goal: its check fails
+    store->cell(3, 7, 2) = kDonut;
+    commitLevels("level 2 and 3 changed");
+    const std::string headCommit = git("rev-parse HEAD").output.substr(0, 40);
+
+    const std::string script = std::string(BRAKKEL_SOURCE_DIR) + "/docs/ci/review-levelsets.sh";
+    const ShellRun ci = git("version >/dev/null && LEVELSET_TOOL='" + std::string(LEVELSET_TOOL) +
+                            "' QT_QPA_PLATFORM=offscreen '" + script + "' " + baseCommit + " " +
+                            headCommit + " '" + (dir / "review").string() + "'");
+    EXPECT_EQ(ci.status, 1) << "a level fails\n" << ci.output;
+    EXPECT_NE(ci.output.find("== levels.LED"), std::string::npos) << ci.output;
+    EXPECT_NE(ci.output.find("levels.LED: 1 of levels 1..2 fail: 2"), std::string::npos)
+        << ci.output;
+    const std::string index = readBytes(dir / "review" / "index.md");
+    EXPECT_NE(index.find("- [levels.LED](levels.LED/index.md)\n"), std::string::npos) << index;
+    const std::string review = readBytes(dir / "review" / "levels.LED" / "index.md");
+    EXPECT_NE(review.find(baseCommit + ":levels.LED → " + headCommit + ":levels.LED"),
+              std::string::npos)
+        << review;
+    EXPECT_NE(review.find("![Level 2 before and after](level-2.png)"), std::string::npos);
+    EXPECT_NE(review.find("![Level 3 before and after](level-3.png)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "review" / "levels.LED" / "level-3.png"));
+}
+
 } // namespace
 } // namespace tooltest
