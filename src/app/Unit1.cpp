@@ -5,6 +5,7 @@
 #include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
+#include "editor/CheckWatch.h"
 #include "editor/ConflictWatch.h"
 
 #include <QAction>
@@ -274,6 +275,10 @@ void TForm1::DrawFrame() {
     if (!whole && tools.overlay() != lastOverlay_)
         area = area.united(toolOverlayBounds(store, lastOverlay_))
                    .united(toolOverlayBounds(store, tools.overlay()));
+    // Where the level check's marks went or came: drawn again too.
+    const QRect checkMarksArea = Form2->checkWatch ? Form2->checkWatch->takeChangedArea() : QRect();
+    if (!whole)
+        area = area.united(checkMarksArea);
 
     if (!area.isEmpty()) {
         lastFrameValid_ = false; // until it is presented: a failure leaves the buffer half drawn
@@ -282,6 +287,8 @@ void TForm1::DrawFrame() {
         renderLevelArea(surface, store, options, art, area);
         if (Form2->conflictWatch)
             Form2->conflictWatch->paintCells(surface, store, options.level);
+        if (Form2->checkWatch)
+            Form2->checkWatch->paint(surface, options.level, area);
         // The tools' preview lies over everything: it shows what the level will be.
         drawToolOverlay(surface, store, options, art, tools.overlay());
         lastOverlay_ = tools.overlay();

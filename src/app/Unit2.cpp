@@ -6,6 +6,7 @@
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
 #include "editor/Caption.h"
+#include "editor/CheckWatch.h"
 #include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
@@ -120,6 +121,8 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
 
     FormCreate();
+    checkWatch = new CheckWatch(*this);
+    checkWatch->setLive(checkwhiledrawing1->isChecked());
     MarkLevelsetUnchanged();
     recovery = std::make_unique<RecoveryWriter>(*this);
 }
@@ -206,6 +209,9 @@ void TForm2::createMenus() {
     undohistory1 = menuItem(Otions1, "undohistory1", "Undo history");
     undohistory1->setCheckable(true);
     undohistory1->setChecked(undoHistorySetting());
+    checkwhiledrawing1 = menuItem(Otions1, "checkwhiledrawing1", "Check while drawing");
+    checkwhiledrawing1->setCheckable(true);
+    checkwhiledrawing1->setChecked(checkWhileDrawingSetting());
     Otions1->addSeparator()->setObjectName("NZoom");
     ZoomIn1 = menuItem(Otions1, "ZoomIn1", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Plus));
     ZoomIn1->setShortcuts(
@@ -508,6 +514,7 @@ void TForm2::connectHandlers() {
     on(ZoomOut1, &TForm2::ZoomOut1Click);
     on(ActualSize1, &TForm2::ActualSize1Click);
     on(undohistory1, &TForm2::undohistory1Click);
+    on(checkwhiledrawing1, &TForm2::checkwhiledrawing1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
     on(Redo1, &TForm2::Redo1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);

@@ -32,6 +32,7 @@ namespace brakkel {
 class BorderWatch;
 class LevelOverview;
 class ConflictWatch;
+class CheckWatch;
 } // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
@@ -392,6 +393,11 @@ public:
     // The checksum component of the window; its last sum (CalcCheck) stays between calls.
     brakkel::TQXRTNoAccess QXRTNoAccess1;
     void Button7Click();
+    // Where the check points: the marks on the canvas, after a click or while drawing.
+    brakkel::CheckWatch* checkWatch = nullptr;
+    // "Check while drawing" in the Options menu: the check's marks follow each change.
+    QAction* checkwhiledrawing1;
+    void checkwhiledrawing1Click();
     void WriteFinalLevelset(int unitWidth, bool withLevelInfo);
     void finalesLevelsetmitLevelInfospeichern16Bit1Click();
     void finalesLevelsetspeichern8Bit1Click();

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
+#include "editor/CheckWatch.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
 
@@ -28,6 +29,7 @@ void TForm2::Button7Click() {
     const std::string report =
         levelCheckReport(Form1.store, CurrentLevel(), Edit26->text().toStdString());
     Memo2->setPlainText(QString::fromStdString(report));
+    checkWatch->levelChecked(CurrentLevel());
 }
 
 void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {

@@ -205,9 +205,14 @@ QImage ThumbnailCache::thumbnail(int level) {
 }
 
 const LevelCheckResult& ThumbnailCache::check(int level) {
+    return checkPlaces(level).result;
+}
+
+const LevelCheckPlaces& ThumbnailCache::checkPlaces(int level) {
     Entry& e = entry(level);
     if (e.checkStale) {
-        e.check = level <= store_.maxLevels() ? CheckLevel(store_, level) : LevelCheckResult{};
+        e.check =
+            level <= store_.maxLevels() ? checkLevelPlaces(store_, level) : LevelCheckPlaces{};
         e.checkStale = false;
     }
     return e.check;
