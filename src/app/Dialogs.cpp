@@ -101,6 +101,13 @@ bool QtDialogs::confirm(const QString& text, const QString& caption) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::confirmDefaultNo(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtDialogs::showError(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("LevelEditor"),
                     standardErrorText(message), QMessageBox::Ok, QApplication::activeWindow());

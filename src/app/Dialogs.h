@@ -37,6 +37,11 @@ public:
     }
     // A confirmation with Yes and No; true for Yes.
     virtual bool confirm(const QString& text, const QString& caption) = 0;
+    // The same with No as the default button, for a question whose Yes goes ahead with
+    // something the designer may not have meant.
+    virtual bool confirmDefaultNo(const QString& text, const QString& caption) {
+        return confirm(text, caption);
+    }
     // The application's standard error box for a failure that ended a command.
     virtual void showError(const QString& message) = 0;
 };
@@ -60,6 +65,7 @@ public:
     void message(const QString& text, const QString& caption, MessageIcon icon) override;
     void notice(const QString& text, const QString& caption, MessageIcon icon) override;
     bool confirm(const QString& text, const QString& caption) override;
+    bool confirmDefaultNo(const QString& text, const QString& caption) override;
     void showError(const QString& message) override;
 };
 

@@ -198,6 +198,8 @@ void TForm2::createMenus() {
     Datei1->addSeparator()->setObjectName("N1");
     einzelnenLevelladen1 = menuItem(Datei1, "einzelnenLevelladen1", "Load single level");
     einzelnenLevelspeichern1 = menuItem(Datei1, "einzelnenLevelspeichern1", "Save single level");
+    Datei1->addSeparator()->setObjectName("NEarlierWork");
+    EarlierWork1 = menuItem(Datei1, "EarlierWork1", "Earlier work\u2026");
     Datei1->addSeparator()->setObjectName("N2");
     Beenden1 = menuItem(Datei1, "Beenden1", "Quit", QKeySequence("Ctrl+Q"));
 
@@ -255,6 +257,7 @@ void TForm2::createMenus() {
     Info1->setObjectName("Info1");
     about1 = menuItem(Info1, "about1", "About");
     howtouse1 = menuItem(Info1, "howtouse1", "Manual");
+    UserGuide1 = menuItem(Info1, "UserGuide1", "User guide");
 
     // The shortcuts work from the canvas window too.
     for (QAction* action :
@@ -528,6 +531,8 @@ void TForm2::connectHandlers() {
        &TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click);
     on(about1, &TForm2::about1Click);
     on(howtouse1, &TForm2::howtouse1Click);
+    on(UserGuide1, &TForm2::UserGuide1Click);
+    on(EarlierWork1, &TForm2::EarlierWork1Click);
 
     auto onClick = [this](auto* control, auto signal, void (TForm2::*handler)()) {
         connect(control, signal, this, [this, handler] { command([&] { (this->*handler)(); }); });

@@ -31,6 +31,7 @@ class RecoveryWriter;
 namespace brakkel {
 class BorderWatch;
 class LevelOverview;
+class EarlierWork;
 class ConflictWatch;
 class CheckWatch;
 } // namespace brakkel
@@ -70,6 +71,7 @@ public:
     QAction* saveAsStandIn; // Ctrl+S while "Save levelset" is disabled: "Save Levelset as ..."
     QAction* einzelnenLevelladen1;
     QAction* einzelnenLevelspeichern1;
+    QAction* EarlierWork1; // "Earlier work…", in a group of its own after the single level items
     QAction* Beenden1;
     QMenu* Otions1;
     QAction* showstatus1;
@@ -101,6 +103,7 @@ public:
     QMenu* Info1;
     QAction* about1;
     QAction* howtouse1;
+    QAction* UserGuide1; // "User guide": the installed README in the desktop's viewer
     std::array<QMenu*, 5> topMenus() const;
 
     // --- Item palette ---
@@ -273,10 +276,17 @@ public:
     // --- Keys, help and about ---
     void howtouse1Click();
     void about1Click();
+    void UserGuide1Click();
+    // Where the user guide is: the README installed beside the program (share/doc), or the
+    // one of the source tree a build folder was made from; empty when there is none.
+    static QString UserGuidePath();
     void showstatus1Click();
 
     // --- Level overview (created when first opened) ---
     brakkel::LevelOverview* levelOverview = nullptr;
+    // --- Earlier work (created when first opened) ---
+    brakkel::EarlierWork* earlierWork = nullptr;
+    void EarlierWork1Click();
     void LevelOverview1Click();
     void ZoomIn1Click();
     void ZoomOut1Click();
@@ -350,7 +360,9 @@ public:
     void einzelnenLevelspeichern1Click();
     void SaveWorkFile(const QString& path);
     void SaveWorkFileAt(const std::string& path); // the path's bytes
-    void LoadWorkFile(const std::string& path);   // the path's bytes
+    // The path's bytes. A changed levelset it replaces is kept first (see KeepReplacedWork),
+    // recording replacedLevel as its current level; returns the kept file's path, or empty.
+    std::string LoadWorkFile(const std::string& path, int replacedLevel);
     // "Load levelset" after its dialog: the levelset at path (the path's bytes), shown from
     // level 1. A given workFileName (its bytes) becomes the one "Save levelset" writes to, and
     // that item is enabled; without one both stay as they were.
@@ -361,8 +373,14 @@ public:
     void MarkLevelsetUnchanged();
     uint64_t unchangedAt = 0; // the change report's counter when it last was unchanged
     // Before a load replaces a changed levelset: keeps it in the work folder as
-    // REPLACED-<date>-<time>.LED. Throws when it cannot be kept, so that the load stops.
-    void KeepReplacedWork();
+    // REPLACED-<date>-<time>.LED, named by the time the work was last changed and recording
+    // the level the designer was on. Returns its path (empty when nothing needed keeping).
+    // Throws when it cannot be kept, so that the load stops.
+    std::string KeepReplacedWork(int currentLevel);
+    // The non-blocking notice after the final levelset's closing box: the levels written.
+    static QString finalRangeNotice(int levelCount, const QString& path);
+    // The non-blocking notice after a load that kept the replaced work under fileName.
+    static QString replacedWorkNotice(const QString& fileName);
     // The header of a work file written now, and the whole work to write later.
     brakkel::WorkFileHeader CurrentWorkFileHeader() const;
     brakkel::WorkSnapshot TakeWorkSnapshot() const;

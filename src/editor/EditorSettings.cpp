@@ -14,6 +14,7 @@ QSettings editorSettings() {
 const QString kUndoHistoryKey = QStringLiteral("Options/UndoHistory");
 const QString kCheckWhileDrawingKey = QStringLiteral("Options/CheckWhileDrawing");
 const QString kOverviewGeometryKey = QStringLiteral("Overview/Geometry");
+const QString kEarlierWorkGeometryKey = QStringLiteral("EarlierWork/Geometry");
 
 } // namespace
 
@@ -39,6 +40,14 @@ QByteArray overviewGeometrySetting() {
 
 void setOverviewGeometrySetting(const QByteArray& geometry) {
     editorSettings().setValue(kOverviewGeometryKey, geometry);
+}
+
+QByteArray earlierWorkGeometrySetting() {
+    return editorSettings().value(kEarlierWorkGeometryKey).toByteArray();
+}
+
+void setEarlierWorkGeometrySetting(const QByteArray& geometry) {
+    editorSettings().setValue(kEarlierWorkGeometryKey, geometry);
 }
 
 } // namespace brakkel

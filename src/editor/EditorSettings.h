@@ -17,4 +17,8 @@ void setCheckWhileDrawingSetting(bool on);
 QByteArray overviewGeometrySetting();
 void setOverviewGeometrySetting(const QByteArray& geometry);
 
+// The same for the "Earlier work" window.
+QByteArray earlierWorkGeometrySetting();
+void setEarlierWorkGeometrySetting(const QByteArray& geometry);
+
 } // namespace brakkel

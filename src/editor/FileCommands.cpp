@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QThread>
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace brakkel;
@@ -88,8 +89,13 @@ void TForm2::SaveWorkFileAt(const std::string& path) {
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
-    return {CurrentWorkFileHeader(), Form1.store, MaxLevels(), toAnsi(Edit28->text()),
-            Form1.store.workFileName};
+    return {CurrentWorkFileHeader(),
+            Form1.store,
+            MaxLevels(),
+            toAnsi(Edit28->text()),
+            Form1.store.workFileName,
+            KeptReason::Running,
+            recovery ? recovery->workChangedAt() : std::nullopt};
 }
 
 TextFile TForm2::ReadWholeFile(const std::string& path) const {
@@ -99,13 +105,13 @@ TextFile TForm2::ReadWholeFile(const std::string& path) const {
     return TextFile::read(path);
 }
 
-void TForm2::LoadWorkFile(const std::string& path) {
+std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
     // Read once and parsed whole before anything changes: a file that fails leaves the
     // editor as it was. The header's grid and level count are believed when they are ones
     // the editor can have; otherwise the file is read in the editor's own.
     const WorkFileGrid editorGrid{UpDown3->position(), UpDown4->position(), MaxLevels()};
     WorkFileContent content = ParseWorkFileAsRecorded(ReadWholeFile(path), editorGrid).content;
-    KeepReplacedWork();
+    std::string kept = KeepReplacedWork(replacedLevel);
 
     const FramePause pause(*Form1.DXTimer1);
     // The hidden controls take the file's grid through their own handlers, as the designer's
@@ -147,6 +153,7 @@ void TForm2::LoadWorkFile(const std::string& path) {
         ApplyWorkFile(loaded, std::move(content));
     });
     SelectWeakPlatform();
+    return kept;
 }
 
 bool TForm2::LevelsetChanged() const {
@@ -157,19 +164,32 @@ void TForm2::MarkLevelsetUnchanged() {
     unchangedAt = Form1.changes.counter();
 }
 
-void TForm2::KeepReplacedWork() {
+std::string TForm2::KeepReplacedWork(int currentLevel) {
     if (!LevelsetChanged())
-        return;
+        return {};
     const std::string workFolder = WorkFolderPath();
     // Without a work folder there is no place for it, as there is no last-work file. One that
     // went away while the editor ran is made again; when it cannot be, the load stops here
     // with the reason, before anything changed.
     if (!haveWorkFolder(workFolder, workFolderSeen))
-        return;
-    const std::time_t now = std::time(nullptr);
+        return {};
+    WorkSnapshot snapshot = TakeWorkSnapshot();
+    snapshot.reason = KeptReason::Replaced;
+    // The load has shown level 1 already; the copy records where the designer was.
+    snapshot.header.currentLevel = currentLevel;
+    const std::time_t workTime = snapshot.lastChanged.value_or(std::time(nullptr));
     std::tm when{};
-    localtime_r(&now, &when);
-    saveReplacedWork(workFolder, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+    localtime_r(&workTime, &when);
+    return saveReplacedWork(
+               workFolder, when,
+               [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); })
+        .string();
+}
+
+QString TForm2::replacedWorkNotice(const QString& fileName) {
+    return QStringLiteral("Your unsaved changes were kept as %1. File \u2192 Earlier work\u2026 "
+                          "opens them.")
+        .arg(fileName);
 }
 
 void TForm2::laden1Click() {
@@ -195,8 +215,10 @@ void TForm2::RestoreWork(const std::string& path) {
                                                   : std::optional<std::string>(place.workFileName));
     // Back on the level the designer was on.
     if (place.level > 1 && place.level <= MaxLevels()) {
+        const std::optional<std::time_t> workTime = recovery->workChangedAt();
         UpDown6->setPosition(place.level);
         UpDown6Click();
+        recovery->setWorkChangedAt(workTime);
     }
     // The work given back is in no file of the designer's yet.
     unchangedAt = Form1.changes.counter() - 1;
@@ -207,15 +229,28 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<std::stri
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
     UpDown6->setPosition(1);
+    std::string kept;
     try {
-        LoadWorkFile(path);
+        kept = LoadWorkFile(path, previousLevel);
     } catch (...) {
         UpDown6->setPosition(previousLevel);
         throw;
     }
+    // Told once the levelset is in, also when showing it fails below.
+    struct TellKept {
+        TForm2& form;
+        const std::string& kept;
+        ~TellKept() {
+            if (!kept.empty())
+                form.dialogs.notice(replacedWorkNotice(QFile::decodeName(
+                                        std::filesystem::path(kept).filename().string().c_str())),
+                                    QStringLiteral("LevelEditor"), MessageIcon::Information);
+        }
+    } tellKept{*this, kept};
     ShowLevelValues();
     // The levelset is now what the file holds: the recovery file needs no copy of it.
     recovery->levelsetLoaded();
+
     // Named before the settings are shown: values that the settings controls cannot show
     // (a value 10 of "0") fail that show, and the levelset is loaded all the same, so
     // "Save levelset" must write it back where it came from.
@@ -230,6 +265,18 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<std::stri
     // As after a level switch: the keys rest where they change nothing, whatever the load's
     // dialog or the controls it set left focused.
     RestKeyboardFocus();
+    // Its work dates from the file's recorded change, or else from its last write.
+    std::optional<std::time_t> workTime;
+    try {
+        workTime = recoveredPlace(path).lastChanged;
+    } catch (const InOutError&) {
+    }
+    if (!workTime) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            workTime = st.st_mtim.tv_sec;
+    }
+    recovery->setWorkChangedAt(workTime);
 }
 
 void TForm2::speichern1Click() {
@@ -271,7 +318,10 @@ void TForm2::SaveLastWorkAndQuit() {
         const std::time_t now = std::time(nullptr);
         std::tm when{};
         localtime_r(&now, &when);
-        saveLastWork(lastWork, when, [this](const std::string& path) { SaveWorkFileAt(path); });
+        WorkSnapshot snapshot = TakeWorkSnapshot();
+        snapshot.reason = KeptReason::Quit;
+        saveLastWork(lastWork, when,
+                     [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); });
         // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {

@@ -7,6 +7,8 @@
 #include "final/LevelCheck.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -50,7 +52,7 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
     // would ship that one alone: levels with content after the end are named first.
     const std::vector<int> leftOut = levelsLeftOut(Form1.store, input.levelCount, MaxLevels());
     if (!leftOut.empty() &&
-        !dialogs.confirm(
+        !dialogs.confirmDefaultNo(
             QString::fromStdString(levelsLeftOutText(Form1.store, leftOut, input.levelCount) + " " +
                                    std::string(kLeftOutQuestion)),
             QString::fromStdString(std::string(kLeftOutCaption))))
@@ -72,7 +74,19 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
 
     // The key comes from the name the file will carry, extension included.
     const std::string path = withDefaultExtension(SaveDialog1.fileName.toStdString(), unitWidth);
-    showMessage(dialogs, saveFinalLevelset(input, path, QXRTNoAccess1));
+    const FinalLevelsetMessage result = saveFinalLevelset(input, path, QXRTNoAccess1);
+    showMessage(dialogs, result);
+    // The closing box keeps its words; which levels went into the file is said beside it.
+    if (result.icon == FinalLevelsetMessage::Icon::Information)
+        dialogs.notice(finalRangeNotice(input.levelCount, QFile::decodeName(path.c_str())),
+                       QString::fromStdString(std::string(kLeftOutCaption)),
+                       MessageIcon::Information);
+}
+
+QString TForm2::finalRangeNotice(int levelCount, const QString& path) {
+    return QStringLiteral("Levels 1 to %1 were written to %2.")
+        .arg(levelCount)
+        .arg(QFileInfo(path).fileName());
 }
 
 void TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click() {

@@ -4,10 +4,15 @@
 #include "app/Unit2.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 using namespace brakkel;
 
@@ -87,6 +92,29 @@ void TForm2::FormKeyDown(QKeyEvent* event) {
     Panel1->show();
     for (QMenu* menu : topMenus())
         menu->menuAction()->setEnabled(true);
+}
+
+QString TForm2::UserGuidePath() {
+    // Installed: <prefix>/bin/LevelEditor and <prefix>/share/doc/<package>/README.md.
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed =
+        program.filePath(QStringLiteral("../share/doc/brakkel-level-editor/README.md"));
+    if (QFileInfo(installed).isFile())
+        return QFileInfo(installed).canonicalFilePath();
+#ifdef BRAKKEL_SOURCE_README
+    // A build folder: the README of the sources it was built from.
+    if (QFileInfo(QStringLiteral(BRAKKEL_SOURCE_README)).isFile())
+        return QStringLiteral(BRAKKEL_SOURCE_README);
+#endif
+    return {};
+}
+
+void TForm2::UserGuide1Click() {
+    const QString guide = UserGuidePath();
+    if (guide.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        dialogs.message(QStringLiteral("The user guide (README.md) cannot be opened%1.")
+                            .arg(guide.isEmpty() ? QString() : QStringLiteral(": ") + guide),
+                        QStringLiteral("User guide"), MessageIcon::Warning);
 }
 
 void TForm2::about1Click() {

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/WorkFolders.h"
+#include "files/LastWorkCopies.h"
 #include "store/Errors.h"
 
 #include <QDateTime>
@@ -54,6 +55,7 @@ RecoveryWriter::RecoveryWriter(TForm2& editor) : editor_(editor) {
     // Listeners run inside the change: only note it, the write comes later. A retry that
     // is due already takes the change along.
     subscription_ = editor_.Form1.changes.subscribe([this](int) {
+        workChangedAt_ = std::time(nullptr);
         if (!stopped_ && !timer.isActive())
             timer.start(kDelayMs);
     });
@@ -234,8 +236,15 @@ void RecoveryWriter::offerRecovery() {
             }
         }
         // Declined, unreadable, or older than the work restored: kept in the work folder
-        // under its time, so that nothing is deleted unasked and the question does not come
-        // again.
+        // under the time of its work, saying it was declined, so that nothing is deleted
+        // unasked and the question does not come again.
+        try {
+            saveDeclinedRecovery(file, work);
+            slot.remove();
+            continue;
+        } catch (const std::exception&) {
+            // Moved as it stands instead, under the time it was last written.
+        }
         const std::time_t seconds = written.toSecsSinceEpoch();
         std::tm local{};
         localtime_r(&seconds, &local);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +45,11 @@ public:
     // After a load: the levelset is what a file on the disk holds, so nothing is written
     // until it changes again.
     void levelsetLoaded();
+    // When the work was last changed: the last change of this run, or what the loaded file
+    // records (its last write when it records nothing); nothing for an untouched start. A
+    // load sets it once it is done.
+    std::optional<std::time_t> workChangedAt() const { return workChangedAt_; }
+    void setWorkChangedAt(std::optional<std::time_t> when) { workChangedAt_ = when; }
     // Leaving: no write starts or runs after this.
     void stop();
     // Leaving when the last-work file could not be written: the work goes into the recovery
@@ -85,6 +92,7 @@ private:
     brakkel::RecoverySlot slot_;
     uint64_t writtenCounter_ = 0;
     uint64_t loads_ = 0; // levelsets loaded so far
+    std::optional<std::time_t> workChangedAt_;
     bool stopped_ = false;
     bool folderSeen_ = false; // for a folder of the test's own
     // A file of an earlier run that the designer has not yet answered for.

@@ -131,6 +131,19 @@ bool keepEarlier(const fs::path& lastWork, const fs::path& copy, const DatedCopy
     return true;
 }
 
+// The local time a copy is named by: when its work was last changed, as the file records.
+std::optional<std::tm> recordedWorkTime(const fs::path& file) {
+    try {
+        if (const auto changed = recoveredPlace(file.string()).lastChanged) {
+            std::tm local{};
+            localtime_r(&*changed, &local);
+            return local;
+        }
+    } catch (const InOutError&) {
+    }
+    return std::nullopt;
+}
+
 void removeOldCopies(const fs::path& folder, std::string_view prefix, std::size_t keep) {
     std::vector<fs::path> copies = datedCopies(folder, prefix);
     if (copies.size() <= keep)
@@ -187,7 +200,8 @@ void saveLastWork(const fs::path& lastWork, const std::tm& when,
                   const DatedCopySeam& seam) {
     const fs::path folder = lastWork.parent_path();
     const FolderLock lock(folder, seam.lockWait);
-    const fs::path name = newCopyPath(folder, kLastWorkPrefix, when);
+    const fs::path name =
+        newCopyPath(folder, kLastWorkPrefix, recordedWorkTime(lastWork).value_or(when));
     const bool kept = keepEarlier(lastWork, name, seam);
     std::error_code ignored;
     try {
@@ -210,6 +224,69 @@ fs::path saveReplacedWork(const fs::path& folder, const std::tm& when,
     save(path.string());
     removeOldCopies(folder, kReplacedPrefix, keep);
     return path;
+}
+
+fs::path saveDeclinedRecovery(const fs::path& recoveryFile, const fs::path& folder,
+                              const DatedCopySeam& seam) {
+    struct stat st {};
+    if (::stat(recoveryFile.c_str(), &st) != 0)
+        throw InOutError::fromErrno(errno);
+    const TextFile file = TextFile::read(recoveryFile.string());
+    const std::string_view bytes = file.bytes();
+    std::size_t markerAt = std::string_view::npos;
+    RecoveredPlace place = recoveredPlaceOf(bytes, &markerAt);
+    // The levelset as it stands, then the lines again, saying it was declined.
+    std::string copy(markerAt == std::string_view::npos ? bytes : bytes.substr(0, markerAt));
+    if (!copy.empty() && !copy.ends_with("\r\n"))
+        copy += "\r\n";
+    place.reason = KeptReason::Declined;
+    if (!place.lastChanged)
+        place.lastChanged = st.st_mtim.tv_sec;
+    copy += recoveryLines(place);
+    copy += "\r\n";
+
+    std::tm local{};
+    localtime_r(&*place.lastChanged, &local);
+    const FolderLock lock(folder, seam.lockWait);
+    const fs::path path = newCopyPath(folder, kDeclinedPrefix, local);
+    SafeSave out(path.string(), seam.copy);
+    out.write(copy);
+    out.commit();
+    return path;
+}
+
+std::vector<KeptCopy> keptCopies(const fs::path& folder) {
+    std::vector<KeptCopy> copies;
+    const auto add = [&](const fs::path& path, KeptCopyKind kind, KeptReason reason) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        KeptCopy copy{path, kind, {}, st.st_mtim.tv_sec, false};
+        try {
+            copy.record = recoveredPlace(path.string());
+        } catch (const InOutError&) {
+        }
+        if (copy.record.reason == KeptReason::Unknown)
+            copy.record.reason = reason;
+        if (copy.record.lastChanged) {
+            copy.workTime = *copy.record.lastChanged;
+            copy.workTimeRecorded = true;
+        }
+        copies.push_back(std::move(copy));
+    };
+    add(folder / (std::string(kLastWorkPrefix) + ".LED"), KeptCopyKind::LastWork, KeptReason::Quit);
+    for (const auto& [prefix, kind, reason] :
+         {std::tuple{kLastWorkPrefix, KeptCopyKind::DatedLastWork, KeptReason::Quit},
+          std::tuple{kReplacedPrefix, KeptCopyKind::Replaced, KeptReason::Replaced},
+          std::tuple{kDeclinedPrefix, KeptCopyKind::Declined, KeptReason::Declined}})
+        for (const fs::path& path : datedCopies(folder, prefix))
+            add(path, kind, reason);
+    std::stable_sort(copies.begin(), copies.end(), [](const KeptCopy& a, const KeptCopy& b) {
+        if (a.workTime != b.workTime)
+            return a.workTime > b.workTime;
+        return a.path.filename().string() > b.path.filename().string();
+    });
+    return copies;
 }
 
 } // namespace brakkel

@@ -18,8 +18,8 @@ namespace brakkel {
 
 namespace {
 
-// The line after the levelset's last line that starts what a restore reads.
-constexpr std::string_view kRecoveryMarker = "[recovery]";
+constexpr std::string_view kKeptKey = "kept: ";
+constexpr std::string_view kChangedKey = "changed: ";
 
 // The work file name on one line: bytes that could end a line, and '%', as %XX.
 std::string encodeLine(std::string_view bytes) {
@@ -89,18 +89,164 @@ void removeSlotFolder(int folderFd, const std::string& folder) {
 
 } // namespace
 
+std::string_view keptReasonWord(KeptReason reason) {
+    switch (reason) {
+    case KeptReason::Running:
+        return "recovery";
+    case KeptReason::Quit:
+        return "quit";
+    case KeptReason::Replaced:
+        return "replaced";
+    case KeptReason::Declined:
+        return "declined";
+    case KeptReason::Unknown:
+        break;
+    }
+    return "";
+}
+
+KeptReason keptReasonOfWord(std::string_view word) {
+    for (const KeptReason reason :
+         {KeptReason::Running, KeptReason::Quit, KeptReason::Replaced, KeptReason::Declined})
+        if (word == keptReasonWord(reason))
+            return reason;
+    return KeptReason::Unknown;
+}
+
+std::string_view keptReasonText(KeptReason reason) {
+    switch (reason) {
+    case KeptReason::Running:
+        return "recovery file of a running editor";
+    case KeptReason::Quit:
+        return "the editor was left";
+    case KeptReason::Replaced:
+        return "replaced by a load";
+    case KeptReason::Declined:
+        return "a recovery that was declined";
+    case KeptReason::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+std::string workTimeText(std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::optional<std::time_t> workTimeOfText(std::string_view text) {
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+        return std::nullopt;
+    const auto number = [&](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    std::tm utc{};
+    utc.tm_year = number(0, 4) - 1900;
+    utc.tm_mon = number(5, 2) - 1;
+    utc.tm_mday = number(8, 2);
+    utc.tm_hour = number(11, 2);
+    utc.tm_min = number(14, 2);
+    utc.tm_sec = number(17, 2);
+    if (utc.tm_year < 0 || utc.tm_mon < 0 || utc.tm_mon > 11 || utc.tm_mday < 1 ||
+        utc.tm_mday > 31 || utc.tm_hour < 0 || utc.tm_hour > 23 || utc.tm_min < 0 ||
+        utc.tm_min > 59 || utc.tm_sec < 0 || utc.tm_sec > 60)
+        return std::nullopt;
+    return ::timegm(&utc);
+}
+
+std::string recoveryLines(const RecoveredPlace& place) {
+    std::string lines(kRecoveryMarker);
+    lines += "\r\n";
+    lines += encodeLine(place.workFileName);
+    lines += "\r\n";
+    lines += std::to_string(place.level);
+    if (place.reason != KeptReason::Unknown) {
+        lines += "\r\n";
+        lines += kKeptKey;
+        lines += keptReasonWord(place.reason);
+    }
+    if (place.lastChanged) {
+        lines += "\r\n";
+        lines += kChangedKey;
+        lines += workTimeText(*place.lastChanged);
+    }
+    return lines;
+}
+
 void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot, SafeSave::Seam seam) {
-    // The three lines go after the version line, which every reader takes as the last line
-    // of the levelset and after which it reads nothing.
-    std::string lastLines = snapshot.versionText;
-    lastLines += "\r\n";
-    lastLines += kRecoveryMarker;
-    lastLines += "\r\n";
-    lastLines += encodeLine(snapshot.workFileName);
-    lastLines += "\r\n";
-    lastLines += std::to_string(snapshot.header.currentLevel);
+    // The lines go after the version line, which every load takes as the last line of the
+    // levelset and after which it reads nothing.
+    RecoveredPlace place;
+    place.workFileName = snapshot.workFileName;
+    place.level = snapshot.header.currentLevel;
+    place.reason = snapshot.reason;
+    place.lastChanged = snapshot.lastChanged;
+    const std::string lastLines = snapshot.versionText + "\r\n" + recoveryLines(place);
     SaveWorkFile(path, snapshot.header, snapshot.store, snapshot.maxLevels, lastLines,
                  std::move(seam));
+}
+
+RecoveredPlace recoveredPlaceOf(std::string_view bytes, std::size_t* markerAt) {
+    if (markerAt)
+        *markerAt = std::string_view::npos;
+    // The last lines, each ended by CR LF, newest first: at most the two keyed lines, the
+    // level, the name and the marker.
+    struct Line {
+        std::string_view text;
+        std::size_t at;
+    };
+    std::vector<Line> lines;
+    std::string_view rest = bytes;
+    while (lines.size() < 5 && rest.ends_with("\r\n")) {
+        rest.remove_suffix(2);
+        const auto start = rest.rfind("\r\n");
+        const std::size_t from = start == std::string_view::npos ? 0 : start + 2;
+        lines.push_back({rest.substr(from), from});
+        rest = rest.substr(0, from);
+    }
+    // The keyed lines follow the level: as many as end the file before a level, a name and
+    // the marker.
+    const auto isKeyed = [](std::string_view text) {
+        return text.starts_with(kKeptKey) || text.starts_with(kChangedKey);
+    };
+    std::size_t keyed = 3;
+    do {
+        --keyed;
+        if (lines.size() >= keyed + 3 && lines[keyed + 2].text == kRecoveryMarker &&
+            std::all_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(keyed),
+                        [&](const Line& line) { return isKeyed(line.text); }))
+            break;
+        if (keyed == 0)
+            return {};
+    } while (true);
+    RecoveredPlace place;
+    place.recorded = true;
+    for (std::size_t i = 0; i < keyed; ++i) {
+        const std::string_view text = lines[i].text;
+        if (text.starts_with(kKeptKey))
+            place.reason = keptReasonOfWord(text.substr(kKeptKey.size()));
+        else
+            place.lastChanged = workTimeOfText(text.substr(kChangedKey.size()));
+    }
+    place.workFileName = decodeLine(lines[keyed + 1].text);
+    try {
+        place.level = std::stoi(std::string(lines[keyed].text));
+    } catch (const std::exception&) {
+        place.level = 0;
+    }
+    if (markerAt)
+        *markerAt = lines[keyed + 2].at;
+    return place;
 }
 
 RecoveredPlace recoveredPlace(const std::string& path) {
@@ -110,27 +256,7 @@ RecoveredPlace recoveredPlace(const std::string& path) {
     const uint64_t start = file.size() > 16384 ? file.size() - 16384 : 0;
     std::string tail(static_cast<std::size_t>(file.size() - start), '\0');
     tail.resize(file.readAt(tail.data(), tail.size(), start));
-
-    // The last three lines, each ended by CR LF.
-    std::vector<std::string_view> lines;
-    std::string_view rest = tail;
-    while (lines.size() < 3 && rest.ends_with("\r\n")) {
-        rest.remove_suffix(2);
-        const auto start = rest.rfind("\r\n");
-        const std::size_t from = start == std::string_view::npos ? 0 : start + 2;
-        lines.push_back(rest.substr(from));
-        rest = rest.substr(0, from);
-    }
-    if (lines.size() < 3 || lines[2] != kRecoveryMarker)
-        return {};
-    RecoveredPlace place;
-    place.workFileName = decodeLine(lines[1]);
-    try {
-        place.level = std::stoi(std::string(lines[0]));
-    } catch (const std::exception&) {
-        place.level = 0;
-    }
-    return place;
+    return recoveredPlaceOf(tail);
 }
 
 std::string declinedRecoveryName(const std::tm& t) {

@@ -5,10 +5,29 @@
 #include "store/LevelStore.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brakkel {
+
+// Why a copy of the work was written, as its recovery lines record it: the running editor's
+// recovery file, the last-work file written when the editor was left, a levelset that a
+// load replaced, or a recovery file the designer declined. Copies of older editors record
+// none (Unknown).
+enum class KeptReason { Unknown, Running, Quit, Replaced, Declined };
+
+// The word on the file's "kept:" line ("recovery", "quit", "replaced", "declined"), and the
+// reason a word stands for (Unknown for any other).
+std::string_view keptReasonWord(KeptReason reason);
+KeptReason keptReasonOfWord(std::string_view word);
+// The reason in the designer's words: "the editor was left", "replaced by a load", ...
+std::string_view keptReasonText(KeptReason reason);
+
+// A moment as the "changed:" line writes it, in UTC ("2026-12-14T19:46:27Z"), and back.
+std::string workTimeText(std::time_t when);
+std::optional<std::time_t> workTimeOfText(std::string_view text);
 
 // The editor's work taken whole at one moment, so that it can be written as a work file
 // while the editor goes on changing the store.
@@ -20,23 +39,40 @@ struct WorkSnapshot {
     // The file "Save levelset" writes to (empty before the first save or load); the header
     // records the current level.
     std::string workFileName;
+    // Why it is written, and when the work was last changed (nothing before the first change
+    // or load of a run: an untouched levelset is the same work whenever it is written).
+    KeptReason reason = KeptReason::Running;
+    std::optional<std::time_t> lastChanged;
 };
 
 // Writes the snapshot as a recovery file, through the safe save: a work file that any load
-// reads, followed by three lines that only a restore looks at: a marker, the work file name
-// and the current level (see recoveredPlace).
+// reads, followed by lines that only a restore and the lists of kept work look at: a marker,
+// the work file name, the current level, why it was written ("kept: quit") and, when known,
+// when the work was last changed ("changed: 2026-12-14T19:46:27Z") (see recoveredPlace).
 void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot,
                       SafeSave::Seam seam = {});
 
 // Where the designer was when a recovery file was written: the file "Save levelset" wrote to
-// (empty before the first save or load) and the current level; nothing recorded (a plain
-// work file) gives an empty name and level 0. Reads only the file's end; InOutError when
-// the file cannot be read.
+// (empty before the first save or load) and the current level, why the copy was written and
+// when its work was last changed; nothing recorded (a plain work file) gives an empty name,
+// level 0 and recorded false. Files of older editors hold only the name and the level. Reads
+// only the file's end; InOutError when the file cannot be read.
 struct RecoveredPlace {
+    bool recorded = false;
     std::string workFileName;
     int level = 0;
+    KeptReason reason = KeptReason::Unknown;
+    std::optional<std::time_t> lastChanged;
 };
 RecoveredPlace recoveredPlace(const std::string& path);
+
+// The same from a file's bytes (or its last part). markerAt, when given, receives where the
+// marker line starts in bytes (npos when nothing is recorded).
+RecoveredPlace recoveredPlaceOf(std::string_view bytes, std::size_t* markerAt = nullptr);
+
+// The lines after the version line, without the last line end, as SaveWorkSnapshot writes
+// them.
+std::string recoveryLines(const RecoveredPlace& place);
 
 // The name a declined recovery file is kept under in the work folder:
 // "RECOVER-20261213-215804.LED" for a file last written at that local time.

@@ -42,17 +42,23 @@ std::string_view ReadWorkFileHeaderLines(LineReader& in, WorkFileHeaderFields& f
 }
 
 void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHeaderFields& fields) {
+    // The lines a kept copy adds after the version line are no part of the levelset.
+    const auto readOn = [&](LineReader& lines) {
+        while (!lines.atEnd()) {
+            const std::string_view line = lines.next();
+            if (line == kRecoveryMarker)
+                return lines.lineNumber() - 1;
+            lastLine = line;
+        }
+        return lines.lineNumber();
+    };
     if (in.passedEnd()) {
         // The reader counted lines the file does not hold (a file cut short): count again.
         LineReader again(in.text());
         lastLine = {};
-        while (!again.atEnd())
-            lastLine = again.next();
-        fields.lineCount = again.lineNumber();
+        fields.lineCount = readOn(again);
     } else {
-        while (!in.atEnd())
-            lastLine = in.next();
-        fields.lineCount = in.lineNumber();
+        fields.lineCount = readOn(in);
     }
     fill(fields.version, fields.lineCount, lastLine);
 }

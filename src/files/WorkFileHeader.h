@@ -17,6 +17,9 @@ namespace brakkel {
 // column count, row count and number of levels on lines 12, 13 and 16.
 
 inline constexpr int kWorkFileHeaderLines = 52;
+// A copy the editor keeps (a recovery file, the last work, a replaced levelset) goes on after
+// the version line with this line and a few of its own, which loads do not read.
+inline constexpr std::string_view kRecoveryMarker = "[recovery]";
 // The largest grid the editor's column and row controls allow; levels go up to kLevelLimit.
 inline constexpr int kMaxColumns = 100;
 inline constexpr int kMaxRows = 100;
@@ -44,8 +47,10 @@ struct WorkFileHeaderFields {
     WorkFileHeaderLine currentLevel; // line 15
     WorkFileHeaderLine maxLevels;    // line 16
     WorkFileHeaderLine nameLength;   // line 40
-    WorkFileHeaderLine version;      // the file's last line (line 0 and empty for an empty file)
-    int64_t lineCount = 0;           // lines before the end of the file
+    // The file's last line (line 0 and empty for an empty file), or the line before the lines
+    // a kept copy adds (kRecoveryMarker).
+    WorkFileHeaderLine version;
+    int64_t lineCount = 0; // lines before the end of the file, or before the copy's lines
 };
 
 WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file);

@@ -1,8 +1,11 @@
 // info and check: the level rules over a work file.
 #include "tools/ToolCommand.h"
 
+#include "files/RecoveryFile.h"
 #include "final/CheckPlaces.h"
 #include "final/LevelCheck.h"
+#include "store/Errors.h"
+#include "store/Escape.h"
 #include "tools/CheckFormats.h"
 
 #include <iostream>
@@ -29,7 +32,63 @@ std::string headerText(const WorkFileHeaderLine& line) {
     return shown(line.text);
 }
 
+void printLevels(const LevelStore& store, int levels) {
+    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
+    for (int level = 1; level <= levels; ++level) {
+        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
+        std::cout << level << " \"" << shown(store.levelName(level)) << "\""
+                  << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
+                  << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
+                  << result.opponents << ", heroes " << result.heroes << ": "
+                  << (result.passes() ? "ok" : failedRules(result)) << '\n';
+    }
+}
+
+// A final levelset: what it carries, and whether its checksum fits its name.
+int finalLevelsetInfo(const Arguments& args) {
+    const std::string& file = onlyFile(args);
+    const ReadBackLevelset levelset = readFinalLevelsetFile(file);
+    std::cout << "file: " << file << '\n'
+              << "kind: " << finalLevelsetSummary(levelset) << '\n'
+              << "grid: " << levelset.columns << " columns x " << levelset.rows << " rows\n"
+              << "levels: " << levelset.levelCount << '\n'
+              << "name length: " << levelset.nameLength << '\n'
+              << "version: " << levelset.version << '\n'
+              << "checksum: "
+              << (levelset.checksumMatches
+                      ? "matches its file name"
+                      : "does not match its file name (renamed or changed since it was written)")
+              << '\n';
+    printLevels(levelset.store, levelset.levelCount);
+    return kExitOk;
+}
+
+// The lines a kept copy (recovery, last work, replaced or declined work) adds about itself.
+void printKeptLines(const std::string& path) {
+    RecoveredPlace place;
+    try {
+        place = recoveredPlace(path);
+    } catch (const EditorError&) {
+        return;
+    }
+    if (!place.recorded)
+        return;
+    std::cout << "kept: "
+              << (place.reason == KeptReason::Unknown ? std::string("(not recorded)")
+                                                      : std::string(keptReasonText(place.reason)))
+              << '\n'
+              << "work file: "
+              << (place.workFileName.empty() ? std::string("(none)")
+                                             : escapeText(place.workFileName))
+              << '\n'
+              << "level the designer was on: " << place.level << '\n'
+              << "work last changed: "
+              << (place.lastChanged ? workTimeText(*place.lastChanged) : "(not recorded)") << '\n';
+}
+
 int runInfo(const Arguments& args) {
+    if (isFinalLevelsetFile(onlyFile(args)))
+        return finalLevelsetInfo(args);
     const LoadedWorkFile work = loadFromOptions(args);
     const WorkFileHeaderFields& h = work.header;
     const int cellWidth = work.headerValue(h.cellWidth, "cell width", 1, 50);
@@ -44,15 +103,8 @@ int runInfo(const Arguments& args) {
               << ")\n"
               << "name length: " << headerText(h.nameLength) << '\n'
               << "version: " << headerText(h.version) << '\n';
-    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
-    for (int level = 1; level <= levels; ++level) {
-        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
-        std::cout << level << " \"" << shown(store.levelName(level)) << "\""
-                  << "  donuts " << result.donuts << ", goals " << result.goals << ", phoenix "
-                  << result.phoenixes << ", ? " << result.questionPlaces << ", opponents "
-                  << result.opponents << ", heroes " << result.heroes << ": "
-                  << (result.passes() ? "ok" : failedRules(result)) << '\n';
-    }
+    printKeptLines(onlyFile(args));
+    printLevels(store, levels);
     return kExitOk;
 }
 

@@ -93,12 +93,22 @@ int runVerify(const Arguments& args) {
     for (const std::string& file : files) {
         const int8_t status = verifyFinalLevelset(file);
         const std::string name = shownFile(file);
+        // What the file holds, where it can be read as a final levelset with level info.
+        std::string holds;
+        if (status == TQXRTNoAccess::kStatusMatch || status == TQXRTNoAccess::kStatusMismatch) {
+            try {
+                holds = " (" + finalLevelsetSummary(readFinalLevelsetFile(file)) + ")";
+            } catch (const ToolError&) {
+                holds = " (no grid or level count can be read from it)";
+            }
+        }
         switch (status) {
         case TQXRTNoAccess::kStatusMatch:
-            std::cout << name << ": ok\n";
+            std::cout << name << ": ok" << holds << "\n";
             break;
         case TQXRTNoAccess::kStatusMismatch:
-            std::cout << name << ": checksum mismatch\n";
+            std::cout << name << ": checksum mismatch" << holds
+                      << ", renamed or changed since it was written\n";
             exitCode = std::max(exitCode, kExitFailed);
             break;
         case TQXRTNoAccess::kStatusNothingSummed:
@@ -142,7 +152,8 @@ std::vector<Command> finalCommands() {
          "FILE...",
          "Check final levelsets' checksums",
          "Checks each final levelset's checksum under the key of its own file name, as the "
-         "game does. Exit status 1 when a file fails, 2 when one cannot be read.",
+         "game does, and says in the same line what the file holds (width, level count, grid). "
+         "Exit status 1 when a file fails, 2 when one cannot be read.",
          {},
          runVerify},
     };

@@ -6,7 +6,7 @@
 // which is this same program with the canvas code linked in.
 //
 // This file holds the command table, the help and main; each command group lives in a file
-// of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands).
+// of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands, UnpackCommand).
 #include "tools/ToolCommand.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> all;
         for (std::vector<Command> (*group)() :
              {checkCommands, finalCommands, renderCommands, compareCommands, normalizeCommands,
-              reviewCommands}) {
+              reviewCommands, unpackCommands}) {
             std::vector<Command> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

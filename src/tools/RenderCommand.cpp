@@ -40,6 +40,18 @@ int runRender(const Arguments& args) {
         if (args.isSet("level"))
             level = intOption(args, "level", 1, 1);
         store = loadSingleLevelFile(onlyFile(args), shownFile(onlyFile(args)));
+    } else if (isFinalLevelsetFile(onlyFile(args))) {
+        // A final levelset carries no cell size: drawn at the editor's default.
+        if (!args.isSet("level"))
+            throw UsageError(args.command(), "--level is required");
+        ReadBackLevelset levelset = readFinalLevelsetFile(onlyFile(args));
+        if (!levelset.checksumMatches)
+            std::cerr << shownFile(onlyFile(args))
+                      << ": warning: the checksum does not match the file's name\n";
+        level = intOption(args, "level", 1, levelset.levelCount);
+        store = std::make_unique<LevelStore>(std::move(levelset.store));
+        store->cellWidth = store->cellHeight = kDefaultCellSize;
+        store->foregroundUnit = kDefaultForegroundUnit;
     } else {
         if (!args.isSet("level"))
             throw UsageError(args.command(), "--level is required");
@@ -72,7 +84,8 @@ std::vector<Command> renderCommands() {
          "Draw a level into a PNG file",
          "Draws a level as the editor's canvas shows it, at the header's cell size, into a "
          "PNG file. Needs no display. A single level file (.SLV) is drawn at 15 x 15 pixels "
-         "per cell and needs no --level.",
+         "per cell and needs no --level; a final levelset (.LEV, .L08) at 15 x 15 pixels per "
+         "cell.",
          {kColumns,
           kRows,
           {nullptr, "levels", "N", "Number of levels of the file (instead of header line 16)."},

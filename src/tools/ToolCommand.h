@@ -4,6 +4,7 @@
 // command line, the exit statuses and the checks of the options that several commands take.
 // Each command group lives in a file of its own and lists its commands (commands()).
 #include "files/SafeSave.h"
+#include "final/FinalLevelsetReader.h"
 #include "tools/ToolWorkFile.h"
 
 #include <functional>
@@ -126,5 +127,15 @@ std::vector<Command> renderCommands();    // render
 std::vector<Command> compareCommands();   // diff, textconv, merge
 std::vector<Command> normalizeCommands(); // normalize
 std::vector<Command> reviewCommands();    // review
+std::vector<Command> unpackCommands();    // unpack
+
+// --- final levelsets read back (UnpackCommand) -------------------------------------------------
+
+// Whether the file is a final levelset by its name (".LEV" or ".L08", in either case).
+bool isFinalLevelsetFile(const std::string& path);
+// The final levelset at path; a ToolError naming it when it cannot be read as one.
+ReadBackLevelset readFinalLevelsetFile(const std::string& path);
+// "final levelset, 16-bit, 3 levels of 30 x 24"
+std::string finalLevelsetSummary(const ReadBackLevelset& levelset);
 
 } // namespace brakkel::tool

@@ -39,7 +39,8 @@ std::vector<Writer> writers() {
          }},
         {"recovery file", "RECOVER.LED",
          [](const std::string& path, SafeSave::Seam seam) {
-             WorkSnapshot work{WorkFileHeader{}, sampleStore(), 3, "102", ""};
+             WorkSnapshot work{WorkFileHeader{},    sampleStore(), 3, "102", "",
+                               KeptReason::Running, std::nullopt};
              SaveWorkSnapshot(path, work, std::move(seam));
          }},
         {"single level", "LEVEL_2.SLV",

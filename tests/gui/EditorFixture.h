@@ -27,6 +27,7 @@ public:
         QString text;
         QString caption;
         brakkel::MessageIcon icon = brakkel::MessageIcon::Information;
+        bool defaultNo = false; // a confirmation whose default button is No
     };
 
     // Answers for file dialogs, in order: a path, or nullopt for Cancel.
@@ -63,6 +64,11 @@ public:
         }
         const bool answer = confirmAnswers.front();
         confirmAnswers.pop_front();
+        return answer;
+    }
+    bool confirmDefaultNo(const QString& text, const QString& caption) override {
+        const bool answer = confirm(text, caption);
+        shown.back().defaultNo = true;
         return answer;
     }
     void showError(const QString& message) override {

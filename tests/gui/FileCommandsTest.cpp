@@ -369,8 +369,12 @@ TEST_F(FileCommandsTest, QuitWritesTheLastWorkFileOrEndsSilentlyWithoutTheWorkFo
         EXPECT_FALSE(f2().isVisible());
         EXPECT_FALSE(form1->DXTimer1->isEnabled());
         const QList<QByteArray> lines = crlfLines(readFile(lastWork));
-        ASSERT_EQ(lines.size(), workFileLineCount(30, 24, 50));
+        // The levelset, then the lines that say why and when it was kept.
+        const qsizetype levelset = workFileLineCount(30, 24, 50);
+        ASSERT_GE(lines.size(), levelset + 4);
         EXPECT_EQ(lines[52 + 12 * 50], QByteArray(name));
+        EXPECT_EQ(lines[levelset], "[recovery]");
+        EXPECT_EQ(lines[levelset + 3], "kept: quit");
     }
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files | QDir::Hidden),
               QStringList({"LASTWORK.LED"}));

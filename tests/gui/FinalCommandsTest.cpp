@@ -2,10 +2,14 @@
 
 #include "final/FinalLevelset.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 
@@ -33,7 +37,11 @@ protected:
     // The memo's lines as the designer sees them.
     QStringList memoLines() { return f2().Memo2->toPlainText().split('\n'); }
 
+    // One message box; the notice of the levels written that may follow the closing box is
+    // looked at on its own.
     void expectOneMessage(const QString& text, const QString& caption, MessageIcon icon) {
+        std::erase_if(dialogs.shown,
+                      [](const FakeDialogs::Shown& s) { return s.kind == "notice"; });
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].kind, "message");
         EXPECT_EQ(dialogs.shown[0].text, text);
@@ -272,6 +280,7 @@ TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
     f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "confirm");
+    EXPECT_TRUE(dialogs.shown[0].defaultNo);
     EXPECT_EQ(dialogs.shown[0].text, question);
     EXPECT_EQ(dialogs.shown[0].caption, "Final levelset");
     EXPECT_TRUE(dialogs.dialogsRun.empty());
@@ -282,9 +291,11 @@ TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
     dialogs.confirmAnswers = {true};
     dialogs.fileAnswers.push_back(path("One.LEV"));
     f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
-    ASSERT_EQ(dialogs.shown.size(), 2u);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[0].text, question);
     EXPECT_EQ(dialogs.shown[1].text, kCreated);
+    EXPECT_EQ(dialogs.shown[2].kind, "notice");
+    EXPECT_EQ(dialogs.shown[2].text, "Levels 1 to 1 were written to One.LEV.");
     EXPECT_EQ(dialogs.dialogsRun.size(), 1u);
     EXPECT_EQ(unit16(readFile(path("One.LEV")), 4), 1u);
 
@@ -295,8 +306,9 @@ TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
     dialogs.shown.clear();
     dialogs.fileAnswers.push_back(path("Four.LEV"));
     f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].text, kCreated);
+    EXPECT_EQ(dialogs.shown[1].text, "Levels 1 to 4 were written to Four.LEV.");
     EXPECT_EQ(unit16(readFile(path("Four.LEV")), 4), 4u);
 }
 
@@ -328,4 +340,19 @@ TEST_F(FinalCommandsTest, QuestionSaysItemsOrANameWhereALevelHoldsOnlyAName) {
         EXPECT_EQ(dialogs.shown[0].text, c.question);
         EXPECT_TRUE(files().isEmpty());
     }
+}
+
+// The real question box: No is its default button, so that Enter creates nothing.
+TEST_F(FinalCommandsTest, TheQuestionBoxHasNoAsItsDefaultButton) {
+    QtDialogs real;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        looked = true;
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(real.confirmDefaultNo("Create it anyway?", "Final levelset"));
+    EXPECT_TRUE(looked);
 }

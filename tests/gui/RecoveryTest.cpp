@@ -226,11 +226,20 @@ TEST_F(RecoveryTest, OfferedAtStartYesRestoresNameAndLevelNoKeepsTheFileAside) {
         restart();
         dialogs.shown.clear();
         dialogs.confirmAnswers = {false};
+        ASSERT_EQ(recoveryFiles().size(), 1);
+        const std::optional<std::time_t> changed =
+            recoveredPlace(
+                QFile::encodeName(dir.filePath(".recovery/" + recoveryFiles()[0])).toStdString())
+                .lastChanged;
+        ASSERT_TRUE(changed);
         recovery().offerRecovery();
         ASSERT_EQ(dialogs.shown.size(), 1u) << "the crash of the restoring editor left it";
 
-        // No: the file is kept in the work folder under its time and not offered again.
-        const QString kept = "RECOVER-" + written.toString("yyyyMMdd-HHmmss") + ".LED";
+        // No: the file is kept in the work folder under the time its work was last changed
+        // and not offered again.
+        const QString kept = "RECOVER-" +
+                             QDateTime::fromSecsSinceEpoch(*changed).toString("yyyyMMdd-HHmmss") +
+                             ".LED";
         EXPECT_TRUE(workFiles().contains(kept)) << workFiles().join(" ").toStdString();
         EXPECT_TRUE(recoveryFiles().isEmpty());
         recovery().offerRecovery();

@@ -163,6 +163,29 @@ step_man() {
   done
 }
 
+# The README and its pictures as the Debian way has documentation, and a page of
+# levelset-tool that names every command its help lists.
+step_docs() {
+  local doc=$root/usr/share/doc/brakkel-level-editor
+  [ -f "$doc/README.md" ] || fail "no README.md in $doc: $(ls -A "$doc")"
+  cmp -s "$doc/README.md" "$source/README.md" || fail "the installed README is not the source's"
+  local picture
+  for picture in $(grep -o 'docs/[a-z0-9-]*\.png' "$source/README.md" | sort -u); do
+    [ -f "$doc/$picture" ] || fail "README shows $picture, which is not installed"
+  done
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/levelset-tool.1.gz" >"$scratch/page"
+  local commands c
+  commands=$("$root/usr/bin/levelset-tool" help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p')
+  for c in $commands; do
+    grep -q -E "(^| )levelset-tool $c( |$)|^ +$c\$" "$scratch/page" ||
+      fail "man levelset-tool does not name the command $c"
+  done
+  for c in diff textconv merge unpack; do
+    [[ " $(echo $commands) " == *" $c "* ]] || fail "the help lists no $c"
+  done
+  echo "README.md and $(ls "$doc/docs" | wc -l) pictures in $doc; man levelset-tool names: $(echo $commands)"
+}
+
 step_versions() {
   local out
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -202,7 +225,7 @@ step_completion() {
     "levelset-tool|render|--le|--level --levels "
     "levelset-tool|render|x.LED|--grid||big none small "
     "levelset-tool|check||Levels Wald.LED "
-    "levelset-tool|render||Levels Wald.LED eins.slv "
+    "levelset-tool|render||Levels Wald.LED Wald.LEV eins.slv "
     "levelset-tool|verify||Levels Wald.LEV "
   )
   local c parts words expected got

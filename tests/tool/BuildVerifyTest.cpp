@@ -204,12 +204,18 @@ TEST_F(BuildTest, VerifyFollowsTheFileName) {
         const char* verdict;
         int status;
     };
+    // The verdict, and in the same line what the file holds.
+    const std::string holds16 = " (final levelset, 16-bit, 2 levels of 8 x 6)";
+    const std::string ok16 = "ok" + holds16;
+    const std::string ok8 = "ok (final levelset, 8-bit, 2 levels of 8 x 6)";
+    const std::string mismatch =
+        "checksum mismatch" + holds16 + ", renamed or changed since it was written";
     const Case cases[] = {
-        {a / "set.LEV", "ok", 0},
-        {a / "small.L08", "ok", 0},
-        {dir / "case" / "SET.lev", "ok", 0},
-        {a / "renamed.LEV", "checksum mismatch", 1},
-        {dir / "changed" / "set.LEV", "checksum mismatch", 1},
+        {a / "set.LEV", ok16.c_str(), 0},
+        {a / "small.L08", ok8.c_str(), 0},
+        {dir / "case" / "SET.lev", ok16.c_str(), 0},
+        {a / "renamed.LEV", mismatch.c_str(), 1},
+        {dir / "changed" / "set.LEV", mismatch.c_str(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -222,7 +228,7 @@ TEST_F(BuildTest, VerifyFollowsTheFileName) {
     fs::rename(a / "set.LEV", folder("b") / "set.LEV");
     const ToolRun moved = run({"verify", (dir / "b" / "set.LEV").string()});
     EXPECT_EQ(moved.status, 0);
-    EXPECT_EQ(moved.out, (dir / "b" / "set.LEV").string() + ": ok\n");
+    EXPECT_EQ(moved.out, (dir / "b" / "set.LEV").string() + ": " + ok16 + "\n");
 
     // Several files: every one reported, the worst verdict decides.
     const ToolRun several =
@@ -232,7 +238,7 @@ TEST_F(BuildTest, VerifyFollowsTheFileName) {
 
     const ToolRun missing = run({"verify", (a / "set.LEV").string(), (a / "small.L08").string()});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.out, (a / "small.L08").string() + ": ok\n");
+    EXPECT_EQ(missing.out, (a / "small.L08").string() + ": " + ok8 + "\n");
     EXPECT_EQ(missing.err, (a / "set.LEV").string() + ": cannot be read (status 97)\n");
 }
 
@@ -255,7 +261,7 @@ TEST_F(BuildTest, NamesThatAreNoUtf8AreTakenAsTheBytesGiven) {
 
     const ToolRun verified = run({"verify", latin1});
     EXPECT_EQ(verified.status, 0);
-    EXPECT_EQ(verified.out, printed + ": ok\n");
+    EXPECT_EQ(verified.out, printed + ": ok (final levelset, 16-bit, 3 levels of 8 x 6)\n");
     const ToolRun checked = run({"check", work.string()});
     EXPECT_EQ(checked.status, 0) << checked.err;
 }
