@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make-seeds.sh OUT}"
 fixtures="$root/tests/fixtures"
 for t in fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum fuzz_tool_work_file fuzz_lines \
-  fuzz_merge; do
+  fuzz_merge fuzz_escape fuzz_bounded_read; do
   mkdir -p "$out/$t"
 done
 
@@ -78,3 +78,14 @@ printf '\x00\x00' | cat - "$fixtures/small.LED" >"$m/unchanged.LED"
 { printf '\x01\x01\x50\x00\x00\x00\x02\x58\x00\x00\x00\x03'; cat "$fixtures/small.LED"; } >"$m/one-cell-each.LED"
 { printf '\x01\x01\x50\x00\x00\x00\x02\x50\x00\x00\x00\x03'; cat "$fixtures/small.LED"; } >"$m/conflict.LED"
 { printf '\x02\x01\x4c\x00\x00\x00\x0f\x41\x00\x00\x00\x0a\x4e\x00\x00\x00\x04'; work_file 4 3 2; } >"$m/line-ends-and-names.LED"
+
+e="$out/fuzz_escape"
+printf 'Gr\xfcner Anfang' >"$e/latin1"
+printf 'A\x1b]0;x\x07\nFAKE\x7f\xc2\x85\xe2\x80\xae\\x1b' >"$e/controls"
+printf '\xe2\x81\xa6\xd8\x9c\xe2\x80\xa8\xc3' >"$e/bidi-cut"
+
+b="$out/fuzz_bounded_read"
+# Control bytes: the limit (4 bytes), then the reader's columns, rows and levels.
+printf '\x00\x04\x00\x00\x00\x00\x00' | cat - "$fixtures/small.LED" >"$b/small.LED"
+{ printf '\x10\x00\x00\x00\x03\x03\x03'; cat "$fixtures/small.LED"; head -c 70000 /dev/zero; } >"$b/padded.LED"
+{ printf '\x01\x00\x00\x00\x00\x00\x00'; work_file 1 1 1; } >"$b/one-cell.LED"

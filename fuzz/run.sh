@@ -11,7 +11,7 @@ seconds="${2:?usage: run.sh BUILD SECONDS [TARGET...]}"
 shift 2
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_work_file fuzz_single_level fuzz_verify fuzz_checksum
-  fuzz_tool_work_file fuzz_lines fuzz_merge)
+  fuzz_tool_work_file fuzz_lines fuzz_merge fuzz_escape fuzz_bounded_read)
 
 seeds="$(mktemp -d)"
 trap 'rm -rf "$seeds"' EXIT
@@ -29,6 +29,7 @@ for t in "${targets[@]}"; do
            "-artifact_prefix=$build/fuzz-artifacts/$t-")
   # Short inputs are enough for the line reader and keep a run fast.
   [ "$t" = fuzz_lines ] && options+=(-max_len=1024)
+  [ "$t" = fuzz_escape ] && options+=(-max_len=1024)
 
   regressions=("$root/fuzz/regressions/$t"/*)
   if [ -e "${regressions[0]}" ]; then

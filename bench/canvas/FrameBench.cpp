@@ -2,7 +2,7 @@
 // The editor draws at most twenty of them a second.
 #include "canvas/FrameRenderer.h"
 #include "canvas/ToolOverlay.h"
-#include "canvas/ToolSession.h"
+#include "editing/ToolSession.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ void Frame(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(1));
     const LevelStore store = filledStore(columns, rows);
     const Artwork art = Artwork::load();
-    FrameOptions options;
+    PictureOptions options;
     QImage surface(surfaceSize(store), QImage::Format_RGB32);
     for (auto _ : state) {
         renderLevel(surface, store, options, art);
@@ -47,7 +47,7 @@ void FrameWithToolPreview(benchmark::State& state) {
     LevelStore store = filledStore(columns, rows);
     store.activeItem = 304; // a donut on a ladder: a new picture in every cell
     const Artwork art = Artwork::load();
-    FrameOptions options;
+    PictureOptions options;
     ToolSession tools;
     tools.setTool(DrawingTool::FilledRectangle);
     const ToolContext context{store, 1, {}};

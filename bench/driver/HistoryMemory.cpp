@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1) {
         UndoHistory::Limits limits;
         limits.totalBytes = static_cast<std::size_t>(std::atoi(argv[1])) << 20;
-        form2.undoHistory = UndoHistory(limits);
+        form2.editor.setHistoryLimits(limits);
     }
     // The grid and level count of the largest levelset, set as the designer sets them.
     form2.UpDown3->setPosition(bench::kColumns);
@@ -118,12 +118,12 @@ int main(int argc, char* argv[]) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("history: %d steps recorded in %.2f s, %.1f MiB kept (cap %.0f MiB)\n", steps,
-                seconds, mib(form2.undoHistory.bytesUsed()),
-                mib(form2.undoHistory.limits().totalBytes));
+                seconds, mib(form2.editor.history().bytesUsed()),
+                mib(form2.editor.history().limits().totalBytes));
     std::printf("history full: peak %ld KiB\n", peakKiB());
 
     form2.laden1->trigger();
     std::printf("loaded again: peak %ld KiB, history %.1f MiB\n", peakKiB(),
-                mib(form2.undoHistory.bytesUsed()));
+                mib(form2.editor.history().bytesUsed()));
     return 0;
 }

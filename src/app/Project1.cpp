@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,8 +75,11 @@ int main(int argc, char* argv[]) {
     // box about it has a window to stand over. Then the work of a run that did not end
     // cleanly is offered back: restoring it replaces what was opened (still on its disk),
     // while the other order would let the opened file overwrite the recovery file.
-    QTimer::singleShot(0, &form2, [&form2] {
-        form2.OpenStartFile(QApplication::arguments().mid(1));
+    // The name goes by its bytes, as the command line gave them (the toolkit took its own
+    // options out of argv already): a name that is no UTF-8 opens too.
+    const std::string startFile = argc > 1 ? argv[1] : "";
+    QTimer::singleShot(0, &form2, [&form2, startFile] {
+        form2.OpenStartPath(startFile);
         form2.recovery->offerRecovery();
     });
     return app.exec();

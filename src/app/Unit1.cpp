@@ -2,9 +2,10 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit2.h"
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
+#include "editor/CheckWatch.h"
 #include "editor/ConflictWatch.h"
 
 #include <QAction>
@@ -75,8 +76,15 @@ TForm1::TForm1(QWidget* parent)
     connect(DXDraw1, &DXDraw::focusEntered, this, &TForm1::DXDraw1Enter);
     connect(DXDraw1, &DXDraw::focusLeft, this, &TForm1::DXDraw1Exit);
     DXDraw1->setCursor(toolCursor(tools.tool()));
-    // Every change of the levelset may be one of the level on the canvas.
-    changes.subscribe([this](int) { requestFrame(); });
+    // Every change of the levelset may be one of the level on the canvas: the frame draws
+    // again where the report says the cells changed.
+    changes.subscribeAreas([this](const LevelsetChange& change) {
+        if (!change.area)
+            changedWhole_ = true;
+        else if (Form2 && change.level == Form2->CurrentLevel())
+            changedArea_ = changedArea_.united(*change.area);
+        requestFrame();
+    });
     new KeyPreview(
         this, [this](QKeyEvent* event) { FormKeyDown(event); },
         [this] { return Form2 && !Form2->Memo1->isHidden(); });
@@ -126,7 +134,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    askForBareFrame(this);
+    askForBareBorders(this);
 }
 
 QSize TForm1::fullClientSize() const {
@@ -216,8 +224,8 @@ void TForm1::DXTimer1Timer() {
     }
 }
 
-FrameOptions TForm1::frameOptions() const {
-    FrameOptions options;
+PictureOptions TForm1::pictureOptions() const {
+    PictureOptions options;
     options.level = Form2->CurrentLevel();
     options.showBackGraphics = Form2->CheckBox3->isChecked();
     options.showFrontGraphics = Form2->CheckBox6->isChecked();
@@ -238,43 +246,26 @@ void TForm1::requestWholeFrame() {
 }
 
 void TForm1::DrawFrame() {
-    const FrameOptions options = frameOptions();
+    const PictureOptions options = pictureOptions();
     const FrameInputs inputs{
         options,          store.columnCount,    store.rowCount,       store.cellWidth,
         store.cellHeight, store.foregroundUnit, store.canvasFillColor};
-    const int base = store.levelBase(options.level);
-    std::vector<int32_t> cells(static_cast<std::size_t>(store.columnCount) * store.rowCount);
-    for (int r = 0; r < store.rowCount; ++r)
-        for (int c = 0; c < store.columnCount; ++c)
-            cells[static_cast<std::size_t>(r) * store.columnCount + c] =
-                store.levelField.at(c, base + r);
-
     QImage& surface = DXDraw1->surface();
-    const bool whole = !lastFrameValid_ || inputs != lastInputs_ ||
-                       surface.size() != surfaceSize(store) || cells.size() != lastCells_.size();
+    const bool whole = !lastFrameValid_ || changedWhole_ || inputs != lastInputs_ ||
+                       surface.size() != surfaceSize(store);
     QRect area; // surface pixels to draw again
     if (whole) {
         area = QRect(QPoint(), surfaceSize(store));
-    } else {
-        // The cells that changed, and as far as their pictures reach.
-        int minC = store.columnCount, minR = store.rowCount, maxC = -1, maxR = -1;
-        for (int r = 0; r < store.rowCount; ++r)
-            for (int c = 0; c < store.columnCount; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * store.columnCount + c;
-                if (cells[i] == lastCells_[i])
-                    continue;
-                minC = std::min(minC, c);
-                maxC = std::max(maxC, c);
-                minR = std::min(minR, r);
-                maxR = std::max(maxR, r);
-            }
-        if (maxC >= 0) {
-            const QSize reach = cellReach(store, options, art);
-            area = QRect(minC * store.cellWidth, minR * store.cellHeight,
-                         (maxC - minC) * store.cellWidth + reach.width(),
-                         (maxR - minR) * store.cellHeight + reach.height());
-        }
+    } else if (!changedArea_.empty()) {
+        // The cells the reports named, and as far as their pictures reach.
+        const QSize reach = cellReach(store, options, art);
+        const ChangedArea& cells = changedArea_;
+        area = QRect(cells.column * store.cellWidth, cells.row * store.cellHeight,
+                     (cells.columns - 1) * store.cellWidth + reach.width(),
+                     (cells.rows - 1) * store.cellHeight + reach.height());
     }
+    changedWhole_ = false;
+    changedArea_ = {};
 
     // The drawing tools' preview and frames lie over the picture. The mouse handlers have
     // worked them out already; they are worked out again only when what they are worked out
@@ -284,6 +275,10 @@ void TForm1::DrawFrame() {
     if (!whole && tools.overlay() != lastOverlay_)
         area = area.united(toolOverlayBounds(store, lastOverlay_))
                    .united(toolOverlayBounds(store, tools.overlay()));
+    // Where the level check's marks went or came: drawn again too.
+    const QRect checkMarksArea = Form2->checkWatch ? Form2->checkWatch->takeChangedArea() : QRect();
+    if (!whole)
+        area = area.united(checkMarksArea);
 
     if (!area.isEmpty()) {
         lastFrameValid_ = false; // until it is presented: a failure leaves the buffer half drawn
@@ -292,6 +287,8 @@ void TForm1::DrawFrame() {
         renderLevelArea(surface, store, options, art, area);
         if (Form2->conflictWatch)
             Form2->conflictWatch->paintCells(surface, store, options.level);
+        if (Form2->checkWatch)
+            Form2->checkWatch->paint(surface, options.level, area);
         // The tools' preview lies over everything: it shows what the level will be.
         drawToolOverlay(surface, store, options, art, tools.overlay());
         lastOverlay_ = tools.overlay();
@@ -300,7 +297,6 @@ void TForm1::DrawFrame() {
         else
             DXDraw1->flip(area);
         lastInputs_ = inputs;
-        lastCells_ = std::move(cells);
         lastFrameValid_ = true;
     }
 

@@ -4,8 +4,8 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
-#include "canvas/ToolSession.h"
 #include "editing/Painting.h"
+#include "editing/ToolSession.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
 
@@ -83,14 +83,13 @@ public:
     void DXDraw1Exit();
     void FormKeyDown(QKeyEvent* event);
     void PaintCell();
-    void TakeUndoSnapshot();
 
     // The drawing tools beside the freehand brush, and the selection (Unit1Tools.cpp).
     brakkel::ToolSession tools;
     brakkel::ToolContext toolContext() const;
     void SetDrawingTool(brakkel::DrawingTool tool);
     // Writes a finished gesture or selection command into the current level as one
-    // operation: one undo snapshot, one step of the history, one change report.
+    // operation through the edit entry point.
     void ApplyToolOperation(const std::vector<brakkel::CellChange>& cellChanges);
     // Escape: ends the drag, else the paste, else drops the selection.
     bool CancelTool();
@@ -109,18 +108,20 @@ private:
     void ToolMouseMove();
     void ToolMouseDown(int button);
     void ToolMouseUp(int button);
-    brakkel::FrameOptions frameOptions() const;
+    brakkel::PictureOptions pictureOptions() const;
 
     // What the last frame presented was drawn from.
     struct FrameInputs {
-        brakkel::FrameOptions options;
+        brakkel::PictureOptions options;
         int columns = 0, rows = 0, cellWidth = 0, cellHeight = 0;
         int32_t foregroundUnit = 0; // which pictures a cell value shows
         uint32_t fill = 0;
         bool operator==(const FrameInputs&) const = default;
     };
     FrameInputs lastInputs_;
-    std::vector<int32_t> lastCells_;   // the level's cells, row after row
+    // What the change reports since the last frame named on the level shown.
+    brakkel::ChangedArea changedArea_;
+    bool changedWhole_ = false;
     bool lastFrameValid_ = false;      // the back buffer holds the picture of lastInputs_
     brakkel::ToolOverlay lastOverlay_; // the drawing tools' overlay the back buffer holds
     brakkel::Cell strokeCell_;         // the cell the running stroke processed last

@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
+#include "editing/DrawingTools.h"
 #include "editing/Painting.h"
-#include "editing/Undo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,42 +36,37 @@ void TForm1::followMouse(int x, int y) {
             ToolMouseMove();
             return;
         }
-        const int level = Form2->CurrentLevel();
-        if (PaintLineToCursor(store, level, paintOptions(), strokeCell_))
-            changes.levelChanged(level);
+        if (store.paintMode != kPaintModeStopped)
+            Form2->editor.gestureCells(
+                StrokeChanges(store, Form2->CurrentLevel(), paintOptions(), strokeCell_));
         strokeCell_ = {store.cursorColumn, store.cursorRow};
     });
 }
 
 void TForm1::followMouseAfterScroll() {
-    if (DXDraw1->underMouse() || store.paintMode != kPaintModeStopped) {
+    if (DXDraw1->underMouse() || store.paintMode != kPaintModeStopped || tools.dragging()) {
         const QPoint p = DXDraw1->surfacePoint(DXDraw1->lastMousePos());
         followMouse(p.x(), p.y());
     }
 }
 
-// Within a margin of about a cell from an edge of the visible part, or beyond it, a stroke
-// scrolls on toward that edge; the deeper into the margin, the faster. It goes on while the
-// mouse rests there, until the button is released or the surface ends.
+// Within a margin of about a cell from an edge of the visible part, or beyond it, the drag of
+// any tool (a freehand stroke too) scrolls on toward that edge; the deeper into the margin and
+// the further past the edge, the faster. It goes on while the mouse rests there, until the
+// button is released or the surface ends.
 void TForm1::scrollNearEdge() {
     const QSize shown = DXDraw1->shownSize();
-    if (store.paintMode == kPaintModeStopped || !shown.isValid()) {
+    const bool dragging = store.paintMode != kPaintModeStopped || tools.wantsAutoscroll();
+    if (!dragging || !shown.isValid()) {
         autoScroll_->stop();
         return;
     }
     const QPoint p = DXDraw1->lastMousePos();
     const int marginX = std::max(8, store.cellWidth * zoom() / 100);
     const int marginY = std::max(8, store.cellHeight * zoom() / 100);
-    auto step = [](int pos, int size, int margin) {
-        if (pos < margin)
-            return -std::min(margin - pos, 2 * margin);
-        if (pos >= size - margin)
-            return std::min(pos - (size - margin) + 1, 2 * margin);
-        return 0;
-    };
     const QPoint before = DXDraw1->viewOffset();
-    scrollCanvasTo(
-        before + QPoint(step(p.x(), shown.width(), marginX), step(p.y(), shown.height(), marginY)));
+    scrollCanvasTo(before + QPoint(autoscrollStep(p.x(), shown.width(), marginX),
+                                   autoscrollStep(p.y(), shown.height(), marginY)));
     if (DXDraw1->viewOffset() == before)
         autoScroll_->stop();
     else if (!autoScroll_->isActive())
@@ -79,8 +74,8 @@ void TForm1::scrollNearEdge() {
 }
 
 // A press starts a stroke on the cell of the last move; the cursor cell is deliberately not
-// taken from the press position. Every press, also one that paints nothing, replaces the
-// undo snapshot.
+// taken from the press position. Every press, also one that paints nothing, is one undo
+// step (the one-step undo's snapshot, or a step of the history).
 void TForm1::DXDraw1MouseDown(int button, int, int) {
     if (!Form2)
         return;
@@ -89,10 +84,9 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
             ToolMouseDown(button);
             return;
         }
-        Form2->BeginUndoStep();
-        if (!Form2->Rckgngig1->isEnabled())
-            Form2->Rckgngig1->setEnabled(true);
-        TakeUndoSnapshot();
+        Form2->editor.beginGesture(Form2->CurrentLevel(), EditKind::Stroke);
+        Form2->ShowUndoState();
+        tools.strokePressed();
         store.paintMode = static_cast<uint8_t>(button);
         // The press's cell starts the line to the first move; no line joins two strokes.
         strokeCell_ = {store.cursorColumn, store.cursorRow};
@@ -103,9 +97,11 @@ void TForm1::DXDraw1MouseDown(int button, int, int) {
 // Releasing any button ends the stroke, also while another button is still held.
 void TForm1::DXDraw1MouseUp(int button, int, int) {
     store.paintMode = kPaintModeStopped;
+    tools.strokeReleased();
     if (!Form2)
         return;
-    Form2->EndUndoStep();
+    Form2->editor.endGesture();
+    Form2->ShowUndoState();
     if (tools.dragging())
         runCommand(Form2->dialogs, [&] { ToolMouseUp(button); });
 }
@@ -139,11 +135,6 @@ PaintOptions TForm1::paintOptions() const {
 }
 
 void TForm1::PaintCell() {
-    const int level = Form2->CurrentLevel();
-    if (brakkel::PaintCell(store, level, paintOptions()))
-        changes.levelChanged(level);
-}
-
-void TForm1::TakeUndoSnapshot() {
-    brakkel::TakeUndoSnapshot(store, Form2->CurrentLevel());
+    Form2->editor.gestureCells(
+        StrokeChanges(store, Form2->CurrentLevel(), paintOptions(), std::nullopt));
 }

@@ -17,7 +17,8 @@ void TForm1::SetDrawingTool(DrawingTool tool) {
     // A freehand stroke still held ends here, as a palette click ends it.
     if (store.paintMode != kPaintModeStopped) {
         store.paintMode = kPaintModeStopped;
-        Form2->EndUndoStep();
+        Form2->editor.endGesture();
+        Form2->ShowUndoState();
     }
     tools.setTool(tool);
     DXDraw1->setCursor(toolCursor(tool));
@@ -44,18 +45,11 @@ void TForm1::ToolStateChanged() {
     requestFrame(); // the overlay is drawn with the frame
 }
 
-// Like a stroke: an undo snapshot and one step of the history, also when no cell changes,
-// and one report of the change.
+// Like a stroke: one undo step, also when no cell changes.
 void TForm1::ApplyToolOperation(const std::vector<CellChange>& cellChanges) {
-    const int level = Form2->CurrentLevel();
-    {
-        const TForm2::UndoStep step(*Form2);
-        if (!Form2->Rckgngig1->isEnabled())
-            Form2->Rckgngig1->setEnabled(true);
-        TakeUndoSnapshot();
-        if (ApplyChanges(store, level, cellChanges))
-            changes.levelChanged(level);
-    }
+    Form2->editor.editCells(Form2->CurrentLevel(), EditKind::Tool, cellChanges);
+    tools.operationApplied(changes.counter());
+    Form2->ShowUndoState();
     tools.update(toolContext());
     ToolStateChanged();
 }

@@ -2,10 +2,11 @@
 
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "editing/Painting.h"
 #include "editor/Caption.h"
+#include "editor/CheckWatch.h"
 #include "editor/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
@@ -92,15 +93,15 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      Form1(form1), dialogs(dialogs) {
+      Form1(form1), dialogs(dialogs), editor(form1.store, form1.changes, undoMenuItem) {
     setObjectName("Form2");
     setWindowTitle("Level-Editor for: Brakkel Oskel edition.  V1.02");
     setWindowIcon(QIcon(QPixmap(":/art/icon.xpm")));
     setFont(fonts::windowFont());
     form1.Form2 = this;
-    frameWatch = new FrameWatch([this] { PlaceWindows(); }, this);
-    frameWatch->watch(&form1);
-    frameWatch->watch(this);
+    borderWatch = new BorderWatch([this] { PlaceWindows(); }, this);
+    borderWatch->watch(&form1);
+    borderWatch->watch(this);
 
     client = new QWidget(this);
     client->setObjectName("client");
@@ -120,8 +121,10 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
 
     FormCreate();
+    checkWatch = new CheckWatch(*this);
+    checkWatch->setLive(checkwhiledrawing1->isChecked());
     MarkLevelsetUnchanged();
-    recovery = std::make_unique<RecoveryFile>(*this);
+    recovery = std::make_unique<RecoveryWriter>(*this);
 }
 
 TForm2::~TForm2() = default;
@@ -156,6 +159,7 @@ QString TForm2::LevelsFolder() const {
 
 void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
     folders_ = folders;
+    workFolderSeen = brakkel::isFolder(WorkFolderPath());
 }
 
 std::string TForm2::WorkFolderPath() const {
@@ -207,6 +211,9 @@ void TForm2::createMenus() {
     undohistory1 = menuItem(Otions1, "undohistory1", "Undo history");
     undohistory1->setCheckable(true);
     undohistory1->setChecked(undoHistorySetting());
+    checkwhiledrawing1 = menuItem(Otions1, "checkwhiledrawing1", "Check while drawing");
+    checkwhiledrawing1->setCheckable(true);
+    checkwhiledrawing1->setChecked(checkWhileDrawingSetting());
     Otions1->addSeparator()->setObjectName("NZoom");
     ZoomIn1 = menuItem(Otions1, "ZoomIn1", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Plus));
     ZoomIn1->setShortcuts(
@@ -224,6 +231,7 @@ void TForm2::createMenus() {
         menuItem(Bearbeiten1, "Rckgngig1", "Undo last action", QKeySequence("Ctrl+Z"), false);
     Redo1 = menuItem(Bearbeiten1, "Redo1", "Redo", QKeySequence("Ctrl+Y"), false);
     Redo1->setShortcuts({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
+    editor.setHistoryOn(undohistory1->isChecked());
     EraseLevel1 = menuItem(Bearbeiten1, "EraseLevel1", "Erase Level");
     LevelmitaktiverKachelfllen1 =
         menuItem(Bearbeiten1, "LevelmitaktiverKachelfllen1", "Fill level with actual platform");
@@ -328,8 +336,6 @@ void TForm2::createOutsideControls() {
     checkBoxes[19] = CheckBox19 = makeCheckBox(o, "CheckBox19", "CheckBox7", false, 250, 184, 17);
     setTag(CheckBox19, 13);
     // Twelve groups of check box, caption edit and value edit, three rows of four.
-    static const char* const valueDefaults[] = {"2016", "1008", "12000", "3008", "1524", "712",
-                                                "0",    "507",  "2410",  "1000", "1301", "1001"};
     static const char* const captionDefaults[] = {"1", "4",  "7", "10", "2", "5",
                                                   "8", "11", "3", "6",  "9", "12"};
     static const int groupLeft[] = {8, 232, 448, 672};
@@ -343,8 +349,8 @@ void TForm2::createOutsideControls() {
         setTag(checkBoxes[6 + k], k);
         captionEdits[k] = place(new QLineEdit(captionDefaults[k - 1], o), caption.constData(),
                                 left + 20, row, 120, 21);
-        valueEdits[k] = place(new QLineEdit(valueDefaults[k - 1], o), value.constData(), left + 144,
-                              row, 65, 21);
+        valueEdits[k] = place(new QLineEdit(QString::number(kDefaultLevelValues[k - 1]), o),
+                              value.constData(), left + 144, row, 65, 21);
         setTag(valueEdits[k], k);
         disabled(checkBoxes[6 + k]);
         disabled(captionEdits[k]);
@@ -511,6 +517,7 @@ void TForm2::connectHandlers() {
     on(ZoomOut1, &TForm2::ZoomOut1Click);
     on(ActualSize1, &TForm2::ActualSize1Click);
     on(undohistory1, &TForm2::undohistory1Click);
+    on(checkwhiledrawing1, &TForm2::checkwhiledrawing1Click);
     on(Rckgngig1, &TForm2::Rckgngig1Click);
     on(Redo1, &TForm2::Redo1Click);
     on(EraseLevel1, &TForm2::EraseLevel1Click);
@@ -611,7 +618,9 @@ void TForm2::FormCreate() {
     store.columnCount = UpDown3->position();
     store.rowCount = UpDown4->position();
     store.foregroundUnit = kDefaultForegroundUnit;
-    store.resizeLevelArrays(MaxLevels());
+    const int maxLevels = MaxLevels();
+    editor.editAllLevels(EditKind::NewLevelset,
+                         [maxLevels](LevelStore& levels) { levels.resizeLevelArrays(maxLevels); });
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false);
     ArrangeWindows();
@@ -624,22 +633,20 @@ void TForm2::FormCreate() {
 
 void TForm2::SetDefaultExtraValues() {
     // Start-up gives the defaults to the first 50 levels, whatever the level count is.
-    for (int k = 1; k <= 12; ++k) {
-        const int32_t value = strToInt(valueEdits[k]->text().toStdString());
-        for (int level = 1; level <= kDefaultLevelCount; ++level)
-            Form1.store.extraValue(level, k) = value;
-    }
+    for (int k = 1; k <= 12; ++k)
+        editor.setValue(1, kDefaultLevelCount, k, strToInt(valueEdits[k]->text().toStdString()));
 }
 
 void TForm2::ResizeLevelArrays() {
-    Form1.store.resizeLevelArrays(MaxLevels());
-    Form1.changes.allLevelsChanged();
-    ClearUndoHistory();
+    const int maxLevels = MaxLevels();
+    editor.editAllLevels(EditKind::NewLevelset,
+                         [maxLevels](LevelStore& store) { store.resizeLevelArrays(maxLevels); });
+    ShowUndoState();
     // A press before the next mouse move must not address a cell of the old, larger grid.
     ClampCursorCell(Form1.store);
     for (QAction* item : {Levelmischen1, Leveleinfgen1, MitallenLevelnmischen1, Level1})
         item->setEnabled(false); // the copy buffer is gone
-    // A selection framed cells that are gone.
+    // A selection outlined cells that are gone.
     Form1.DropSelection();
 }
 
@@ -655,8 +662,9 @@ void TForm2::ArrangeWindows() {
     Form1.requestFrame();
 }
 
-// By outer sizes, frames included. Before a window manager has framed the windows the outer
-// size is the client size; frameWatch places them again once the frames are known.
+// By outer sizes, borders included. Before a window manager has put its borders around the
+// windows the outer size is the client size; borderWatch places them again once the borders
+// are known.
 // The canvas window 5 pixels below the top of the screen and the editor window right below
 // it, both centred. When the two do not fit the screen's available area that way, the
 // canvas window takes the largest size that leaves the editor window wholly on it, and
@@ -665,13 +673,13 @@ void TForm2::PlaceWindows() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen->geometry().width();
     const QRect room = screen->availableGeometry();
-    const QSize canvasFrame = Form1.frameGeometry().size() - Form1.size();
+    const QSize canvasBorders = Form1.frameGeometry().size() - Form1.size();
     const QSize full = Form1.fullClientSize();
     const int editorHeight = frameGeometry().height();
     const int top = 5;
     const bool fits =
-        full.width() + canvasFrame.width() <= room.width() && top >= room.top() &&
-        top + full.height() + canvasFrame.height() + editorHeight <= room.bottom() + 1;
+        full.width() + canvasBorders.width() <= room.width() && top >= room.top() &&
+        top + full.height() + canvasBorders.height() + editorHeight <= room.bottom() + 1;
     if (fits) {
         Form1.LayOutCanvas(full);
         Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, top);
@@ -679,8 +687,9 @@ void TForm2::PlaceWindows() {
         return;
     }
     const int canvasTop = std::max(top, room.top());
-    Form1.LayOutCanvas(QSize(room.width() - canvasFrame.width(),
-                             room.bottom() + 1 - canvasTop - editorHeight - canvasFrame.height()));
+    Form1.LayOutCanvas(
+        QSize(room.width() - canvasBorders.width(),
+              room.bottom() + 1 - canvasTop - editorHeight - canvasBorders.height()));
     // Centred on the screen as far as the available area allows.
     auto leftWithin = [&](int width) {
         return std::clamp((screenWidth - width) / 2, room.left(),

@@ -2,9 +2,9 @@
 
 #include "app/Dialogs.h"
 #include "app/WorkFolders.h"
-#include "canvas/ToolSession.h"
 #include "checksum/QXRTNoAccess.h"
-#include "editing/UndoHistory.h"
+#include "editing/LevelsetEditor.h"
+#include "editing/ToolSession.h"
 #include "editor/Controls.h"
 #include "files/RecoveryFile.h"
 
@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -26,12 +27,13 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class TForm1;
-class RecoveryFile;
+class RecoveryWriter;
 namespace brakkel {
-class FrameWatch;
+class BorderWatch;
 class LevelOverview;
 class EarlierWork;
 class ConflictWatch;
+class CheckWatch;
 } // namespace brakkel
 
 // The editor window: menus, item palette, level settings and level check. Many of its
@@ -88,8 +90,8 @@ public:
     QAction* Levelmischen1;
     QAction* MitallenLevelnmischen1;
     QAction* Level1;
-    QMenu* DrawingTool1;                 // "Drawing tool"
-    std::array<QAction*, 6> toolItems{}; // its radio items, in the order of DrawingTool
+    QMenu* DrawingTool1;             // "Drawing tool"
+    std::vector<QAction*> toolItems; // its radio items, in the order of the tool table
     QAction* CopySelection1;
     QAction* CutSelection1;
     QAction* PasteSelection1;
@@ -207,7 +209,7 @@ public:
     void SetDefaultExtraValues();
     void ArrangeWindows();
     void PlaceWindows();
-    brakkel::FrameWatch* frameWatch;
+    brakkel::BorderWatch* borderWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
     QString ProgramFolder() const;
@@ -220,6 +222,9 @@ public:
     std::string WorkFolderPath() const;
     // A test's own work folder, used instead of the chosen one when set.
     std::string workFolderSeam;
+    // Whether the work folder was there in this run: one that goes away is then made again
+    // (haveWorkFolder), and its loss is told instead of passed over.
+    bool workFolderSeen = false;
 
     // --- Item palette ---
     void SpeedButton1Click();
@@ -294,7 +299,6 @@ public:
 
     // --- Undo, clipboard, whole-level edits ---
     void Rckgngig1Click();
-    void RestoreUndo();
     void EraseLevel1Click();
     void LevelmitaktiverKachelfllen1Click();
     void Levelkopieren1Click();
@@ -322,31 +326,29 @@ public:
     bool clipboardHasText = false;                 // kept as the clipboard reports changes
 
     // --- Undo history (while "Undo history" is checked) ---
-    brakkel::UndoHistory undoHistory;
     bool UndoHistoryOn() const;
     void undohistory1Click();
     void Redo1Click();
-    void StepUndoHistory(bool back); // "Undo last action" or "Redo" while the switch is on
-    // Around every operation that changes the current level's cells: the stroke from press
-    // to release, and the commands (through UndoStep). Both do nothing while the switch is off.
-    void BeginUndoStep();
-    void EndUndoStep() noexcept;
-    // For the commands that change levels wholesale, whose steps could never be put back.
-    void ClearUndoHistory();
-    // Undo and redo items enabled as the history of the current level allows.
+    // Undo and redo items enabled as the edit entry point allows for the current level.
     void ShowUndoState();
 
-    // Records one command as one step of the history, also when it fails half-way.
-    class UndoStep {
+    // "Undo last action" as the one-step undo sees it: the menu item is its state.
+    class UndoMenuItem final : public brakkel::OneStepUndoItem {
     public:
-        explicit UndoStep(TForm2& form) : form_(form) { form_.BeginUndoStep(); }
-        ~UndoStep() { form_.EndUndoStep(); }
-        UndoStep(const UndoStep&) = delete;
-        UndoStep& operator=(const UndoStep&) = delete;
+        explicit UndoMenuItem(TForm2& form) : form_(form) {}
+        bool enabled() const override;
+        void setEnabled(bool enabled) override;
 
     private:
         TForm2& form_;
     };
+    UndoMenuItem undoMenuItem{*this};
+    // Every change of the levelset goes through it (editing/LevelsetEditor.h).
+    brakkel::LevelsetEditor editor;
+    // After an undo or redo (the change count stood at countBefore): a moved selection
+    // follows its cells, and when it moved levels, the editor shows the level where it went
+    // and the level count the store now holds.
+    void FollowUndoneLevels(int level, uint64_t countBefore);
 
     // --- Work files ---
     void laden1Click();
@@ -362,9 +364,9 @@ public:
     // recording replacedLevel as its current level; returns the kept file's path, or empty.
     std::string LoadWorkFile(const std::string& path, int replacedLevel);
     // "Load levelset" after its dialog: the levelset at path (the path's bytes), shown from
-    // level 1. A given workFileName becomes the one "Save levelset" writes to, and that item
-    // is enabled; without one both stay as they were.
-    void LoadLevelset(const std::string& path, const std::optional<QString>& workFileName);
+    // level 1. A given workFileName (its bytes) becomes the one "Save levelset" writes to, and
+    // that item is enabled; without one both stay as they were.
+    void LoadLevelset(const std::string& path, const std::optional<std::string>& workFileName);
     // Whether the levelset changed since it was last loaded, saved or started; a levelset
     // given back from a recovery file counts as changed.
     bool LevelsetChanged() const;
@@ -386,7 +388,7 @@ public:
     // records as a load of that file sets it ("Save levelset" enabled), and the level the
     // designer was on. The path's bytes: a work folder's name need not be UTF-8.
     void RestoreWork(const std::string& path);
-    std::unique_ptr<RecoveryFile> recovery;
+    std::unique_ptr<RecoveryWriter> recovery;
     // The safe save's test seam for work files written by the window.
     brakkel::SafeSave::Seam fileSeam;
     // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
@@ -396,9 +398,12 @@ public:
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);
     void OpenSingleLevel(const QString& path);
+    void OpenSingleLevelAt(const std::string& path); // the path's bytes
 
     // --- Files from the desktop: named on the command line, or dropped on either window ---
     void OpenStartFile(const QStringList& arguments);
+    // The file named on the command line by its bytes, which need not be UTF-8; empty: none.
+    void OpenStartPath(const std::string& path);
     bool AcceptsDrop(const QMimeData* data) const;
     void DropFiles(const QMimeData* data);
 
@@ -406,6 +411,11 @@ public:
     // The checksum component of the window; its last sum (CalcCheck) stays between calls.
     brakkel::TQXRTNoAccess QXRTNoAccess1;
     void Button7Click();
+    // Where the check points: the marks on the canvas, after a click or while drawing.
+    brakkel::CheckWatch* checkWatch = nullptr;
+    // "Check while drawing" in the Options menu: the check's marks follow each change.
+    QAction* checkwhiledrawing1;
+    void checkwhiledrawing1Click();
     void WriteFinalLevelset(int unitWidth, bool withLevelInfo);
     void finalesLevelsetmitLevelInfospeichern16Bit1Click();
     void finalesLevelsetspeichern8Bit1Click();

@@ -1,8 +1,11 @@
 #include "app/WorkFolders.h"
 
+#include "store/Errors.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,26 @@ WorkFolders foldersIn(const QString& folder) {
 bool isFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool haveWorkFolder(const std::string& path, bool& seen) {
+    if (isFolder(path)) {
+        seen = true;
+        return true;
+    }
+    if (!seen || path.empty())
+        return false;
+    // Made one level after the other, as mkdir -p does; each may be there already.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            throw InOutError::fromErrno(errno);
+        if (end == std::string::npos)
+            break;
+    }
+    if (!isFolder(path))
+        throw InOutError::fromErrno(ENOTDIR);
+    return true;
 }
 
 std::string programFolderPath() {

@@ -23,6 +23,13 @@ std::string programFolderPath();
 // Whether path (bytes for the file system) names a folder.
 bool isFolder(const std::string& path);
 
+// Whether the work folder at path is there to take a file. A folder that was there before in
+// this run (seen, which this sets whenever it finds the folder) and has gone away, removed or
+// replaced while the editor ran, is made again, with the folders above it; when that fails,
+// InOutError says why. A folder never seen is no work folder: false, and nothing is kept there,
+// as for an editor started without one.
+bool haveWorkFolder(const std::string& path, bool& seen);
+
 // The two folders inside folder: the program's folder, as a copy run from its own folder (a
 // build folder, an unpacked archive) has them, or the user's data folder.
 WorkFolders foldersIn(const QString& folder);

@@ -28,7 +28,7 @@ void drawItemPicture(QPainter& painter, const ImageList& list, int index, int x,
         drawUnknownItemMark(painter, x, y, cellSize.width(), cellSize.height());
 }
 
-void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& options,
                  const Artwork& art) {
     renderLevel(target, store, options, art, QSize(store.cellWidth, store.cellHeight));
 }
@@ -47,7 +47,7 @@ constexpr int kNumberBoxCells = 8;
 
 // Draws what the whole picture draws, clipped to area; only the cells whose drawing can reach
 // into area are visited. With area the whole target this is the whole picture.
-void drawLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+void drawLevel(QImage& target, const LevelStore& store, const PictureOptions& options,
                const Artwork& art, QSize cellSize, QSize reach, const QRect& area) {
     const int base = store.levelBase(options.level);
     const int unit = store.foregroundUnit;
@@ -114,7 +114,7 @@ void drawLevel(QImage& target, const LevelStore& store, const FrameOptions& opti
     }
 }
 
-QSize reachOf(QSize cellSize, const FrameOptions& options, const Artwork& art) {
+QSize reachOf(QSize cellSize, const PictureOptions& options, const Artwork& art) {
     QSize reach = cellSize.expandedTo(listReach(art.grid))
                       .expandedTo(listReach(art.backgrounds))
                       .expandedTo(listReach(art.foregrounds));
@@ -125,17 +125,17 @@ QSize reachOf(QSize cellSize, const FrameOptions& options, const Artwork& art) {
 
 } // namespace
 
-void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& options,
                  const Artwork& art, QSize cellSize) {
     // The whole target: every cell is visited, whatever its pictures reach.
     drawLevel(target, store, options, art, cellSize, QSize(1, 1), target.rect());
 }
 
-QSize cellReach(const LevelStore& store, const FrameOptions& options, const Artwork& art) {
+QSize cellReach(const LevelStore& store, const PictureOptions& options, const Artwork& art) {
     return reachOf(QSize(store.cellWidth, store.cellHeight), options, art);
 }
 
-void renderLevelArea(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const QRect& area) {
     const QRect clipped = area & target.rect();
     if (clipped.isEmpty())
@@ -144,7 +144,7 @@ void renderLevelArea(QImage& target, const LevelStore& store, const FrameOptions
     drawLevel(target, store, options, art, cellSize, reachOf(cellSize, options, art), clipped);
 }
 
-QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art) {
+QImage renderLevel(const LevelStore& store, const PictureOptions& options, const Artwork& art) {
     QImage image(surfaceSize(store), QImage::Format_RGB32);
     renderLevel(image, store, options, art);
     return image;

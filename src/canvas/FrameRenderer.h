@@ -15,7 +15,7 @@ namespace brakkel {
 enum class GridStyle { None, Small, Big };
 
 // What the editor window's option controls say about the picture.
-struct FrameOptions {
+struct PictureOptions {
     int level = 1;
     bool showBackGraphics = true;
     bool showFrontGraphics = true;
@@ -24,7 +24,7 @@ struct FrameOptions {
     bool cellNumbers = false;    // "Feldwerte"
     bool numbersForZero = false; // "0": also cells with 0 or a negative number
 
-    bool operator==(const FrameOptions&) const = default;
+    bool operator==(const PictureOptions&) const = default;
 };
 
 // The pictures a cell value shows, as indexes into the background and foreground lists. The
@@ -51,10 +51,10 @@ inline CellPictures cellPictures(int32_t value, int32_t foregroundUnit) {
 
 // Whether the pictures of a layer are drawn at all: its switch is on and its list holds a
 // picture.
-inline bool drawsBackgrounds(const FrameOptions& options, const Artwork& art) {
+inline bool drawsBackgrounds(const PictureOptions& options, const Artwork& art) {
     return options.showBackGraphics && art.backgrounds.count() > 0;
 }
-inline bool drawsForegrounds(const FrameOptions& options, const Artwork& art) {
+inline bool drawsForegrounds(const PictureOptions& options, const Artwork& art) {
     return options.showFrontGraphics && art.foregrounds.count() > 0;
 }
 
@@ -69,27 +69,27 @@ QSize surfaceSize(const LevelStore& store);
 // Rebuilds the whole picture of one level into target (which should have surfaceSize()).
 // A cell whose background part or foreground kind names no picture is drawn as the
 // "unknown item" mark instead; the rest of the level is drawn as usual.
-void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& options,
                  const Artwork& art);
 
 // The same drawing at another cell size (the level overview's thumbnails): cells of cellSize
 // pixels, with art holding the pictures scaled to match (Artwork::scaled).
-void renderLevel(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& options,
                  const Artwork& art, QSize cellSize);
 
 // Redraws only the part of target inside area (surface pixels): afterwards target holds there
 // exactly what the whole picture holds, and elsewhere what it held before. Pictures are drawn
 // at their own size and may reach into the cells right of and below their own; every cell
 // whose pictures reach into area is drawn again, in the order of the whole picture.
-void renderLevelArea(QImage& target, const LevelStore& store, const FrameOptions& options,
+void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const QRect& area);
 
 // How far the drawing of one cell can reach from its top-left pixel: the cell itself, every
 // picture of art, and with cell numbers on their text.
-QSize cellReach(const LevelStore& store, const FrameOptions& options, const Artwork& art);
+QSize cellReach(const LevelStore& store, const PictureOptions& options, const Artwork& art);
 
 // A freshly allocated image of the level, as the canvas shows it.
-QImage renderLevel(const LevelStore& store, const FrameOptions& options, const Artwork& art);
+QImage renderLevel(const LevelStore& store, const PictureOptions& options, const Artwork& art);
 
 // Draws the unknown-item mark into the cell at x, y (also used by the tests to compare).
 void drawUnknownItemMark(QPainter& painter, int x, int y, int width, int height);

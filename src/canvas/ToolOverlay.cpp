@@ -13,7 +13,7 @@ namespace {
 
 const QColor kPutTint(255, 230, 0, 90);
 const QColor kEmptyTint(230, 30, 30, 110);
-const QColor kBlockFrame(0, 230, 255);
+const QColor kBlockOutline(0, 230, 255);
 
 QRect cellRect(const LevelStore& store, const CellRect& rect) {
     return QRect(rect.column * store.cellWidth, rect.row * store.cellHeight,
@@ -21,7 +21,7 @@ QRect cellRect(const LevelStore& store, const CellRect& rect) {
 }
 
 // The pictures of one cell value, as the frame draws them.
-void drawPictures(QPainter& painter, const LevelStore& store, const FrameOptions& options,
+void drawPictures(QPainter& painter, const LevelStore& store, const PictureOptions& options,
                   const Artwork& art, int32_t v, int x, int y) {
     const CellPictures pictures = cellPictures(v, store.foregroundUnit);
     const QSize cellSize(store.cellWidth, store.cellHeight);
@@ -49,9 +49,9 @@ void copyTile(QImage& target, const QImage& tile, int x, int y) {
                     static_cast<std::size_t>(area.width() * bytesPerPixel));
 }
 
-// A frame of alternating black and white dashes, one pixel inside the rectangle, so it shows
+// An outline of alternating black and white dashes, one pixel inside the rectangle, so it shows
 // on any picture.
-void drawDashedFrame(QPainter& painter, const QRect& rect) {
+void drawDashedOutline(QPainter& painter, const QRect& rect) {
     const QRect inner = rect.adjusted(0, 0, -1, -1);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 1));
@@ -77,13 +77,13 @@ QRect toolOverlayBounds(const LevelStore& store, const ToolOverlay& overlay) {
         }
         bounds = cellRect(store, {left, top, right - left + 1, bottom - top + 1});
     }
-    for (const auto& frame : {overlay.selection, overlay.block})
-        if (frame)
-            bounds = bounds.united(cellRect(store, *frame));
+    for (const auto& outlined : {overlay.selection, overlay.block})
+        if (outlined)
+            bounds = bounds.united(cellRect(store, *outlined));
     return bounds & QRect(QPoint(), surfaceSize(store));
 }
 
-void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions& options,
+void drawToolOverlay(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const ToolOverlay& overlay) {
     if (overlay.empty())
         return;
@@ -111,11 +111,11 @@ void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions
     QPainter painter(&target);
     if (overlay.block) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kBlockFrame, 1));
+        painter.setPen(QPen(kBlockOutline, 1));
         painter.drawRect(cellRect(store, *overlay.block).adjusted(0, 0, -1, -1));
     }
     if (overlay.selection)
-        drawDashedFrame(painter, cellRect(store, *overlay.selection));
+        drawDashedOutline(painter, cellRect(store, *overlay.selection));
 }
 
 namespace {
@@ -149,8 +149,9 @@ void drawCross(QPainter& painter) {
 
 void drawBadge(QPainter& painter, DrawingTool tool) {
     // The tool's picture lives in the lower right square from (17, 17) to (30, 30).
-    switch (tool) {
-    case DrawingTool::Freehand: {
+    const CursorBadge badge = toolRow(tool).badge;
+    switch (badge) {
+    case CursorBadge::Pencil: {
         QPainterPath pencil; // a pencil pointing down to the left
         pencil.moveTo(17, 30);
         pencil.lineTo(18, 26);
@@ -168,7 +169,7 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         painter.drawPath(tip);
         break;
     }
-    case DrawingTool::Line: {
+    case CursorBadge::Line: {
         QPainterPath line;
         line.moveTo(19, 28);
         line.lineTo(28, 19);
@@ -180,16 +181,16 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         }
         break;
     }
-    case DrawingTool::Rectangle:
-    case DrawingTool::FilledRectangle: {
+    case CursorBadge::Outline:
+    case CursorBadge::FilledBox: {
         QPainterPath box;
         box.addRect(17, 19, 13, 10);
         haloStroke(painter, box,
-                   tool == DrawingTool::FilledRectangle ? QBrush(QColor(60, 110, 230))
-                                                        : QBrush(Qt::NoBrush));
+                   badge == CursorBadge::FilledBox ? QBrush(QColor(60, 110, 230))
+                                                   : QBrush(Qt::NoBrush));
         break;
     }
-    case DrawingTool::FillArea: {
+    case CursorBadge::Bucket: {
         QPainterPath bucket; // a tipped bucket pouring a drop
         bucket.moveTo(19, 21);
         bucket.lineTo(25, 17);
@@ -206,7 +207,7 @@ void drawBadge(QPainter& painter, DrawingTool tool) {
         haloStroke(painter, paint, QColor(60, 110, 230));
         break;
     }
-    case DrawingTool::Select: {
+    case CursorBadge::DashedBox: {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(17, 19, 13, 10);

@@ -2,7 +2,7 @@
 
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
-#include "canvas/ToolSession.h"
+#include "editing/ToolSession.h"
 
 #include <QCursor>
 #include <QImage>
@@ -11,9 +11,9 @@ namespace brakkel {
 
 // Draws the drawing tools' overlay over a finished frame: every previewed cell as it will
 // look (its new pictures on the canvas colour, under a tint: yellow where something is put,
-// red where the cell will be empty), then the frames of the selection and of the block being
+// red where the cell will be empty), then the outlines of the selection and of the block being
 // pasted. Cell positions are those of the frame (cell size of the store).
-void drawToolOverlay(QImage& target, const LevelStore& store, const FrameOptions& options,
+void drawToolOverlay(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const ToolOverlay& overlay);
 
 // The surface pixels the overlay covers (empty for none), within the grid.

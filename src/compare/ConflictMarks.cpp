@@ -1,5 +1,6 @@
 #include "compare/ConflictMarks.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace brakkel {
@@ -22,23 +23,57 @@ bool take(std::string_view& text, std::string_view word, int& number) {
 } // namespace
 
 ConflictMarks readConflictMarks(std::string_view text) {
-    ConflictMarks marks;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+    ConflictMarksReader reader;
+    reader.feed(text);
+    return reader.finish();
+}
 
-        int level = 0, column = 0, row = 0;
-        if (!take(line, "level ", level) || level < 1 || !line.starts_with(", "))
+namespace {
+// What of a line the marks need: "level N, column C, row R:" and a little more.
+constexpr std::size_t kLineStartKept = 64;
+} // namespace
+
+void ConflictMarksReader::feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (end != std::string_view::npos && partial_.empty() && !partialCut_) {
+            line(piece);
             continue;
-        std::set<std::pair<int, int>>& cells = marks.levels[level];
-        if (take(line, ", column ", column) && take(line, ", row ", row) && line.starts_with(":") &&
-            column >= 0 && row >= 0)
-            cells.emplace(column, row);
+        }
+        if (!partialCut_) {
+            const std::size_t room = kLineStartKept - std::min(kLineStartKept, partial_.size());
+            partial_.append(piece.substr(0, room));
+            partialCut_ = piece.size() > room;
+        }
+        if (end != std::string_view::npos) {
+            // The start of a line is all its marks need.
+            line(partial_);
+            partial_.clear();
+            partialCut_ = false;
+        }
     }
-    return marks;
+}
+
+ConflictMarks ConflictMarksReader::finish() {
+    if (!partial_.empty())
+        line(partial_);
+    partial_.clear();
+    partialCut_ = false;
+    return std::move(marks_);
+}
+
+void ConflictMarksReader::line(std::string_view text) {
+    if (text.ends_with('\r'))
+        text.remove_suffix(1);
+    int level = 0, column = 0, row = 0;
+    if (!take(text, "level ", level) || level < 1 || !text.starts_with(", "))
+        return;
+    std::set<std::pair<int, int>>& cells = marks_.levels[level];
+    if (take(text, ", column ", column) && take(text, ", row ", row) && text.starts_with(":") &&
+        column >= 0 && row >= 0)
+        cells.emplace(column, row);
 }
 
 } // namespace brakkel

@@ -2,7 +2,7 @@
 
 #include "compare/ItemNames.h"
 #include "compare/ValueNames.h"
-#include "store/Ansi.h"
+#include "store/Escape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,8 +73,9 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Names are printed escaped (store/Escape.h): a name may hold anything.
 std::string quoted(const std::string& ansiName) {
-    return "\"" + ansiToUtf8(ansiName) + "\"";
+    return "\"" + escapeAnsiText(ansiName) + "\"";
 }
 
 std::string sizeLines(const LevelsetDiff& diff) {

@@ -64,6 +64,7 @@ LevelsetDiff diffLevelsets(const LevelStore& before, const LevelStore& after);
 //   level 7, name: "Leiter" → "Leiter hoch"
 //   level 7, Field of view: 8 → 3
 //   level 7, column 12, row 3: ladder → donut in front of a ladder
+// Names are escaped (store/Escape.h).
 std::string diffReport(const LevelsetDiff& diff);
 
 // Any difference in size, then one line per changed level with its counts, then the sum:

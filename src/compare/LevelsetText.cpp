@@ -4,6 +4,7 @@
 #include "compare/ValueNames.h"
 #include "files/TwoPartReading.h"
 #include "store/Ansi.h"
+#include "store/Escape.h"
 
 #include <algorithm>
 #include <array>
@@ -65,7 +66,8 @@ public:
 
     // The level's header line and its named values.
     void startLevel(int level, std::string_view ansiName, const LevelValues& values) {
-        append("\nlevel " + std::to_string(level) + " \"" + ansiToUtf8(ansiName) + "\"\n");
+        // The name escaped (store/Escape.h): a line feed in it would forge a line of the text.
+        append("\nlevel " + std::to_string(level) + " \"" + escapeAnsiText(ansiName) + "\"\n");
         for (const NamedValue& value : namedValues(values))
             append("  " + value.name + ": " + value.text + "\n");
         unknown_.clear();

@@ -23,7 +23,8 @@ namespace brakkel {
 //      1 ....o.....H...................
 //     ...
 //     ? column 4, row 2: 1234
-// Every level has a header line with its number and name, then its named values
+// Every level has a header line with its number and name (escaped, store/Escape.h), then its
+// named values
 // (ValueNames.h), then one text row per grid row with the row number and one character per
 // cell (cellCharacter, ItemNames.h), then the unknown values the rows show as "?".
 std::string levelsetText(const LevelStore& store);

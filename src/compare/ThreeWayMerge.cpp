@@ -4,6 +4,7 @@
 #include "compare/LevelsetDiff.h"
 #include "compare/ValueNames.h"
 #include "store/Ansi.h"
+#include "store/Escape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -459,8 +460,9 @@ std::string conflictLine(const Conflict& c) {
     std::string line = "level " + std::to_string(c.level) + ", ";
     switch (c.place) {
     case Conflict::Place::Name:
-        return line + "name: base \"" + ansiToUtf8(c.baseName) + "\", ours \"" +
-               ansiToUtf8(c.oursName) + "\", theirs \"" + ansiToUtf8(c.theirsName) + "\"";
+        // Escaped (store/Escape.h): a name may hold a line feed that would forge a line.
+        return line + "name: base \"" + escapeAnsiText(c.baseName) + "\", ours \"" +
+               escapeAnsiText(c.oursName) + "\", theirs \"" + escapeAnsiText(c.theirsName) + "\"";
     case Conflict::Place::Value:
         return line + valueLabel(c.value) + ": base " + std::to_string(c.base) + ", ours " +
                std::to_string(c.ours) + ", theirs " + std::to_string(c.theirs);

@@ -79,6 +79,7 @@ void sortConflicts(std::vector<Conflict>& conflicts);
 //   level 3, column 4, row 2: base empty, ours donut, theirs goal
 //   level 3, name: base "Anfang", ours "Start", theirs "Beginn"
 //   level 3, value 7 (Music): base 0, ours 3, theirs 5
+// Names are escaped (store/Escape.h), so that no name can forge or end a line.
 std::string conflictLine(const Conflict& conflict);
 
 } // namespace brakkel

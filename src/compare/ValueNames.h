@@ -14,8 +14,6 @@ namespace brakkel {
 // "Speed Opponents", and so on. A value (or pair) that no setting of the window can hold,
 // and the values without a control (1, 2, 4, 8, 9), are named by their number: "value 9".
 
-using LevelValues = std::array<int32_t, kValueCount>;
-
 struct NamedValue {
     std::string name; // "Field of view", "value 9"
     std::string text; // "8", "yes", "2410"

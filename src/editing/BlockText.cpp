@@ -1,6 +1,7 @@
 #include "editing/BlockText.h"
 
 #include "store/Errors.h"
+#include "store/LargestCellValue.h"
 
 #include <charconv>
 #include <optional>
@@ -36,6 +37,13 @@ std::string tooLong(std::size_t line, int rows) {
            " of the block of cells on the clipboard lies beyond "
            "its " +
            std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
+std::string notHoldable(std::size_t line, std::size_t column, int32_t value) {
+    return "Line " + std::to_string(line) + ", column " + std::to_string(column) +
+           " of the block of cells on the clipboard holds " + std::to_string(value) +
+           ", which no final levelset can hold: its cells go from 0 to " +
+           std::to_string(kLargestFinalCellValue);
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -93,7 +101,14 @@ std::string WriteBlockText(const CellBlock& block) {
     return text;
 }
 
+std::string blockTextTooLong(std::size_t size) {
+    return "The clipboard holds " + std::to_string(size) +
+           " bytes; a block of cells takes at most " + std::to_string(kBlockTextMaxBytes);
+}
+
 CellBlock ReadBlockText(std::string_view text) {
+    if (text.size() > kBlockTextMaxBytes)
+        throw EditorError(blockTextTooLong(text.size()));
     const std::vector<std::string_view> lines = splitLines(text);
     const std::string_view name = kBlockTextFormat;
     if (lines.empty() || !lines[0].starts_with(name) || lines[0].size() < name.size() + 2 ||
@@ -118,6 +133,9 @@ CellBlock ReadBlockText(std::string_view text) {
         const auto values = numbers(lines[index]);
         if (!values || values->size() != static_cast<std::size_t>(block.columns))
             throw EditorError(badRow(index + 1, block.columns));
+        for (std::size_t column = 0; column < values->size(); ++column)
+            if ((*values)[column] < 0 || (*values)[column] > kLargestFinalCellValue)
+                throw EditorError(notHoldable(index + 1, column + 1, (*values)[column]));
         block.values.insert(block.values.end(), values->begin(), values->end());
     }
     for (std::size_t index = static_cast<std::size_t>(block.rows) + 2; index < lines.size();

@@ -51,13 +51,15 @@ void clearLevel(LevelStore& store, int level, const LevelValues& values) {
 } // namespace
 
 bool levelIsEmpty(const LevelStore& store, int level) {
-    if (!store.levelName(level).empty())
-        return false;
+    return store.levelName(level).empty() && !levelHoldsItems(store, level);
+}
+
+bool levelHoldsItems(const LevelStore& store, int level) {
     for (int column = 0; column < store.columnCount; ++column)
         for (int row = 0; row < store.rowCount; ++row)
             if (store.cell(level, column, row) != 0)
-                return false;
-    return true;
+                return true;
+    return false;
 }
 
 void moveLevel(LevelStore& store, int maxLevels, int from, int to) {

@@ -11,11 +11,11 @@ namespace brakkel {
 // three always move together. Levels are numbered 1..maxLevels (the level count of the
 // editor); a level number outside that range throws std::out_of_range and changes nothing.
 
-using LevelValues = std::array<int32_t, kValueCount>;
-
 // No cell holds an item and the level has no name. Its values do not count: every level
 // carries settings, and an untouched level carries the defaults.
 bool levelIsEmpty(const LevelStore& store, int level);
+// A cell of the level holds an item (its name aside).
+bool levelHoldsItems(const LevelStore& store, int level);
 
 // Level `from` goes to position `to`; the levels in between shift by one towards `from`.
 void moveLevel(LevelStore& store, int maxLevels, int from, int to);

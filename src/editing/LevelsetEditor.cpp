@@ -205,10 +205,8 @@ void LevelsetEditor::setLevelName(int level, std::string name) {
 void LevelsetEditor::setValue(int first, int last, int k, int32_t value) {
     for (int level = first; level <= last; ++level)
         store_.extraValue(level, k) = value;
-    if (first == last)
-        changes_.levelChanged(first, ChangedArea{});
-    else
-        changes_.allLevelsChanged();
+    // Many levels, but no cell of any.
+    changes_.levelChanged(first == last ? first : kAllLevels, ChangedArea{});
 }
 
 void LevelsetEditor::editAllLevels(EditKind kind,
@@ -294,7 +292,6 @@ void LevelsetEditor::deleteLevel(int maxLevels, int at, const LevelValues& value
 }
 
 bool LevelsetEditor::undo(int level) {
-    endGesture();
     if (!historyOn_) {
         // There is no redo: the buffer keeps the old cells, but the item stays off until the
         // next snapshot.
@@ -305,6 +302,7 @@ bool LevelsetEditor::undo(int level) {
         changes_.levelChanged(level, {0, 0, store_.columnCount, store_.rowCount});
         return true;
     }
+    endGesture();
     if (!history_.undo(store_, level))
         return false;
     if (history_.lastStepMovedLevels())

@@ -67,6 +67,11 @@ public:
     const LevelStore& store() const { return store_; }
     const UndoHistory& history() const { return history_; }
 
+    // A history with other limits, empty.
+    void setHistoryLimits(UndoHistory::Limits limits) {
+        endGesture();
+        history_ = UndoHistory(limits);
+    }
     // Switching either way starts from nothing to undo.
     void setHistoryOn(bool on);
     bool historyOn() const { return historyOn_; }

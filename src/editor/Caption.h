@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/CoreText.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -12,11 +14,6 @@ namespace brakkel {
 inline void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
-}
-
-// A text of the core (UTF-8), such as a setting's name or code, as Qt keeps it.
-inline QString fromCore(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A level setting's name (store/SettingCodes.h) as the window shows it: as it is on a check

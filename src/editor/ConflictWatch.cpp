@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "canvas/ChangeFrame.h"
+#include "canvas/ChangeMarks.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailView.h"
 
@@ -12,13 +12,24 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QScrollBar>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <malloc.h>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace brakkel {
 
 namespace {
 
 // Lies over the overview's list (a sibling of its viewport, so that scrolling does not
-// carry it away) and frames the items of the levels with conflicts. Mouse and keys go
+// carry it away) and marks the items of the levels with conflicts. Mouse and keys go
 // through to the list.
 class OverviewMarks : public QWidget {
 public:
@@ -60,7 +71,7 @@ protected:
                 continue;
             const QRect rect = view_.visualRect(index);
             if (rect.isValid() && rect.intersects(this->rect()))
-                drawChangeFrame(painter, rect);
+                drawChangeMark(painter, rect);
         }
     }
 
@@ -69,7 +80,71 @@ private:
     const ConflictMarks& marks_;
 };
 
+// What a read gives: no file (nothing to follow), or the marks of the file, none when it
+// is no regular file or too large.
+struct ReadResult {
+    bool found = false;
+    ConflictMarks marks;
+};
+
+ReadResult readConflictsFile(const std::string& path, const std::atomic<bool>& cancelled) {
+    ReadResult result;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return result;
+    result.found = true;
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kLargestConflictsFile)
+        return result;
+    // Without waiting, should it have become something else since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return result;
+    ConflictMarksReader reader;
+    uint64_t total = 0;
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::vector<char> buffer(whole ? std::size_t{1} << 20 : 0);
+    while (whole) {
+        if (cancelled) {
+            whole = false;
+            break;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        total += static_cast<uint64_t>(got);
+        if (total > kLargestConflictsFile) { // it grew while it was read
+            whole = false;
+            break;
+        }
+        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
+    if (whole)
+        result.marks = reader.finish();
+    return result;
+}
+
 } // namespace
+
+// One read of the file, shared with its thread. The thread hands its result to the watch
+// only while the read is the newest and the watch lives: both are told under the lock.
+struct ConflictWatch::Reading {
+    std::mutex mutex;
+    ConflictWatch* watch = nullptr;
+    bool cancelled = false;
+    std::atomic<bool> stop{false}; // read without the lock, between two pieces
+    std::atomic<bool> ended{false};
+
+    void cancel() {
+        const std::lock_guard lock(mutex);
+        cancelled = true;
+        stop = true;
+    }
+};
 
 ConflictWatch::ConflictWatch(TForm2& form2) : QObject(&form2), form2_(form2) {
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ConflictWatch::reread);
@@ -78,7 +153,7 @@ ConflictWatch::ConflictWatch(TForm2& form2) : QObject(&form2), form2_(form2) {
     connect(this, &ConflictWatch::marksChanged, this, [this] {
         if (overviewMarks_)
             overviewMarks_->update();
-        // The frames lie over the level's picture, which the store alone does not tell the
+        // The marks lie over the level's picture, which the store alone does not tell the
         // canvas: it draws the whole picture again, now rather than at the timer's next
         // frame (which runs only while the editor is the active application).
         form2_.Form1.requestWholeFrame();
@@ -103,18 +178,55 @@ void ConflictWatch::followWorkFile(const QString& path) {
     reread();
 }
 
+ConflictWatch::~ConflictWatch() {
+    if (reading_)
+        reading_->cancel();
+}
+
+bool ConflictWatch::reading() const {
+    return reading_ && !reading_->ended;
+}
+
 void ConflictWatch::reread() {
-    ConflictMarks marks;
-    QFile file(conflictsPath_);
-    if (!conflictsPath_.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        marks = readConflictMarks(std::string_view(text.constData(), text.size()));
-        if (!watcher_.files().contains(conflictsPath_))
-            watcher_.addPath(conflictsPath_);
-    }
+    if (reading_)
+        reading_->cancel();
+    auto reading = std::make_shared<Reading>();
+    reading->watch = this;
+    reading_ = reading;
+    std::thread([reading, path = std::string(QFile::encodeName(conflictsPath_).constData())] {
+        ReadResult result = readConflictsFile(path, reading->stop);
+        const std::lock_guard lock(reading->mutex);
+        if (reading->cancelled)
+            return;
+        // Posted while the watch surely lives; dropped by the toolkit if it goes before.
+        QMetaObject::invokeMethod(
+            reading->watch,
+            [reading, result = std::move(result)]() mutable {
+                reading->ended = true;
+                if (!reading->cancelled)
+                    reading->watch->readEnded(reading, std::move(result.marks), result.found);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void ConflictWatch::readEnded(const std::shared_ptr<Reading>& reading, ConflictMarks marks,
+                              bool found) {
+    if (reading != reading_)
+        return;
+    if (found && !watcher_.files().contains(conflictsPath_))
+        watcher_.addPath(conflictsPath_);
     if (marks == marks_)
         return;
+    const bool many = std::accumulate(marks_.levels.begin(), marks_.levels.end(), std::size_t{0},
+                                      [](std::size_t n, const auto& level) {
+                                          return n + level.second.size();
+                                      }) > 10000;
     marks_ = std::move(marks);
+    // The marks of a large file take much memory in many small pieces: give it back to the
+    // system once they are gone, rather than keep it for the rest of the run.
+    if (many)
+        ::malloc_trim(0);
     emit marksChanged();
 }
 
@@ -125,7 +237,7 @@ void ConflictWatch::paintCells(QImage& surface, const LevelStore& store, int lev
     QPainter painter(&surface);
     for (const auto& [column, row] : found->second)
         if (column < store.columnCount && row < store.rowCount)
-            drawCellChangeFrame(painter, store, QPoint(0, 0), column, row);
+            drawCellChangeMark(painter, store, QPoint(0, 0), column, row);
 }
 
 void ConflictWatch::attachOverview(LevelOverview& overview) {

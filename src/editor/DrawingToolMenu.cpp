@@ -17,23 +17,6 @@ using namespace brakkel;
 
 namespace {
 
-struct ToolItem {
-    DrawingTool tool;
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-};
-
-// The submenu's items, in the order of DrawingTool.
-constexpr ToolItem kToolItems[] = {
-    {DrawingTool::Freehand, "Freihand1", "Freehand", "Ctrl+1"},
-    {DrawingTool::Line, "Linie1", "Line", "Ctrl+2"},
-    {DrawingTool::Rectangle, "Rechteck1", "Rectangle", "Ctrl+3"},
-    {DrawingTool::FilledRectangle, "GefuelltesRechteck1", "Filled rectangle", "Ctrl+4"},
-    {DrawingTool::FillArea, "Flaechefuellen1", "Fill area", "Ctrl+5"},
-    {DrawingTool::Select, "Auswahl1", "Select", "Ctrl+6"},
-};
-
 QAction* item(QMenu* menu, const char* name, const QString& caption,
               const QKeySequence& shortcut = {}) {
     QAction* action = menu->addAction(caption);
@@ -51,13 +34,14 @@ void TForm2::createDrawingToolMenu() {
     DrawingTool1->setObjectName("DrawingTool1");
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    for (const ToolItem& tool : kToolItems) {
+    // One radio item per row of the tool table, in its order.
+    for (const ToolRow& tool : drawingTools()) {
         QAction* action = DrawingTool1->addAction(tool.caption);
-        action->setObjectName(tool.name);
+        action->setObjectName(tool.objectName);
         action->setShortcut(QKeySequence(tool.shortcut));
         action->setCheckable(true);
         group->addAction(action);
-        toolItems[static_cast<std::size_t>(tool.tool)] = action;
+        toolItems.push_back(action);
         connect(action, &QAction::triggered, this,
                 [this, choice = tool.tool] { command([&] { DrawingToolClick(choice); }); });
     }
@@ -136,6 +120,9 @@ void TForm2::CutSelection1Click() {
 // Text that is no block is refused with the reason, and nothing changes.
 void TForm2::PasteSelection1Click() {
     const QString text = QGuiApplication::clipboard()->text();
+    // Refused by its size before it is converted or read: no block is that long.
+    if (static_cast<std::size_t>(text.size()) > kBlockTextMaxBytes)
+        throw EditorError(blockTextTooLong(static_cast<std::size_t>(text.toUtf8().size())));
     CellBlock block;
     if (!text.isEmpty())
         block = ReadBlockText(text.toStdString());

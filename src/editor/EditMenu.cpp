@@ -4,41 +4,38 @@
 
 #include "editing/Clipboard.h"
 #include "editing/LevelEdits.h"
-#include "editing/Undo.h"
+#include "editing/Painting.h"
 
 #include <QAction>
 #include <QLineEdit>
 
 using namespace brakkel;
 
-// There is no redo: the buffer keeps the old cells, but the item stays off until the next
-// snapshot. The undo history, when the designer switched it on, takes over.
+// The one-step undo puts back the snapshot and disables the item; with the history on, the
+// last step of the level (or of the levelset) is taken back.
 void TForm2::Rckgngig1Click() {
-    if (UndoHistoryOn()) {
-        StepUndoHistory(true);
-        return;
-    }
-    RestoreUndo();
-    Rckgngig1->setEnabled(false);
-}
-
-void TForm2::RestoreUndo() {
-    brakkel::RestoreUndo(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    // With the history, undo while a stroke is still held ends the stroke, which is
+    // recorded first.
+    if (editor.historyOn())
+        Form1.store.paintMode = kPaintModeStopped;
+    const int level = CurrentLevel();
+    const uint64_t before = Form1.changes.counter();
+    if (editor.undo(level))
+        FollowUndoneLevels(level, before);
+    ShowUndoState();
 }
 
 void TForm2::EraseLevel1Click() {
-    const UndoStep step(*this);
-    EraseLevel(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
-    Rckgngig1->setEnabled(true);
+    editor.editLevel(CurrentLevel(), EditKind::EraseLevel,
+                     [](LevelStore& store, int level) { SetEveryCell(store, level, 0); });
+    ShowUndoState();
 }
 
 void TForm2::LevelmitaktiverKachelfllen1Click() {
-    const UndoStep step(*this);
-    FillLevel(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
-    Rckgngig1->setEnabled(true);
+    editor.editLevel(CurrentLevel(), EditKind::FillLevel, [](LevelStore& store, int level) {
+        SetEveryCell(store, level, store.activeItem);
+    });
+    ShowUndoState();
 }
 
 // The values are copied as the texts their edits show, not as the stored numbers.
@@ -55,64 +52,54 @@ void TForm2::Levelkopieren1Click() {
 // by the edits' own rule (this level, or every level from here on). A text that is no number
 // is reported by that edit's change handler, and the paste goes on with the next edit.
 void TForm2::Leveleinfgen1Click() {
-    const UndoStep step(*this);
-    PasteLevelCells(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::PasteLevel, PasteLevelCells);
+    ShowUndoState();
     for (int k = 1; k <= kValueCount; ++k)
         valueEdit(k)->setText(QString::fromStdString(Form1.store.copiedValues[k - 1]));
     ShowLevelValues();
 }
 
 void TForm2::Levelmischen1Click() {
-    const UndoStep step(*this);
-    MergeLevel(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::PasteLevel, MergeLevel);
+    ShowUndoState();
 }
 
 // A copied text that is no number stops the command after the cells of every level and the
 // values before it were written. The edits are refreshed from the store all the same, so that
 // they never show values the level no longer holds, and the failure is then reported.
 void TForm2::MitallenLevelnmischen1Click() {
-    Rckgngig1->setEnabled(false);
-    ClearUndoHistory();
     try {
-        InsertToAllLevels(Form1.store);
+        editor.editAllLevels(EditKind::AllLevels, InsertToAllLevels);
     } catch (...) {
-        Form1.changes.allLevelsChanged();
+        ShowUndoState();
         ShowLevelValues();
         throw;
     }
-    Form1.changes.allLevelsChanged();
+    ShowUndoState();
     ShowLevelValues();
 }
 
 void TForm2::Level1Click() {
-    Rckgngig1->setEnabled(false);
-    ClearUndoHistory();
-    MergeWithAllLevels(Form1.store);
-    Form1.changes.allLevelsChanged();
+    editor.editAllLevels(EditKind::AllLevels, MergeWithAllLevels);
+    ShowUndoState();
 }
 
 void TForm2::Button1Click() {
-    const UndoStep step(*this);
-    MoveLevelLeft(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::ShiftLevel, MoveLevelLeft);
+    ShowUndoState();
 }
 
 void TForm2::Button2Click() {
-    const UndoStep step(*this);
-    MoveLevelUp(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::ShiftLevel, MoveLevelUp);
+    ShowUndoState();
 }
 
 void TForm2::Button3Click() {
-    const UndoStep step(*this);
-    MoveLevelDown(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::ShiftLevel, MoveLevelDown);
+    ShowUndoState();
 }
 
 void TForm2::Button4Click() {
-    const UndoStep step(*this);
-    MoveLevelRight(Form1.store, CurrentLevel());
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::ShiftLevel, MoveLevelRight);
+    ShowUndoState();
 }

@@ -12,6 +12,7 @@ QSettings editorSettings() {
 }
 
 const QString kUndoHistoryKey = QStringLiteral("Options/UndoHistory");
+const QString kCheckWhileDrawingKey = QStringLiteral("Options/CheckWhileDrawing");
 const QString kOverviewGeometryKey = QStringLiteral("Overview/Geometry");
 const QString kEarlierWorkGeometryKey = QStringLiteral("EarlierWork/Geometry");
 
@@ -23,6 +24,14 @@ bool undoHistorySetting() {
 
 void setUndoHistorySetting(bool on) {
     editorSettings().setValue(kUndoHistoryKey, on);
+}
+
+bool checkWhileDrawingSetting() {
+    return editorSettings().value(kCheckWhileDrawingKey, false).toBool();
+}
+
+void setCheckWhileDrawingSetting(bool on) {
+    editorSettings().setValue(kCheckWhileDrawingKey, on);
 }
 
 QByteArray overviewGeometrySetting() {

@@ -9,6 +9,9 @@ namespace brakkel {
 bool undoHistorySetting(); // off until the designer turns it on
 void setUndoHistorySetting(bool on);
 
+bool checkWhileDrawingSetting(); // off until the designer turns it on
+void setCheckWhileDrawingSetting(bool on);
+
 // Where the level overview stood and how large it was (QWidget::saveGeometry); empty until
 // it was first closed.
 QByteArray overviewGeometrySetting();

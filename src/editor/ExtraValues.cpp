@@ -21,9 +21,10 @@ void TForm2::Label19Click() {
                          QStringLiteral("Bestätigen")))
         return;
     // All 500 levels, also those above the level count: the values outlive it.
-    for (auto& values : Form1.store.extraValues)
-        values.fill(0);
-    Form1.changes.allLevelsChanged();
+    editor.editAllLevels(EditKind::LevelValues, [](LevelStore& store) {
+        for (auto& values : store.extraValues)
+            values.fill(0);
+    });
     ShowLevelValues();
 }
 

@@ -6,6 +6,7 @@
 #include "editor/FramePause.h"
 #include "editor/Recovery.h"
 
+#include "canvas/CoreText.h"
 #include "files/LastWorkCopies.h"
 #include "files/SingleLevelFile.h"
 #include "files/TextLines.h"
@@ -40,12 +41,13 @@ std::string filePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-std::string ansiText(const QString& text) {
-    return utf8ToAnsi(text.toStdString());
-}
-
-QString fromAnsi(const std::string& text) {
-    return QString::fromStdString(ansiToUtf8(text));
+// Only a regular file is read: opening a FIFO waits for a writer, and a device may never end.
+// Refused before it is opened, as a folder is; a name that is not there is left to the read,
+// which says so.
+void requireRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw InOutError(5);
 }
 
 } // namespace
@@ -73,7 +75,7 @@ WorkFileHeader TForm2::CurrentWorkFileHeader() const {
         header.checkBoxes[static_cast<std::size_t>(n - 1)] = checkBox(n)->isChecked();
     header.nameLength = tbDustSpeed->value();
     for (int k = 1; k <= kValueCount; ++k)
-        header.valueCaptions[static_cast<std::size_t>(k - 1)] = ansiText(captionEdits[k]->text());
+        header.valueCaptions[static_cast<std::size_t>(k - 1)] = toAnsi(captionEdits[k]->text());
     return header;
 }
 
@@ -83,21 +85,24 @@ void TForm2::SaveWorkFile(const QString& path) {
 
 void TForm2::SaveWorkFileAt(const std::string& path) {
     brakkel::SaveWorkFile(path, CurrentWorkFileHeader(), Form1.store, MaxLevels(),
-                          ansiText(Edit28->text()), fileSeam);
+                          toAnsi(Edit28->text()), fileSeam);
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
     return {CurrentWorkFileHeader(),
             Form1.store,
             MaxLevels(),
-            ansiText(Edit28->text()),
+            toAnsi(Edit28->text()),
             Form1.store.workFileName,
             KeptReason::Running,
             recovery ? recovery->workChangedAt() : std::nullopt};
 }
 
 TextFile TForm2::ReadWholeFile(const std::string& path) const {
-    return fileReadSeam ? fileReadSeam(path) : TextFile::read(path);
+    if (fileReadSeam)
+        return fileReadSeam(path);
+    requireRegularFile(path);
+    return TextFile::read(path);
 }
 
 std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
@@ -144,8 +149,9 @@ std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
 
     ResizeLevelArrays();
     ArrangeWindows();
-    ApplyWorkFile(store, std::move(content));
-    Form1.changes.allLevelsChanged();
+    editor.editAllLevels(EditKind::NewLevelset, [&content](LevelStore& loaded) {
+        ApplyWorkFile(loaded, std::move(content));
+    });
     SelectWeakPlatform();
     return kept;
 }
@@ -159,9 +165,13 @@ void TForm2::MarkLevelsetUnchanged() {
 }
 
 std::string TForm2::KeepReplacedWork(int currentLevel) {
+    if (!LevelsetChanged())
+        return {};
     const std::string workFolder = WorkFolderPath();
-    // Without the work folder there is no place for it, as there is no last-work file.
-    if (!LevelsetChanged() || !brakkel::isFolder(workFolder))
+    // Without a work folder there is no place for it, as there is no last-work file. One that
+    // went away while the editor ran is made again; when it cannot be, the load stops here
+    // with the reason, before anything changed.
+    if (!haveWorkFolder(workFolder, workFolderSeen))
         return {};
     WorkSnapshot snapshot = TakeWorkSnapshot();
     snapshot.reason = KeptReason::Replaced;
@@ -193,7 +203,7 @@ void TForm2::laden1Click() {
 }
 
 void TForm2::OpenLevelset(const QString& path) {
-    LoadLevelset(filePath(path), path);
+    LoadLevelset(filePath(path), filePath(path));
 }
 
 void TForm2::RestoreWork(const std::string& path) {
@@ -201,10 +211,9 @@ void TForm2::RestoreWork(const std::string& path) {
     // designer may have changed before the crash; the load takes them from its header. The
     // file "Save levelset" wrote to is named as a load of that file names it.
     const RecoveredPlace place = recoveredPlace(path);
-    LoadLevelset(path, place.workFileName.empty()
-                           ? std::nullopt
-                           : std::optional<QString>(QString::fromStdString(place.workFileName)));
-    // Back on the level the designer was on; the work keeps its time.
+    LoadLevelset(path, place.workFileName.empty() ? std::nullopt
+                                                  : std::optional<std::string>(place.workFileName));
+    // Back on the level the designer was on.
     if (place.level > 1 && place.level <= MaxLevels()) {
         const std::optional<std::time_t> workTime = recovery->workChangedAt();
         UpDown6->setPosition(place.level);
@@ -215,7 +224,7 @@ void TForm2::RestoreWork(const std::string& path) {
     unchangedAt = Form1.changes.counter() - 1;
 }
 
-void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>& workFileName) {
+void TForm2::LoadLevelset(const std::string& path, const std::optional<std::string>& workFileName) {
     // A load shows level 1, and its labels are set during the load; a file that cannot be
     // loaded must not move the designer away from the level being edited.
     const int previousLevel = CurrentLevel();
@@ -238,7 +247,6 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>&
                                     QStringLiteral("LevelEditor"), MessageIcon::Information);
         }
     } tellKept{*this, kept};
-    Rckgngig1->setEnabled(false);
     ShowLevelValues();
     // The levelset is now what the file holds: the recovery file needs no copy of it.
     recovery->levelsetLoaded();
@@ -248,12 +256,15 @@ void TForm2::LoadLevelset(const std::string& path, const std::optional<QString>&
     // "Save levelset" must write it back where it came from.
     if (workFileName) {
         speichern2->setEnabled(true);
-        Form1.store.workFileName = workFileName->toStdString();
+        Form1.store.workFileName = *workFileName;
     }
     ShowLevelSettings();
     // The marks belong to the designer's file, not to a recovery file it was restored from.
-    FollowConflicts(workFileName.value_or(QString()));
+    FollowConflicts(workFileName ? QFile::decodeName(workFileName->c_str()) : QString());
     MarkLevelsetUnchanged();
+    // As after a level switch: the keys rest where they change nothing, whatever the load's
+    // dialog or the controls it set left focused.
+    RestKeyboardFocus();
     // Its work dates from the file's recorded change, or else from its last write.
     std::optional<std::time_t> workTime;
     try {
@@ -278,13 +289,14 @@ void TForm2::speichern1Click() {
         return;
     const QString path = completeExtension(SaveDialog1.fileName, SaveDialog1.defaultExt);
     SaveWorkFile(path);
-    Form1.store.workFileName = path.toStdString();
+    Form1.store.workFileName = filePath(path);
     speichern2->setEnabled(true);
     MarkLevelsetUnchanged();
 }
 
 void TForm2::speichern2Click() {
-    SaveWorkFile(QString::fromStdString(Form1.store.workFileName));
+    // The name as the load or the last "Save as" gave it, byte for byte.
+    SaveWorkFileAt(Form1.store.workFileName);
     MarkLevelsetUnchanged();
 }
 
@@ -299,6 +311,8 @@ void TForm2::SaveLastWorkAndQuit() {
     Form1.hide();
     hide();
     try {
+        // A work folder removed while the editor ran is made again for the last work.
+        haveWorkFolder(WorkFolderPath(), workFolderSeen);
         // The previous session's last work is kept under a dated name when this one differs.
         const std::string lastWork = WorkFolderPath() + "/LASTWORK.LED";
         const std::time_t now = std::time(nullptr);
@@ -333,9 +347,9 @@ void TForm2::einzelnenLevelspeichern1Click() {
     // The values and the name are written as the edits show them.
     std::array<std::string, kValueCount> valueTexts;
     for (int k = 1; k <= kValueCount; ++k)
-        valueTexts[static_cast<std::size_t>(k - 1)] = ansiText(valueEdit(k)->text());
+        valueTexts[static_cast<std::size_t>(k - 1)] = toAnsi(valueEdit(k)->text());
     SaveSingleLevelFile(filePath(path), Form1.store, CurrentLevel(), valueTexts,
-                        ansiText(Edit26->text()));
+                        toAnsi(Edit26->text()));
 }
 
 void TForm2::einzelnenLevelladen1Click() {
@@ -349,20 +363,27 @@ void TForm2::einzelnenLevelladen1Click() {
 }
 
 void TForm2::OpenSingleLevel(const QString& path) {
+    OpenSingleLevelAt(filePath(path));
+}
+
+void TForm2::OpenSingleLevelAt(const std::string& path) {
     // Read whole first: a file that fails leaves the level as it was.
     LevelStore& store = Form1.store;
-    const SingleLevelContent content =
-        ReadSingleLevelFile(filePath(path), store.columnCount, store.rowCount);
+    requireRegularFile(path);
+    const SingleLevelContent content = ReadSingleLevelFile(path, store.columnCount, store.rowCount);
 
     // The edits' change handlers store the values and the name, into later levels too
     // when the designer asked for that.
     for (int k = 1; k <= kValueCount; ++k)
         valueEdit(k)->setText(fromAnsi(content.valueTexts[static_cast<std::size_t>(k - 1)]));
     Edit26->setText(fromAnsi(content.name));
-    const UndoStep step(*this);
-    ApplySingleLevelCells(store, CurrentLevel(), content.cells);
-    Form1.changes.levelChanged(CurrentLevel());
+    editor.editLevel(CurrentLevel(), EditKind::SingleLevel,
+                     [&content](LevelStore& level, int number) {
+                         ApplySingleLevelCells(level, number, content.cells);
+                     });
+    ShowUndoState();
     ShowLevelSettings();
     ResetPaletteSelection();
     SelectWeakPlatform();
+    RestKeyboardFocus();
 }

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
+#include "editor/CheckWatch.h"
 #include "final/FinalLevelset.h"
 #include "final/LevelCheck.h"
 
@@ -30,6 +31,7 @@ void TForm2::Button7Click() {
     const std::string report =
         levelCheckReport(Form1.store, CurrentLevel(), Edit26->text().toStdString());
     Memo2->setPlainText(QString::fromStdString(report));
+    checkWatch->levelChecked(CurrentLevel());
 }
 
 void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
@@ -51,7 +53,7 @@ void TForm2::WriteFinalLevelset(int unitWidth, bool withLevelInfo) {
     const std::vector<int> leftOut = levelsLeftOut(Form1.store, input.levelCount, MaxLevels());
     if (!leftOut.empty() &&
         !dialogs.confirmDefaultNo(
-            QString::fromStdString(levelsLeftOutText(leftOut, input.levelCount) + " " +
+            QString::fromStdString(levelsLeftOutText(Form1.store, leftOut, input.levelCount) + " " +
                                    std::string(kLeftOutQuestion)),
             QString::fromStdString(std::string(kLeftOutCaption))))
         return;

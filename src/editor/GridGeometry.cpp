@@ -39,7 +39,6 @@ void TForm2::UpDown3Click() {
     setCaption(Label5, xCaption(Form1.store.columnCount));
     ResizeLevelArrays();
     ArrangeWindows();
-    Rckgngig1->setEnabled(false);
 }
 
 void TForm2::UpDown4Click() {
@@ -48,7 +47,6 @@ void TForm2::UpDown4Click() {
     setCaption(Label6, yCaption(Form1.store.rowCount));
     ResizeLevelArrays();
     ArrangeWindows();
-    Rckgngig1->setEnabled(false);
 }
 
 // "x2" and "/2" act on the cell width only; the up-down keeps it within 1..50, and the mouse

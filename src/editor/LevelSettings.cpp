@@ -7,7 +7,6 @@
 #include "editor/Caption.h"
 #include "editor/FramePause.h"
 #include "editor/LevelNameValidator.h"
-#include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/SettingCodes.h"
 
@@ -67,27 +66,16 @@ void TForm2::Edit2Change(QObject* sender) {
         return;
     const int k = tagOf(edit);
     const int32_t value = strToInt(edit->text().toStdString());
-    if (!CheckBox20->isChecked()) {
-        Form1.store.extraValue(CurrentLevel(), k) = value;
-        Form1.changes.levelChanged(CurrentLevel());
-        return;
-    }
-    // From the current level through the last possible one, not just MaxLevels.
-    for (int level = CurrentLevel(); level <= UpDown7->maximum(); ++level)
-        Form1.store.extraValue(level, k) = value;
-    Form1.changes.allLevelsChanged();
+    // With CheckBox20, from the current level through the last possible one, not just
+    // MaxLevels.
+    editor.setValue(CurrentLevel(), CheckBox20->isChecked() ? UpDown7->maximum() : CurrentLevel(),
+                    k, value);
 }
 
 void TForm2::Edit26Change() {
-    std::string& name = Form1.store.levelName(CurrentLevel());
-    if (!showingLevelValues_) {
-        std::string typed = utf8ToAnsi(Edit26->text().toStdString());
-        if (typed != name) {
-            name = std::move(typed);
-            Form1.changes.levelChanged(CurrentLevel());
-        }
-    }
-    colourLevelName(Edit26, name.size());
+    if (!showingLevelValues_)
+        editor.setLevelName(CurrentLevel(), toAnsi(Edit26->text()));
+    colourLevelName(Edit26, Form1.store.levelName(CurrentLevel()).size());
 }
 
 void TForm2::ShowLevelValues() {
@@ -95,7 +83,7 @@ void TForm2::ShowLevelValues() {
     for (int k = 1; k <= 12; ++k)
         valueEdits[k]->setText(QString::number(Form1.store.extraValue(CurrentLevel(), k)));
     const std::string& name = Form1.store.levelName(CurrentLevel());
-    Edit26->setText(QString::fromStdString(ansiToUtf8(name)));
+    Edit26->setText(fromAnsi(name));
     colourLevelName(Edit26, name.size());
 }
 
@@ -132,8 +120,9 @@ void TForm2::UpDown6Click() {
         const FramePause pause(*Form1.DXTimer1);
         setCaption(Label17, QStringLiteral("Level No: %1").arg(CurrentLevel()));
         ShowLevelValues();
-        Rckgngig1->setEnabled(false); // the snapshot belongs to the level left behind
-        EndUndoStep();                // every level keeps its own steps
+        // The snapshot belongs to the level left behind; every level keeps its own steps.
+        editor.levelLeft();
+        ShowUndoState();
     }
     Memo2->clear();
     ShowLevelSettings();
@@ -144,7 +133,6 @@ void TForm2::UpDown7Click() {
     bool levelMoved = false;
     {
         const FramePause pause(*Form1.DXTimer1);
-        Rckgngig1->setEnabled(false);
         const int maxLevels = MaxLevels();
         UpDown6->setMaximum(maxLevels);
         // The level field is about to hold only maxLevels levels: a current level beyond them

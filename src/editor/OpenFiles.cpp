@@ -5,10 +5,14 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
 
 using namespace brakkel;
 
@@ -36,15 +40,29 @@ QString droppedPath(const QMimeData* data) {
 } // namespace
 
 void TForm2::OpenStartFile(const QStringList& arguments) {
-    if (arguments.isEmpty())
+    if (!arguments.isEmpty())
+        OpenStartPath(QFile::encodeName(arguments.front()).toStdString());
+}
+
+void TForm2::OpenStartPath(const std::string& argument) {
+    if (argument.empty())
         return;
     // The command line names a work file; a single level file is opened as its drop would be.
-    const QString path = QFileInfo(arguments.front()).absoluteFilePath();
+    // Its bytes go to the file functions as they stand: a name that is no UTF-8 would not come
+    // back from a QString.
+    std::string path = argument;
+    if (path.front() != '/') {
+        std::string current(PATH_MAX, '\0');
+        if (::getcwd(current.data(), current.size()) != nullptr) {
+            current.resize(std::strlen(current.c_str()));
+            path = current + (current.ends_with('/') ? "" : "/") + path;
+        }
+    }
     command([&] {
-        if (kindOf(path) == FileKind::SingleLevel)
-            OpenSingleLevel(path);
+        if (kindOf(QFile::decodeName(path.c_str())) == FileKind::SingleLevel)
+            OpenSingleLevelAt(path);
         else
-            OpenLevelset(path);
+            LoadLevelset(path, path);
     });
 }
 

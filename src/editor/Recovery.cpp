@@ -13,16 +13,16 @@
 
 using namespace brakkel;
 
-const QString RecoveryFile::kQuestionCaption = QStringLiteral("Restore levelset");
-const QString RecoveryFile::kFailureCaption = QStringLiteral("LevelEditor");
+const QString RecoveryWriter::kQuestionCaption = QStringLiteral("Restore levelset");
+const QString RecoveryWriter::kFailureCaption = QStringLiteral("LevelEditor");
 
-QString RecoveryFile::questionText(const QString& lastWritten) {
+QString RecoveryWriter::questionText(const QString& lastWritten) {
     return QStringLiteral("The editor was not closed properly.\r\n"
                           "Restore the unsaved levelset last written on %1?")
         .arg(lastWritten);
 }
 
-QString RecoveryFile::failureText(const QString& reason) {
+QString RecoveryWriter::failureText(const QString& reason) {
     return QStringLiteral("The unsaved levelset cannot be kept for recovery:\r\n%1\r\n\r\n"
                           "Save it elsewhere with \"Save Levelset as ...\", on another disk if "
                           "this one is full.")
@@ -47,7 +47,7 @@ QDateTime lastWritten(const std::string& path) {
 
 } // namespace
 
-RecoveryFile::RecoveryFile(TForm2& editor) : editor_(editor) {
+RecoveryWriter::RecoveryWriter(TForm2& editor) : editor_(editor) {
     timer.setSingleShot(true);
     timer.setInterval(kDelayMs);
     connect(&timer, &QTimer::timeout, this, [this] { writeIfChanged(); });
@@ -61,20 +61,24 @@ RecoveryFile::RecoveryFile(TForm2& editor) : editor_(editor) {
     });
 }
 
-RecoveryFile::~RecoveryFile() {
+RecoveryWriter::~RecoveryWriter() {
     editor_.Form1.changes.unsubscribe(subscription_);
     waitForWrite();
 }
 
-std::string RecoveryFile::workFolder() const {
+std::string RecoveryWriter::workFolder() const {
     return folder.empty() ? editor_.WorkFolderPath() : folder;
 }
 
-std::string RecoveryFile::path() const {
+bool& RecoveryWriter::workFolderSeen() {
+    return folder.empty() ? editor_.workFolderSeen : folderSeen_;
+}
+
+std::string RecoveryWriter::path() const {
     return slot_.held() ? slot_.filePath() : std::string();
 }
 
-bool RecoveryFile::haveSlot() {
+bool RecoveryWriter::haveSlot() {
     if (slot_.held() && slot_.inPlace())
         return true;
     try {
@@ -86,7 +90,7 @@ bool RecoveryFile::haveSlot() {
     }
 }
 
-void RecoveryFile::writeIfChanged() {
+void RecoveryWriter::writeIfChanged() {
     if (stopped_)
         return;
     if (writing_) {
@@ -97,9 +101,19 @@ void RecoveryFile::writeIfChanged() {
     const uint64_t counter = editor_.Form1.changes.counter();
     if (counter == writtenCounter_ && !lastWriteFailed_)
         return;
-    // Without the work folder there is no recovery, as there is no last-work file.
-    if (!isFolder(workFolder()))
+    // Without a work folder there is no recovery, as there is no last-work file. One that
+    // went away while the editor ran is made again; when it cannot be, this write fails as
+    // one on a full disk does: tried again, and told after a while.
+    try {
+        if (!haveWorkFolder(workFolder(), workFolderSeen()))
+            return;
+    } catch (const std::exception& error) {
+        writtenCounter_ = counter;
+        failureReason_ = reasonOf(error);
+        lastWriteFailed_ = true;
+        writeEnded();
         return;
+    }
 
     writtenCounter_ = counter;
     if (!haveSlot()) {
@@ -124,7 +138,7 @@ void RecoveryFile::writeIfChanged() {
     });
 }
 
-void RecoveryFile::writeEnded() {
+void RecoveryWriter::writeEnded() {
     if (writing_)
         return;
     waitForWrite();
@@ -146,30 +160,34 @@ void RecoveryFile::writeEnded() {
         timer.start(retryMs);
 }
 
-void RecoveryFile::levelsetLoaded() {
+void RecoveryWriter::levelsetLoaded() {
     ++loads_;
     timer.stop();
     writtenCounter_ = editor_.Form1.changes.counter();
     lastWriteFailed_ = false;
 }
 
-void RecoveryFile::waitForWrite() {
+void RecoveryWriter::waitForWrite() {
     if (worker_.joinable())
         worker_.join();
 }
 
-void RecoveryFile::stop() {
+void RecoveryWriter::stop() {
     stopped_ = true;
     timer.stop();
     waitForWrite();
 }
 
-void RecoveryFile::writeAtOnce() {
+void RecoveryWriter::writeAtOnce() {
     waitForWrite();
     if (editor_.Form1.changes.counter() == writtenCounter_ && !lastWriteFailed_)
         return; // the file holds this work already, or there is no work to keep
-    if (!isFolder(workFolder()) || !haveSlot())
-        return;
+    try {
+        if (!haveWorkFolder(workFolder(), workFolderSeen()) || !haveSlot())
+            return;
+    } catch (const std::exception&) {
+        return; // no folder can be made: nothing more can be done while leaving
+    }
     WorkSnapshot snapshot = editor_.TakeWorkSnapshot();
     try {
         SaveWorkSnapshot(slot_.filePath(), snapshot, seam);
@@ -178,11 +196,11 @@ void RecoveryFile::writeAtOnce() {
     }
 }
 
-void RecoveryFile::remove() {
+void RecoveryWriter::remove() {
     slot_.remove();
 }
 
-void RecoveryFile::offerRecovery() {
+void RecoveryWriter::offerRecovery() {
     const std::string work = workFolder();
     SafeSave::removeLeftovers(work);
     std::vector<RecoverySlot> left = leftRecoveries(work);

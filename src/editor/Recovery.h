@@ -16,23 +16,24 @@
 
 class TForm2;
 
-// Keeps the levelset in a recovery file of this editor's own while it runs (see
-// RecoverySlot), so that work survives a crash: a few seconds after a change, and only when
-// the levelset changed since the last write. The store is copied on the user-interface thread
+// The editor's writer of its recovery file (the file's format and folder are
+// files/RecoveryFile.h). Keeps the levelset in a recovery file of this editor's own while it
+// runs (see RecoverySlot), so that work survives a crash: a few seconds after a change, and only
+// when the levelset changed since the last write. The store is copied on the user-interface thread
 // (about a millisecond for the largest levelset) and written on a worker, so that a slow disk
 // never holds up a frame or a stroke. A failed write is tried again every few seconds; when
 // the writes have failed for a while the designer is told once, in a box that does not stop
 // the editor. A clean quit removes the file; at start the files of editors that are gone are
 // offered back, newest first.
-class RecoveryFile : public QObject {
+class RecoveryWriter : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDelayMs = 3000;
     static constexpr int kRetryMs = 3000;
     static constexpr int kTellAfterMs = 30000;
 
-    explicit RecoveryFile(TForm2& editor);
-    ~RecoveryFile() override;
+    explicit RecoveryWriter(TForm2& editor);
+    ~RecoveryWriter() override;
 
     // This editor's recovery file (its bytes); empty before its first write.
     std::string path() const;
@@ -79,6 +80,8 @@ public:
 
 private:
     std::string workFolder() const;
+    // Whether the work folder was there in this run (see haveWorkFolder).
+    bool& workFolderSeen();
     // True when this editor has a slot to write to (created at the first write).
     bool haveSlot();
     // On the user-interface thread once a write has ended.
@@ -91,6 +94,7 @@ private:
     uint64_t loads_ = 0; // levelsets loaded so far
     std::optional<std::time_t> workChangedAt_;
     bool stopped_ = false;
+    bool folderSeen_ = false; // for a folder of the test's own
     // A file of an earlier run that the designer has not yet answered for.
     bool offerOpen_ = false;
     std::thread worker_;

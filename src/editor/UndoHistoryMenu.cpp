@@ -7,6 +7,7 @@
 #include "editing/Painting.h"
 
 #include <QAction>
+#include <algorithm>
 
 using namespace brakkel;
 
@@ -14,63 +15,52 @@ bool TForm2::UndoHistoryOn() const {
     return undohistory1->isChecked();
 }
 
+bool TForm2::UndoMenuItem::enabled() const {
+    return form_.Rckgngig1->isEnabled();
+}
+
+void TForm2::UndoMenuItem::setEnabled(bool enabled) {
+    form_.Rckgngig1->setEnabled(enabled);
+}
+
 // Either way the designer starts from nothing to undo: steps taken before the switch were
 // not recorded, and the one-step undo takes its next snapshot as it always does.
 void TForm2::undohistory1Click() {
     setUndoHistorySetting(UndoHistoryOn());
-    undoHistory.clear();
-    Rckgngig1->setEnabled(false);
+    editor.setHistoryOn(UndoHistoryOn());
     ShowUndoState();
 }
 
 void TForm2::Redo1Click() {
-    if (UndoHistoryOn())
-        StepUndoHistory(false);
-}
-
-void TForm2::StepUndoHistory(bool back) {
-    // Undo or redo while a stroke is still held ends the stroke, which is recorded first.
-    if (undoHistory.isOpen())
+    // Redo while a stroke is still held ends the stroke, which is recorded first.
+    if (editor.historyOn())
         Form1.store.paintMode = kPaintModeStopped;
     const int level = CurrentLevel();
-    if (back ? undoHistory.undo(Form1.store, level) : undoHistory.redo(Form1.store, level))
-        Form1.changes.levelChanged(level);
+    const uint64_t before = Form1.changes.counter();
+    if (editor.redo(level))
+        FollowUndoneLevels(level, before);
     ShowUndoState();
 }
 
-void TForm2::BeginUndoStep() {
-    if (!UndoHistoryOn())
+void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {
+    // A moved selection goes back and forth with its cells.
+    Form1.tools.followUndo(Form1.toolContext(), countBefore, Form1.changes.counter());
+    Form1.tools.update(Form1.toolContext());
+    Form1.ToolStateChanged();
+    if (!editor.history().lastStepMovedLevels())
         return;
-    undoHistory.begin(Form1.store, CurrentLevel());
-    ShowUndoState();
-}
-
-// Also after a level switch, where nothing is open: the items follow the level shown.
-void TForm2::EndUndoStep() noexcept {
-    try {
-        undoHistory.finish(Form1.store);
-    } catch (const std::exception&) {
-        // Out of memory for the step: the change stays and only its step is lost; the end of
-        // a stroke or a command has no one to report to.
-        undoHistory.abandon();
-    }
-    ShowUndoState();
-}
-
-void TForm2::ClearUndoHistory() {
-    undoHistory.clear();
-    ShowUndoState();
+    const int count = Form1.store.maxLevels();
+    if (count != MaxLevels())
+        SetLevelCount(count);
+    const int shown = std::clamp(editor.levelAfterUndo(level), 1, count);
+    UpDown6->setPosition(shown);
+    UpDown6Click();
 }
 
 // While the switch is off the undo item keeps the one-step rules, and there is no redo.
 void TForm2::ShowUndoState() {
-    if (!UndoHistoryOn()) {
-        Redo1->setEnabled(false);
-        return;
-    }
     const int level = CurrentLevel();
-    // An operation under way will be a step unless it changes nothing: a stroke enables the
-    // item at its press, as the one-step undo does.
-    Rckgngig1->setEnabled(undoHistory.canUndo(level) || undoHistory.isOpen());
-    Redo1->setEnabled(undoHistory.canRedo(level));
+    if (editor.historyOn())
+        Rckgngig1->setEnabled(editor.canUndo(level));
+    Redo1->setEnabled(editor.canRedo(level));
 }

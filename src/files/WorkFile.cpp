@@ -101,11 +101,11 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
 
 void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
                   const LevelStore& store, int maxLevels, std::string_view versionText,
-                  SafeSave::Seam seam) {
+                  SafeSave::Seam seam, SafeSave::Links links) {
     checkSavable(store, maxLevels);
     if (headerLines.size() != kWorkFileHeaderLines)
         throw std::logic_error("a work file header has 52 lines");
-    SafeSave save(path, std::move(seam));
+    SafeSave save(path, std::move(seam), links);
     LineWriter out(save);
     for (const std::string& line : headerLines)
         out.text(line);
@@ -254,8 +254,7 @@ static_assert(kLargestTextFile ==
                       1,
               "kLargestTextFile is the largest work file");
 
-TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
-    const ReadableFile file(path);
+uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast) {
     // Lines 1 to 16 lie in the first few kilobytes of any work file the limit allows.
     constexpr std::size_t kHeadBytes = 2 * kLongestTextLine + 14 * kLongestIntegerLine;
     char head[kHeadBytes];
@@ -274,7 +273,12 @@ TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
             grid = {std::max(*columns, atLeast.columns), std::max(*rows, atLeast.rows),
                     std::max(*levels, atLeast.maxLevels)};
     }
-    return TextFile::read(file, workFileSizeLimit(grid));
+    return workFileSizeLimit(grid);
+}
+
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
+    const ReadableFile file(path);
+    return TextFile::read(file, WorkFileSizeLimit(file, atLeast));
 }
 
 } // namespace brakkel

@@ -79,9 +79,10 @@ void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const L
 
 // The same with the 52 header lines as they stand (Windows-1252, without line ends): a file
 // made from another one's header, such as a merge's, keeps that header byte for byte.
+// links as SafeSave takes it: a file made from other files refuses a symbolic link.
 void SaveWorkFile(const std::string& path, std::span<const std::string> headerLines,
                   const LevelStore& store, int maxLevels, std::string_view versionText,
-                  SafeSave::Seam seam = {});
+                  SafeSave::Seam seam = {}, SafeSave::Links links = SafeSave::Links::Follow);
 
 // The cells of levels 1..M in the level field's layout, [column][(level - 1) * rows + row],
 // kept apart from the store until a load has parsed the whole file.
@@ -165,9 +166,11 @@ uint64_t workFileSizeLimit(WorkFileGrid grid);
 // The limit when the header records no grid: 500 levels of 100 x 100 cells.
 inline constexpr WorkFileGrid kLargestWorkFileGrid{kMaxColumns, kMaxRows, kLevelLimit};
 
-// Reads a work file whole, up to the size its header allows: lines 12, 13 and 16 give the
-// grid (each raised to atLeast's, for a reader that reads the file in a larger one), and
-// a header that records no grid allows the largest work file. A larger file is refused
+// The size a work file's header allows: lines 12, 13 and 16 give the grid (each raised to
+// atLeast's, for a reader that reads the file in a larger one), and a header that records
+// no grid allows the largest work file. Reads only the first lines of the file.
+uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast = {});
+// Reads a work file whole, up to the size its header allows. A larger file is refused
 // before it is read with InOutError::tooLarge; otherwise the errors of TextFile::read.
 TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
 

@@ -1,5 +1,7 @@
 #include "files/WorkFileHeader.h"
 
+#include "store/Escape.h"
+
 #include "store/Errors.h"
 
 #include <algorithm>
@@ -72,7 +74,8 @@ WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
 std::optional<std::string> HeaderValueFault(const WorkFileHeaderLine& line, std::string_view what,
                                             int lo, int hi) {
     if (!line.value)
-        return ConvertError::fromAnsi(line.text).what();
+        // The line quoted escaped (store/Escape.h): it may hold anything.
+        return ConvertError(escapeAnsiText(line.text)).what();
     if (*line.value < lo || *line.value > hi)
         return std::string(what) + " " + std::to_string(*line.value) + " is outside " +
                std::to_string(lo) + ".." + std::to_string(hi);

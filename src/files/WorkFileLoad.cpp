@@ -2,8 +2,13 @@
 
 #include "store/Ansi.h"
 #include "store/Errors.h"
+#include "store/Escape.h"
 
 namespace brakkel {
+
+std::string shownConvertError(const ConvertError& error) {
+    return ConvertError(escapeText(error.text())).what();
+}
 
 std::string LoadedWorkFile::at(int64_t line) const {
     return displayName + ":" + std::to_string(line) + ": ";
@@ -43,14 +48,17 @@ int LoadedWorkFile::headerValue(const WorkFileHeaderLine& line, const char* what
 std::string LoadedWorkFile::versionText() const {
     const std::string text = ansiToUtf8(header.version.text);
     if (!parseInt(text))
-        throw FileLoadError(at(header.version.line) + ConvertError(text).what());
+        throw FileLoadError(at(header.version.line) + ConvertError(escapeText(text)).what());
     return text;
 }
 
 namespace {
-TextFile readFile(const std::string& path, const std::string& displayName) {
+// Only a regular file, up to the size its header allows in the grid it is read in.
+TextFile readFile(const std::string& path, const std::string& displayName,
+                  const WorkFileGridOverrides& overrides) {
     try {
-        return TextFile::read(path);
+        return ReadWorkFileText(path, {overrides.columns.value_or(0), overrides.rows.value_or(0),
+                                       overrides.levels.value_or(0)});
     } catch (const InOutError& error) {
         throw FileLoadError(displayName + ": " + error.what());
     }
@@ -59,7 +67,7 @@ TextFile readFile(const std::string& path, const std::string& displayName) {
 
 WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
                                  const WorkFileGridOverrides& overrides)
-    : file_(readFile(path, displayName)), lines_(file_) {
+    : file_(readFile(path, displayName, overrides)), lines_(file_) {
     loaded.displayName = displayName;
     LineReader head(file_);
     loaded.headerLines.reserve(kWorkFileHeaderLines);

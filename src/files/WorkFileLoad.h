@@ -22,6 +22,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The conversion error's message with the line it quotes escaped (store/Escape.h): a
+// damaged line may hold anything.
+std::string shownConvertError(const ConvertError& error);
+
 // A work file read with the geometry its own header records.
 struct LoadedWorkFile {
     std::string displayName; // the path as given, UTF-8, for messages
@@ -71,7 +75,7 @@ public:
         try {
             return read(lines_);
         } catch (const LineConvertError& error) {
-            throw FileLoadError(loaded.at(error.line()) + error.what());
+            throw FileLoadError(loaded.at(error.line()) + shownConvertError(error));
         }
     }
     // After the levels, with the line that followed them: reads on to the last line, the

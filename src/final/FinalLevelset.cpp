@@ -6,6 +6,7 @@
 #include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/Errors.h"
+#include "store/LargestCellValue.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -111,7 +112,7 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
         int32_t largest = 0;
         for (const int32_t cell : cells)
             largest = std::max(largest, cell);
-        if (largest > 65535)
+        if (largest > kLargestFinalCellValue)
             return warning(kLimit16BitText);
     }
     return std::nullopt;
@@ -146,7 +147,8 @@ std::vector<int> levelsLeftOut(const LevelStore& store, int levelCount, int maxL
     return levels;
 }
 
-std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount) {
+std::string levelsLeftOutText(const LevelStore& store, const std::vector<int>& levels,
+                              int levelCount) {
     constexpr std::size_t kListed = 10;
     std::string list;
     const std::size_t listed = std::min(levels.size(), kListed);
@@ -157,11 +159,16 @@ std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount) {
     }
     if (levels.size() > kListed)
         list += ", \u2026";
+    // A level left out holds an item or a name; one with a name alone holds no item.
+    const bool nameOnly = std::any_of(levels.begin(), levels.end(), [&](int level) {
+        return level >= 1 && level <= store.maxLevels() && !levelHoldsItems(store, level);
+    });
     const bool one = levels.size() == 1;
     const std::string current = std::to_string(levelCount);
-    return (one ? "Level " : "Levels ") + list +
-           (one ? " holds items but comes" : " hold items but come") + " after the current level " +
-           current + ", so the final levelset holds levels 1 to " + current + " only.";
+    return (one ? "Level " : "Levels ") + list + (one ? " holds items" : " hold items") +
+           (nameOnly ? " or a name" : "") + (one ? " but comes" : " but come") +
+           " after the current level " + current + ", so the final levelset holds levels 1 to " +
+           current + " only.";
 }
 
 namespace {
@@ -217,14 +224,14 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam) {
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
     // Megabytes for the largest sets: in a buffer of fresh huge pages, not zero-filled
     // first.
     const std::size_t size = bodySize(input);
     LargeBuffer body(size);
     writeBody(input, body.data(), size);
 
-    SafeSave save(path, std::move(seam));
+    SafeSave save(path, std::move(seam), links);
     save.write(body.data(), size);
     save.flush();
 
@@ -250,9 +257,10 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
     save.commit();
 }
 
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path) {
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        SafeSave::Links links) {
     TQXRTNoAccess checksum;
-    writeFinalLevelset(input, path, checksum);
+    writeFinalLevelset(input, path, checksum, {}, links);
 }
 
 FinalLevelsetMessage saveFinalLevelset(const FinalLevelsetInput& input, const std::string& path,

@@ -85,8 +85,10 @@ FinalLevelsetMessage failingLevelsMessage(const std::vector<int>& levels);
 std::vector<int> levelsLeftOut(const LevelStore& store, int levelCount, int maxLevels);
 // The fact, for the question before writing and the tool's note: "Levels 2, 3 and 4 hold
 // items but come after the current level 1, so the final levelset holds levels 1 to 1 only."
-// At most ten numbers are listed, then "…".
-std::string levelsLeftOutText(const std::vector<int>& levels, int levelCount);
+// When one of the levels holds a name and no item, they "hold items or a name". At most ten
+// numbers are listed, then "…".
+std::string levelsLeftOutText(const LevelStore& store, const std::vector<int>& levels,
+                              int levelCount);
 
 // The file's bytes up to and including the version number (everything but the checksum).
 // Throws ConvertError when the version text is no integer.
@@ -96,10 +98,14 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input);
 // there under FileKey(path) with the given component (drawn weights, sum not attached), the
 // sum appended, and only then put in place. Throws on any failure (InOutError, ConvertError,
 // EditorError when no checksum could be computed); then no file is left and a file that
-// stood at path is unchanged. The level rules are not checked here.
+// stood at path is unchanged. The level rules are not checked here. links: whether a
+// symbolic link at path is saved through (a name the designer chose) or refused (an output
+// a program derived; see SafeSave).
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam = {});
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path);
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam = {},
+                        SafeSave::Links links = SafeSave::Links::Follow);
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        SafeSave::Links links = SafeSave::Links::Follow);
 
 // The command after the file was chosen: the level rules on levels 1..N, then the writing.
 // Returns the message to show: the refusal listing the failing levels, the writing error,

@@ -3,14 +3,15 @@
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "canvas/CoreText.h"
 #include "editing/LevelOrder.h"
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
-#include "store/Ansi.h"
 
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -38,10 +39,6 @@ constexpr int kNarrowest = 230;
 constexpr int kGap = 8;
 const QString kConfirmDelete =
     QStringLiteral("Delete level %1 \"%2\"? The levels after it move down by one.");
-
-// The settings start-up gives every level: a new empty level is an untouched one.
-constexpr LevelValues kStartValues = {2016, 1008, 12000, 3008, 1524, 712,
-                                      0,    507,  2410,  1000, 1301, 1001};
 
 } // namespace
 
@@ -85,6 +82,9 @@ LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
     // F2 closes the window from inside it too.
     addAction(form2_.LevelOverview1);
     view_->viewport()->installEventFilter(this);
+    // Keys and shortcuts reach the window's widgets through the application: while the manual
+    // is shown, none of them may act.
+    qApp->installEventFilter(this);
 
     connect(onlyFailing_, &QCheckBox::toggled, this, &LevelOverview::applyFilter);
     connect(view_, &ThumbnailView::levelChosen, this, &LevelOverview::chooseLevel);
@@ -125,15 +125,15 @@ void LevelOverview::open() {
     if (!placed_) {
         placed_ = true;
         if (!restoreGeometry(overviewGeometrySetting())) {
-            // The editor windows are framed already; this one will get the same frame.
-            const QRect frame = form2_.frameGeometry();
+            // The editor windows have their borders already; this one will get the same.
+            const QRect outerEditor = form2_.frameGeometry();
             const QRect client = form2_.geometry();
-            const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(),
-                                   frame.bottom() - client.bottom());
+            const QMargins margins(
+                client.left() - outerEditor.left(), client.top() - outerEditor.top(),
+                outerEditor.right() - client.right(), outerEditor.bottom() - client.bottom());
             const QRect outer =
-                placeBeside(form1_.frameGeometry() | frame, form2_.screen()->availableGeometry(),
-                            size().grownBy(margins));
+                placeBeside(form1_.frameGeometry() | outerEditor,
+                            form2_.screen()->availableGeometry(), size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
@@ -172,6 +172,27 @@ bool LevelOverview::manualShown() const {
 }
 
 bool LevelOverview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Claimed, so that no shortcut (F2 among them) fires; the key then goes nowhere.
+            if (manualShown()) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (manualShown())
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == view_->viewport() && manualShown()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -244,7 +265,7 @@ void LevelOverview::moveLevelTo(int from, int to) {
     runCommand(form2_.dialogs, [&] {
         if (manualShown() || from == to)
             return;
-        moveLevel(form1_.store, form2_.MaxLevels(), from, to);
+        form2_.editor.moveLevel(form2_.MaxLevels(), from, to);
         finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
     });
 }
@@ -262,10 +283,11 @@ void LevelOverview::insertEmptyLevelAt(int level) {
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
-            count = addLevelAtEnd(form1_.store, count, kStartValues);
+            count = form2_.editor.addAndInsertEmptyLevel(count, level, kDefaultLevelValues);
             form2_.SetLevelCount(count);
+        } else {
+            form2_.editor.insertEmptyLevel(count, level, kDefaultLevelValues);
         }
-        insertEmptyLevel(form1_.store, count, level, kStartValues);
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
 }
@@ -281,7 +303,7 @@ void LevelOverview::addLevelAtTheEnd() {
         }
         {
             const FramePause pause(*form1_.DXTimer1);
-            form2_.SetLevelCount(addLevelAtEnd(form1_.store, count, kStartValues));
+            form2_.SetLevelCount(form2_.editor.addLevelAtEnd(count, kDefaultLevelValues));
         }
         finishLevelOperation(form2_.CurrentLevel());
     });
@@ -291,10 +313,10 @@ void LevelOverview::deleteLevelAt(int level) {
     runCommand(form2_.dialogs, [&] {
         if (manualShown())
             return;
-        const QString name = QString::fromStdString(ansiToUtf8(form1_.store.levelName(level)));
+        const QString name = fromAnsi(form1_.store.levelName(level));
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
-        deleteLevel(form1_.store, form2_.MaxLevels(), level, kStartValues);
+        form2_.editor.deleteLevel(form2_.MaxLevels(), level, kDefaultLevelValues);
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }
@@ -302,11 +324,9 @@ void LevelOverview::deleteLevelAt(int level) {
 void LevelOverview::finishLevelOperation(int currentLevel) {
     // The editor shows the level the designer was on, wherever it went, as a level switch
     // shows it; that also disables "Undo last action", whose snapshot belongs to the cells
-    // that stood at this number before. Levels moved under their histories, so those go.
-    form2_.ClearUndoHistory();
+    // that stood at this number before. The undo history recorded the operation as a step.
     form2_.UpDown6->setPosition(currentLevel);
     form2_.UpDown6Click();
-    form1_.changes.allLevelsChanged();
     const QModelIndex index = model_->index(currentLevel - 1);
     if (index.isValid())
         view_->setCurrentIndex(index);

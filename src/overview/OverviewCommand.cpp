@@ -1,5 +1,6 @@
 // "Level overview" in the Options menu and F2: opens the overview, or closes it when open.
 #include "app/Unit2.h"
+#include "editor/CheckWatch.h"
 #include "editor/ConflictWatch.h"
 #include "overview/LevelOverview.h"
 
@@ -13,6 +14,8 @@ void TForm2::LevelOverview1Click() {
         levelOverview = new brakkel::LevelOverview(*this, this);
         if (conflictWatch)
             conflictWatch->attachOverview(*levelOverview);
+        if (checkWatch)
+            checkWatch->attachOverview(*levelOverview);
     }
     levelOverview->open();
 }

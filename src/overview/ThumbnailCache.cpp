@@ -170,7 +170,7 @@ QImage ThumbnailCache::thumbnail(int level) {
     if (e.imageStale) {
         if (drawn_.size() != thumbnailSize())
             drawn_ = QImage(thumbnailSize(), QImage::Format_RGB32);
-        FrameOptions options = options_;
+        PictureOptions options = options_;
         options.level = level;
         if (level <= store_.maxLevels())
             renderLevel(drawn_, store_, options, scaledArt_, QSize(cellSize_, cellSize_));
@@ -205,9 +205,14 @@ QImage ThumbnailCache::thumbnail(int level) {
 }
 
 const LevelCheckResult& ThumbnailCache::check(int level) {
+    return checkPlaces(level).result;
+}
+
+const LevelCheckPlaces& ThumbnailCache::checkPlaces(int level) {
     Entry& e = entry(level);
     if (e.checkStale) {
-        e.check = level <= store_.maxLevels() ? CheckLevel(store_, level) : LevelCheckResult{};
+        e.check =
+            level <= store_.maxLevels() ? checkLevelPlaces(store_, level) : LevelCheckPlaces{};
         e.checkStale = false;
     }
     return e.check;

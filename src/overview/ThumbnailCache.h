@@ -2,7 +2,7 @@
 
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
-#include "final/LevelCheck.h"
+#include "final/CheckPlaces.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
 
@@ -39,6 +39,8 @@ public:
     QImage thumbnail(int level);
     // The level check, computed now if it is stale.
     const LevelCheckResult& check(int level);
+    // The check with the cells behind its failed rules, computed now if it is stale.
+    const LevelCheckPlaces& checkPlaces(int level);
 
     // Size of every thumbnail and the cell size it is drawn at.
     QSize thumbnailSize() const;
@@ -61,7 +63,7 @@ private:
         // number is below 256, two (low byte first) otherwise.
         std::vector<uint8_t> cells;
         bool wide = false;
-        LevelCheckResult check;
+        LevelCheckPlaces check;
         bool imageStale = true;
         bool checkStale = true;
     };
@@ -86,7 +88,7 @@ private:
     Artwork scaledArt_;
     Geometry geometry_;
     int cellSize_ = 1;
-    FrameOptions options_;
+    PictureOptions options_;
     std::vector<Entry> entries_;
     QImage drawn_; // the last level drawn, before it is taken apart
     // The distinct cell pictures, cellSize_ x cellSize_ pixels each, one after the other,

@@ -1,6 +1,6 @@
 #include "overview/ThumbnailModel.h"
 
-#include "store/Ansi.h"
+#include "canvas/CoreText.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -28,17 +28,22 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     const int level = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("%1 %2").arg(level).arg(
-            QString::fromStdString(ansiToUtf8(store_.levelName(level))));
+        return QStringLiteral("%1 %2").arg(level).arg(fromAnsi(store_.levelName(level)));
     case Qt::DecorationRole:
         return cache_.thumbnail(level);
     case Qt::ToolTipRole: {
-        const LevelCheckResult& result = cache_.check(level);
-        if (result.passes())
-            return QStringLiteral("Level %1: ok").arg(level);
-        QStringList lines{QStringLiteral("Level %1 fails:").arg(level)};
-        for (LevelRule rule : result.failed)
-            lines << QString::fromStdString(ansiToUtf8(levelRuleLine(rule))).trimmed();
+        const LevelCheckPlaces& places = cache_.checkPlaces(level);
+        QStringList lines;
+        if (places.passes()) {
+            lines << QStringLiteral("Level %1: ok").arg(level);
+        } else {
+            lines << QStringLiteral("Level %1 fails:").arg(level);
+            for (LevelRule rule : places.result.failed)
+                lines << fromAnsi(levelRuleLine(rule)).trimmed();
+        }
+        if (live_ && level == current_)
+            lines << QStringLiteral("While drawing: %1")
+                         .arg(QString::fromStdString(levelCheckSummary(places)));
         return lines.join('\n');
     }
     case LevelRole:
@@ -52,6 +57,23 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+std::vector<CellPlace> ThumbnailModel::markedCells(int level) const {
+    std::vector<CellPlace> cells;
+    if (level < 1 || level > cache_.levelCount())
+        return cells;
+    for (const FailedRule& failed : cache_.checkPlaces(level).failed)
+        cells.insert(cells.end(), failed.cells.begin(), failed.cells.end());
+    return cells;
+}
+
+void ThumbnailModel::setLiveCheck(bool on) {
+    if (on == live_)
+        return;
+    live_ = on;
+    if (current_ >= 1 && current_ <= cache_.levelCount())
+        emit dataChanged(index(current_ - 1), index(current_ - 1), {Qt::ToolTipRole});
 }
 
 void ThumbnailModel::reset(int levelCount) {

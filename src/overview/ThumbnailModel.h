@@ -7,7 +7,8 @@
 namespace brakkel {
 
 // Levels 1..MaxLevels as rows of a list: number and name as text, the thumbnail as picture,
-// the failed rules as tooltip. Row r is level r + 1. The final levelset holds levels
+// the failed rules as tooltip. A failing level's thumbnail frames the cells behind its
+// failed rules. Row r is level r + 1. The final levelset holds levels
 // 1..finalLevelCount(); the levels after it are drawn apart.
 class ThumbnailModel : public QAbstractListModel {
     Q_OBJECT
@@ -32,6 +33,12 @@ public:
     int finalLevelCount() const { return final_; }
 
     bool passes(int level) const;
+    // The cells behind the level's failed rules, which its thumbnail frames.
+    std::vector<CellPlace> markedCells(int level) const;
+    int cellSize() const { return cache_.cellSize(); }
+    // "Check while drawing": the current level's tooltip ends with the check's summary.
+    void setLiveCheck(bool on);
+    bool liveCheck() const { return live_; }
     QSize thumbnailSize() const { return cache_.thumbnailSize(); }
     ThumbnailCache& cache() { return cache_; }
 
@@ -44,6 +51,7 @@ private:
     mutable ThumbnailCache cache_;
     int current_ = 0;
     int final_ = kLevelLimit;
+    bool live_ = false;
 };
 
 } // namespace brakkel

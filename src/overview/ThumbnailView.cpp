@@ -2,6 +2,8 @@
 
 #include "overview/ThumbnailModel.h"
 
+#include "canvas/CheckMarks.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@ const QColor kCurrentFrame(255, 140, 0);
 const QColor kPassMark(40, 160, 60);
 const QColor kFailMark(210, 40, 40);
 const QString kDivider = QStringLiteral("Not in the final levelset (after the current level %1)");
+constexpr int kDividerFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 // A level the final levelset leaves out is drawn at this opacity.
 constexpr double kFaded = 0.35;
 } // namespace
@@ -41,6 +44,14 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QPoint origin(cell.left() + kMargin + kFrame, cell.top() + kMargin + kFrame);
     const QRect pictureRect(origin, image.size());
     painter->drawImage(origin, image);
+    // The cells behind the failed rules, framed as on the canvas.
+    if (const auto* levels = qobject_cast<const ThumbnailModel*>(index.model())) {
+        painter->save();
+        painter->setClipRect(pictureRect.adjusted(-1, -1, 1, 1));
+        for (const CellPlace& cell : levels->markedCells(index.row() + 1))
+            drawSmallCheckMark(*painter, origin, levels->cellSize(), cell);
+        painter->restore();
+    }
     if (index.data(ThumbnailModel::CurrentRole).toBool()) {
         QPen pen(kCurrentFrame, kFrame);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -115,7 +126,13 @@ void ThumbnailView::placeItems() {
     const QSize item = sizeHintForIndex(levels->index(0));
     const int width = viewport()->width();
     const int perRow = std::max(1, (width - gap) / (item.width() + gap));
-    const int dividerHeight = fontMetrics().height() + 8;
+    // The divider's text wraps where the view is narrower than it, one thumbnail wide.
+    const int dividerWidth = std::max(item.width(), width - 2 * gap);
+    const int dividerHeight =
+        fontMetrics()
+            .boundingRect(QRect(0, 0, dividerWidth, 1 << 16), kDividerFlags, dividerText())
+            .height() +
+        8;
     int column = 0;
     int y = gap;
     for (int row = 0; row < levels->rowCount(); ++row) {
@@ -126,7 +143,7 @@ void ThumbnailView::placeItems() {
                 column = 0;
                 y += item.height() + gap;
             }
-            divider_ = QRect(gap, y, std::max(item.width(), width - 2 * gap), dividerHeight);
+            divider_ = QRect(gap, y, dividerWidth, dividerHeight);
             y += dividerHeight + gap;
         }
         setPositionForIndex(QPoint(gap + column * (item.width() + gap), y), levels->index(row));
@@ -214,7 +231,7 @@ void ThumbnailView::paintEvent(QPaintEvent* event) {
         const QRect band = divider_.translated(-horizontalOffset(), -verticalOffset());
         painter.setPen(palette().color(QPalette::Text));
         QRect textRect;
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, dividerText(), &textRect);
+        painter.drawText(band, kDividerFlags, dividerText(), &textRect);
         painter.setPen(QPen(palette().color(QPalette::Mid), 2));
         const int middle = band.center().y();
         if (textRect.right() + 8 < band.right())

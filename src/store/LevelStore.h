@@ -14,6 +14,12 @@ inline constexpr int kValueCount = 12;  // additional values per level
 inline constexpr int kDefaultLevelCount = 50;
 inline constexpr int32_t kDefaultForegroundUnit = 100; // cell value = background + kind * unit
 inline constexpr int32_t kDefaultCellSize = 15;        // pixels, both ways
+// The twelve values of a level.
+using LevelValues = std::array<int32_t, kValueCount>;
+// The values start-up gives levels 1..kDefaultLevelCount (the first texts of the editor
+// window's value edits), and that a level the overview adds, inserts or empties takes.
+inline constexpr LevelValues kDefaultLevelValues = {2016, 1008, 12000, 3008, 1524, 712,
+                                                    0,    507,  2410,  1000, 1301, 1001};
 // A level field of at least this many cells is worth two threads where its levels are read
 // or checked, a half each.
 inline constexpr int64_t kTwoThreadCells = int64_t{1} << 18;

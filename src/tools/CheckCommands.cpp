@@ -2,9 +2,11 @@
 #include "tools/ToolCommand.h"
 
 #include "files/RecoveryFile.h"
+#include "final/CheckPlaces.h"
 #include "final/LevelCheck.h"
 #include "store/Errors.h"
 #include "store/Escape.h"
+#include "tools/CheckFormats.h"
 
 #include <iostream>
 
@@ -107,29 +109,29 @@ int runInfo(const Arguments& args) {
 }
 
 int runCheck(const Arguments& args) {
+    const std::string formatName = args.isSet("format") ? args.value("format") : "text";
+    const std::optional<CheckFormat> format = checkFormatNamed(formatName);
+    if (!format)
+        throw UsageError(args.command(), "--format: '" + shown(formatName) +
+                                             "' is none of text, json, github, junit");
     const LoadedWorkFile work = loadFromOptions(args);
     const int levels = levelsToCover(work, args);
     const LevelStore& store = *work.store;
-    std::vector<int> failing;
-    const std::vector<LevelCheckResult> results = CheckLevels(store, levels);
-    for (int level = 1; level <= levels; ++level) {
-        const LevelCheckResult& result = results[static_cast<std::size_t>(level - 1)];
-        if (result.passes())
-            continue;
-        failing.push_back(level);
-        std::cout << "Level " << level << ":\n"
-                  << withNewlines(levelCheckReport(result, store.levelName(level))) << "\n\n";
-    }
-    if (failing.empty()) {
-        std::cout << work.displayName << ": levels 1.." << levels << " are ok\n";
-        return kExitOk;
-    }
-    std::cout << work.displayName << ": " << failing.size() << " of levels 1.." << levels
-              << " fail: ";
-    for (std::size_t i = 0; i < failing.size(); ++i)
-        std::cout << (i ? ", " : "") << failing[i];
-    std::cout << '\n';
-    return kExitFailed;
+    CheckRun run;
+    run.displayName = work.displayName;
+    run.levels = levels;
+    run.where = args.isSet("where");
+    std::vector<LevelCheckResult> results = CheckLevels(store, levels);
+    run.results.reserve(results.size());
+    for (int level = 1; level <= levels; ++level)
+        run.results.push_back(
+            {level, store.levelName(level),
+             checkPlacesOf(store, level, std::move(results[static_cast<std::size_t>(level - 1)]))});
+    std::cout << checkOutput(run, *format);
+    for (const CheckedLevel& checked : run.results)
+        if (!checked.places.passes())
+            return kExitFailed;
+    return kExitOk;
 }
 
 } // namespace
@@ -152,11 +154,16 @@ std::vector<Command> checkCommands() {
          "The level rules; exit status 1 when a level fails",
          "Applies the level rules to levels 1 to the current level of the header, the levels "
          "build writes, and prints the editor's report for every failing level. Exit status 1 "
-         "when a level fails.",
+         "when a level fails. --format json gives every level with its failed rules and their "
+         "cells, github one workflow annotation per failed rule, junit one test case per "
+         "level.",
          {kColumns,
           kRows,
           {nullptr, "levels", "N", "Check levels 1..N only (instead of header line 16)."},
-          {nullptr, "all", nullptr, "Check every level of the file."}},
+          {nullptr, "all", nullptr, "Check every level of the file."},
+          {nullptr, "format", "text|json|github|junit", "How to print the result (default text)."},
+          {nullptr, "where", nullptr,
+           "Text: under each failed rule that counts items, their cells (at most 20)."}},
          runCheck},
     };
 }

@@ -11,8 +11,10 @@
 #include "store/Convert.h"
 #include "store/Errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <type_traits>
@@ -21,9 +23,11 @@ namespace brakkel::tool {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // A work file for comparing: the header's geometry, every level of the file.
 LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, file, WorkFileGridOverrides{});
+    return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{});
 }
 
 // read(file) for each file at once, one thread each: reading and parsing is most of a
@@ -67,8 +71,11 @@ std::string headerText(const LoadedWorkFile& work) {
 }
 
 int runDiff(const Arguments& args) {
-    if (args.isSet("image") && !drawingLinked())
+    if (args.isSet("image") && !drawingLinked()) {
+        for (const std::string& file : args.files())
+            checkReadable(args, file);
         startDrawingProgram(args.programArgv());
+    }
     const std::vector<std::string>& files = args.files();
     if (files.size() != 2)
         throw UsageError(args.command(),
@@ -86,14 +93,14 @@ int runDiff(const Arguments& args) {
         std::cout << "only the window places changed\n";
     if (!image.empty()) {
         if (diff.levels.empty()) {
-            std::cout << image << ": not written, no level changed\n";
+            std::cout << shownFile(image) << ": not written, no level changed\n";
         } else {
             takeCellSize(before);
             takeCellSize(after);
             int drawn = 0;
             const Drawing drawing = drawDiff(*before.store, *after.store, diff, drawn);
             writeFile(image, drawing.png);
-            std::cout << image << ": " << drawn << " of " << diff.levels.size()
+            std::cout << shownFile(image) << ": " << drawn << " of " << diff.levels.size()
                       << " changed levels, before and after, " << drawing.width << " x "
                       << drawing.height << " pixels\n";
         }
@@ -103,7 +110,7 @@ int runDiff(const Arguments& args) {
 
 int runTextconv(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    WorkFileReading reading(file, file, WorkFileGridOverrides{});
+    WorkFileReading reading(file, shownFile(file), WorkFileGridOverrides{});
     // The text straight from the lines, without a level store. Every line is read before the
     // first byte goes out: a file that fails prints its error and nothing else.
     const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
@@ -123,7 +130,7 @@ int runTextconv(const Arguments& args) {
 // The three files as their readers see them, read at once; nothing when one cannot be read.
 std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
     try {
-        return eachAtOnce(files, [](const std::string& file) { return TextFile::read(file); });
+        return eachAtOnce(files, [](const std::string& file) { return ReadWorkFileText(file); });
     } catch (const EditorError&) {
         return std::nullopt;
     }
@@ -165,11 +172,37 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
             ours.headerLines[14] = std::to_string(levels);
     }
     try {
-        SaveWorkFile(output, ours.headerLines, *ours.store, levels, ours.header.version.text);
+        SaveWorkFile(output, ours.headerLines, *ours.store, levels, ours.header.version.text, {},
+                     SafeSave::Links::Refuse);
     } catch (const EditorError& error) {
-        throw ToolError(output + ": " + error.what());
+        throw ToolError(shownFile(output) + ": " + error.what());
     }
     return conflicts;
+}
+
+// Whether name, a path relative to the current folder (git runs its merge driver at the top
+// of the work tree and gives %P relative to it), stays inside that folder: no absolute path,
+// no "..", and no folder on the way that is a link to elsewhere. The file itself is written
+// without following a link.
+bool insideWorkTree(const std::string& name) {
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        if (name.compare(start, slash - start, "..") == 0)
+            return false;
+        start = slash + 1;
+    }
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    std::error_code error;
+    const fs::path top = fs::canonical(fs::current_path(error), error);
+    const fs::path folder = fs::weakly_canonical(name.substr(0, slash), error);
+    if (error)
+        return false;
+    const auto [end, at] = std::mismatch(top.begin(), top.end(), folder.begin(), folder.end());
+    return end == top.end();
 }
 
 int runMerge(const Arguments& args) {
@@ -179,8 +212,13 @@ int runMerge(const Arguments& args) {
                                              std::to_string(files.size()));
     const std::string output = args.isSet("output") ? requiredValue(args, "output") : files[1];
     // Under git the output is a temporary file; --name is the levelset's own.
-    const std::string shownName = args.isSet("name") ? requiredValue(args, "name") : output;
-    const std::string conflictsFile = shownName + ".conflicts";
+    const std::string name = args.isSet("name") ? requiredValue(args, "name") : output;
+    if (args.isSet("name") && !insideWorkTree(name))
+        throw UsageError(args.command(),
+                         "--name must be a path inside the work tree (the current folder), "
+                         "not '" +
+                             shownFile(name) + "'");
+    const std::string conflictsFile = name + ".conflicts";
 
     std::vector<std::string> notes;
     std::vector<Conflict> conflicts;
@@ -191,26 +229,35 @@ int runMerge(const Arguments& args) {
         std::string text = std::string("not merged: ") + refused.what() + "\n";
         for (const std::string& line : refused.lines())
             text += line + "\n";
-        writeFile(conflictsFile, text);
+        // Shown first: the list is the record of what happened, whatever becomes of its file.
         std::cout.flush();
         std::cerr << text;
+        writeFile(conflictsFile, text);
         throw ToolError(std::string(kProgram) + " merge: not merged: " + refused.what() +
-                        "; listed in " + conflictsFile);
+                        "; listed in " + shownFile(conflictsFile));
     }
     std::cout.flush();
     for (const std::string& note : notes)
-        std::cerr << shownName << ": " << note << '\n';
+        std::cerr << shownFile(name) << ": " << note << '\n';
     if (conflicts.empty())
         return kExitOk;
 
     std::string text;
     for (const Conflict& conflict : conflicts)
         text += conflictLine(conflict) + "\n";
-    writeFile(conflictsFile, text);
+    const std::string summary = shownFile(name) + ": " + std::to_string(conflicts.size()) +
+                                (conflicts.size() == 1 ? " conflict" : " conflicts") +
+                                ", ours kept";
     std::cout.flush();
-    std::cerr << text << shownName << ": " << conflicts.size()
-              << (conflicts.size() == 1 ? " conflict" : " conflicts") << ", ours kept; listed in "
-              << conflictsFile << '\n';
+    try {
+        writeFile(conflictsFile, text);
+    } catch (const ToolError& error) {
+        // The lines are the only record of which cells were taken from ours: they are shown
+        // whatever became of the file.
+        std::cerr << text << summary << "; not listed in " << shownFile(conflictsFile) << '\n';
+        throw;
+    }
+    std::cerr << text << summary << "; listed in " << shownFile(conflictsFile) << '\n';
     return kExitFailed;
 }
 

@@ -2,7 +2,7 @@
 // window.
 #include "tools/Drawing.h"
 
-#include "canvas/ChangeFrame.h"
+#include "canvas/ChangeMarks.h"
 #include "canvas/Fonts.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
@@ -79,7 +79,7 @@ Drawing pngOf(const QImage& image) {
 
 Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
     const DrawingSession session;
-    FrameOptions frame;
+    PictureOptions frame;
     frame.level = options.level;
     frame.smallGrid = options.smallGrid;
     frame.bigGrid = options.bigGrid;
@@ -99,11 +99,11 @@ constexpr int kCaptionHeight = 18; // above each level
 const QColor kPictureBackground(64, 64, 64);
 const QColor kCaptionColor(235, 235, 235);
 
-// Every changed cell framed on the level drawn at origin.
-void frameCells(QPainter& painter, QPoint origin, const LevelStore& store,
-                const std::vector<CellChange>& cells) {
+// Every changed cell marked on the level drawn at origin.
+void markCells(QPainter& painter, QPoint origin, const LevelStore& store,
+               const std::vector<CellChange>& cells) {
     for (const CellChange& cell : cells)
-        drawCellChangeFrame(painter, store, origin, cell.column, cell.row);
+        drawCellChangeMark(painter, store, origin, cell.column, cell.row);
 }
 
 } // namespace
@@ -139,12 +139,12 @@ Drawing drawDiff(const LevelStore& before, const LevelStore& after, const Levels
         painter.drawText(QRect(afterAt.x(), top, right.width(), kCaptionHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, level + ": after");
 
-        FrameOptions frame;
+        PictureOptions frame;
         frame.level = change.level;
         painter.drawImage(beforeAt, renderLevel(before, frame, art));
         painter.drawImage(afterAt, renderLevel(after, frame, art));
-        frameCells(painter, beforeAt, before, change.cells);
-        frameCells(painter, afterAt, after, change.cells);
+        markCells(painter, beforeAt, before, change.cells);
+        markCells(painter, afterAt, after, change.cells);
     }
     painter.end();
     return pngOf(picture);

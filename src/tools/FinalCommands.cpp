@@ -6,9 +6,11 @@
 #include "final/LevelCheck.h"
 #include "store/Convert.h"
 #include "store/Errors.h"
+#include "store/Escape.h"
 
 #include <algorithm>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace brakkel::tool {
 
@@ -21,8 +23,8 @@ int runBuild(const Arguments& args) {
     if (args.isSet("version")) {
         version = args.value("version");
         if (!parseInt(*version))
-            throw UsageError(args.command(),
-                             std::string("--version: ") + ConvertError(*version).what());
+            throw UsageError(args.command(), std::string("--version: ") +
+                                                 ConvertError(escapeText(*version)).what());
     }
     const LoadedWorkFile work = loadFromOptions(args);
 
@@ -41,7 +43,8 @@ int runBuild(const Arguments& args) {
             levelsLeftOut(*work.store, input.levelCount, work.levelsRead);
         if (!leftOut.empty())
             std::cerr << work.displayName
-                      << ": note: " << levelsLeftOutText(leftOut, input.levelCount) << '\n';
+                      << ": note: " << levelsLeftOutText(*work.store, leftOut, input.levelCount)
+                      << '\n';
     }
 
     if (const auto warning = finalLevelsetLimitMessage(input)) {
@@ -58,15 +61,28 @@ int runBuild(const Arguments& args) {
     // would take it from the same name.
     const std::string path = withDefaultExtension(output, input.unitWidth);
     try {
-        writeFinalLevelset(input, path);
+        writeFinalLevelset(input, path, SafeSave::Links::Refuse);
     } catch (const EditorError& error) {
-        throw ToolError(path + ": " + withNewlines(error.what()));
+        throw ToolError(shownFile(path) + ": " + withNewlines(error.what()));
     }
-    std::cout << path << ": levels 1.." << input.levelCount << " written ("
+    std::cout << shownFile(path) << ": levels 1.." << input.levelCount << " written ("
               << (input.unitWidth == 1 ? "8" : "16") << "-bit, "
               << (input.withLevelInfo ? "with" : "without") << " level info, version "
-              << input.versionText << ")\n";
+              << shownFile(input.versionText) << ")\n";
     return kExitOk;
+}
+
+// Why verify read no bytes of a file that is there: a FIFO, a device or too large a file.
+std::optional<std::string> refusedUnread(const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    if (!S_ISREG(info.st_mode))
+        return InOutError::notRegularFile().what();
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > kLargestFinalLevelset)
+        return InOutError::tooLarge(size, kLargestFinalLevelset).what();
+    return std::nullopt;
 }
 
 int runVerify(const Arguments& args) {
@@ -74,13 +90,14 @@ int runVerify(const Arguments& args) {
     if (files.empty())
         throw UsageError(args.command(), "no levelset given");
     int exitCode = kExitOk;
-    for (const std::string& name : files) {
-        const int8_t status = verifyFinalLevelset(name);
+    for (const std::string& file : files) {
+        const int8_t status = verifyFinalLevelset(file);
+        const std::string name = shownFile(file);
         // What the file holds, where it can be read as a final levelset with level info.
         std::string holds;
         if (status == TQXRTNoAccess::kStatusMatch || status == TQXRTNoAccess::kStatusMismatch) {
             try {
-                holds = " (" + finalLevelsetSummary(readFinalLevelsetFile(name)) + ")";
+                holds = " (" + finalLevelsetSummary(readFinalLevelsetFile(file)) + ")";
             } catch (const ToolError&) {
                 holds = " (no grid or level count can be read from it)";
             }
@@ -100,7 +117,10 @@ int runVerify(const Arguments& args) {
             break;
         default:
             std::cout.flush();
-            std::cerr << name << ": cannot be read (status " << int(status) << ")\n";
+            if (const std::optional<std::string> why = refusedUnread(file))
+                std::cerr << name << ": " << *why << '\n';
+            else
+                std::cerr << name << ": cannot be read (status " << int(status) << ")\n";
             exitCode = kExitError;
             break;
         }

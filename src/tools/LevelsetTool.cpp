@@ -121,7 +121,7 @@ int runProgram(int argc, char** argv) {
         }
         const Command* command = findCommand(argv[2]);
         if (!command || argc > 3)
-            throw UsageError("", "help: no such command '" + std::string(argv[2]) + "'");
+            throw UsageError("", "help: no such command '" + shownFile(argv[2]) + "'");
         std::cout << commandHelp(*command);
         return kExitOk;
     }
@@ -131,7 +131,7 @@ int runProgram(int argc, char** argv) {
     }
     const Command* command = findCommand(first);
     if (!command)
-        throw UsageError("", "no such command '" + first + "'");
+        throw UsageError("", "no such command '" + shownFile(first) + "'");
 
     const Arguments args =
         parseArguments(*command, std::vector<std::string>(argv + 2, argv + argc), argv);

@@ -21,13 +21,16 @@ bool isSingleLevelFile(const std::string& path) {
 }
 
 int runRender(const Arguments& args) {
-    if (!drawingLinked())
+    if (!drawingLinked()) {
+        checkReadable(args, onlyFile(args), isSingleLevelFile(onlyFile(args)));
         startDrawingProgram(args.programArgv());
+    }
 
     const std::string output = requiredValue(args, "output");
     const std::string grid = args.value("grid");
     if (grid != "none" && grid != "small" && grid != "big")
-        throw UsageError(args.command(), "--grid must be none, small or big, not '" + grid + "'");
+        throw UsageError(args.command(),
+                         "--grid must be none, small or big, not '" + shownFile(grid) + "'");
     const std::optional<int> size = optionalInt(args, "size", 1, 4096);
 
     std::unique_ptr<LevelStore> store;
@@ -36,14 +39,14 @@ int runRender(const Arguments& args) {
         // Drawn at the editor's default cell size; its one level is level 1.
         if (args.isSet("level"))
             level = intOption(args, "level", 1, 1);
-        store = loadSingleLevelFile(onlyFile(args), onlyFile(args));
+        store = loadSingleLevelFile(onlyFile(args), shownFile(onlyFile(args)));
     } else if (isFinalLevelsetFile(onlyFile(args))) {
         // A final levelset carries no cell size: drawn at the editor's default.
         if (!args.isSet("level"))
             throw UsageError(args.command(), "--level is required");
         ReadBackLevelset levelset = readFinalLevelsetFile(onlyFile(args));
         if (!levelset.checksumMatches)
-            std::cerr << onlyFile(args)
+            std::cerr << shownFile(onlyFile(args))
                       << ": warning: the checksum does not match the file's name\n";
         level = intOption(args, "level", 1, levelset.levelCount);
         store = std::make_unique<LevelStore>(std::move(levelset.store));
@@ -67,8 +70,8 @@ int runRender(const Arguments& args) {
     const Drawing drawing = drawLevel(*store, options);
 
     writeFile(output, drawing.png);
-    std::cout << output << ": level " << level << ", " << drawing.width << " x " << drawing.height
-              << " pixels\n";
+    std::cout << shownFile(output) << ": level " << level << ", " << drawing.width << " x "
+              << drawing.height << " pixels\n";
     return kExitOk;
 }
 

@@ -43,21 +43,24 @@ std::string checkText(const LevelCheckResult& result) {
 }
 
 int runReview(const Arguments& args) {
-    if (!drawingLinked())
+    if (!drawingLinked()) {
+        for (const std::string& file : args.files())
+            checkReadable(args, file);
         startDrawingProgram(args.programArgv());
+    }
     const std::vector<std::string>& files = args.files();
     if (files.size() != 2)
         throw UsageError(args.command(), "two work files expected (BASE HEAD), not " +
                                              std::to_string(files.size()));
     const std::filesystem::path folder = requiredValue(args, "output");
-    LoadedWorkFile before = loadWorkFile(files[0], files[0], WorkFileGridOverrides{});
-    LoadedWorkFile after = loadWorkFile(files[1], files[1], WorkFileGridOverrides{});
+    LoadedWorkFile before = loadWorkFile(files[0], shownFile(files[0]), WorkFileGridOverrides{});
+    LoadedWorkFile after = loadWorkFile(files[1], shownFile(files[1]), WorkFileGridOverrides{});
     takeCellSize(before);
     takeCellSize(after);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder))
-        throw ToolError(folder.string() + ": not a folder that can be written to");
+        throw ToolError(shownFile(folder.string()) + ": not a folder that can be written to");
 
     const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
     const std::vector<LevelCheckResult> checks =
@@ -103,7 +106,7 @@ int runReview(const Arguments& args) {
         }
     }
     writeFile((folder / "index.md").string(), page);
-    std::cout << (folder / "index.md").string() << ": " << diff.levels.size()
+    std::cout << shownFile((folder / "index.md").string()) << ": " << diff.levels.size()
               << (diff.levels.size() == 1 ? " changed level, " : " changed levels, ") << added
               << " added, " << pictures << (pictures == 1 ? " picture\n" : " pictures\n");
     return kExitOk;

@@ -1,8 +1,12 @@
 #include "tools/ToolCommand.h"
 
+#include "files/BoundedRead.h"
+#include "files/SingleLevelFile.h"
+#include "files/WorkFile.h"
 #include "store/Ansi.h"
 #include "store/Convert.h"
 #include "store/Errors.h"
+#include "store/Escape.h"
 
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
@@ -48,6 +52,12 @@ Arguments parseArguments(const Command& command, std::vector<std::string> args,
     }
     app.add_option("files", parsed.files_);
 
+    // "--" ends the options: what follows is files, also a name that starts with "-".
+    std::vector<std::string> afterOptions;
+    if (const auto end = std::find(args.begin(), args.end(), "--"); end != args.end()) {
+        afterOptions.assign(end + 1, args.end());
+        args.erase(end, args.end());
+    }
     // CLI11 reads its arguments from the back.
     std::reverse(args.begin(), args.end());
     try {
@@ -55,19 +65,21 @@ Arguments parseArguments(const Command& command, std::vector<std::string> args,
     } catch (const CLI::ArgumentMismatch& error) {
         // The only mismatch these options allow: a value missing at the end ("--levels: ...").
         const std::string text = error.what();
-        throw UsageError(parsed.command_,
-                         "Missing value after '" + text.substr(0, text.find(':')) + "'.");
+        throw UsageError(parsed.command_, "Missing value after '" +
+                                              escapeText(text.substr(0, text.find(':'))) + "'.");
     } catch (const CLI::ParseError& error) {
-        throw UsageError(parsed.command_, error.what());
+        throw UsageError(parsed.command_, escapeText(error.what()));
     }
     for (const std::string& extra : app.remaining()) {
         if (extra.size() > 1 && extra.front() == '-') {
-            std::string name = extra.substr(extra.find_first_not_of('-'));
+            const std::size_t start = extra.find_first_not_of('-');
+            std::string name = start == std::string::npos ? extra : extra.substr(start);
             name = name.substr(0, name.find('='));
-            throw UsageError(parsed.command_, "Unknown option '" + name + "'.");
+            throw UsageError(parsed.command_, "Unknown option '" + escapeText(name) + "'.");
         }
         parsed.files_.push_back(extra);
     }
+    parsed.files_.insert(parsed.files_.end(), afterOptions.begin(), afterOptions.end());
     for (const auto& [name, option] : added)
         if (option->count() > 0)
             parsed.given_[name] = static_cast<int>(option->count());
@@ -80,7 +92,7 @@ int intOption(const Arguments& args, const std::string& name, int lo, int hi) {
     if (!value || *value < lo || *value > hi)
         throw UsageError(args.command(), "--" + name + " must be an integer from " +
                                              std::to_string(lo) + " to " + std::to_string(hi) +
-                                             ", not '" + text + "'");
+                                             ", not '" + escapeText(text) + "'");
     return *value;
 }
 
@@ -111,7 +123,7 @@ LoadedWorkFile loadFromOptions(const Arguments& args) {
     overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
     overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
-    return loadWorkFile(file, file, overrides);
+    return loadWorkFile(file, shownFile(file), overrides);
 }
 
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {
@@ -123,6 +135,19 @@ int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {
         return work.levelsRead;
     return work.headerValue(work.header.currentLevel, "current level", 1, work.levelsRead,
                             "--levels");
+}
+
+void checkReadable(const Arguments& args, const std::string& file, bool singleLevel) {
+    const WorkFileGrid atLeast{optionalInt(args, "columns", 1, kMaxColumns).value_or(0),
+                               optionalInt(args, "rows", 1, kMaxRows).value_or(0),
+                               optionalInt(args, "levels", 1, kLevelLimit).value_or(0)};
+    try {
+        const ReadableFile opened(file);
+        opened.checkSize(singleLevel ? kLargestSingleLevelFile
+                                     : WorkFileSizeLimit(opened, atLeast));
+    } catch (const InOutError& error) {
+        throw ToolError(shownFile(file) + ": " + error.what());
+    }
 }
 
 void takeCellSize(LoadedWorkFile& work) {
@@ -144,21 +169,30 @@ std::string withNewlines(std::string_view text) {
     return out;
 }
 
-// Most names are plain ASCII, the same in both, and info prints one per level: those skip
-// the converter.
+namespace {
+// Most names are plain printable ASCII, the same in both encodings and nothing to escape,
+// and info prints one per level: those skip the converter.
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+}
+} // namespace
+
 std::string shown(std::string_view ansi) {
-    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return (c & 0x80) == 0; }))
-        return std::string(ansi);
-    return ansiToUtf8(ansi);
+    return plainAscii(ansi) ? std::string(ansi) : escapeAnsiText(ansi);
+}
+
+std::string shownFile(std::string_view name) {
+    return plainAscii(name) ? std::string(name) : escapeText(name);
 }
 
 void writeFileWith(const std::string& path, const std::function<void(SafeSave&)>& write) {
     try {
-        SafeSave file(path);
+        SafeSave file(path, {}, SafeSave::Links::Refuse);
         write(file);
         file.commit();
     } catch (const EditorError& error) {
-        throw ToolError(path + ": " + error.what());
+        throw ToolError(shownFile(path) + ": " + error.what());
     }
 }
 

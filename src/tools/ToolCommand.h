@@ -97,16 +97,26 @@ LoadedWorkFile loadFromOptions(const Arguments& args);
 // The levels a command works on: --levels N picks 1..N and --all every level of the file;
 // without either, levels 1 to the current level of the header, the levels build ships.
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args);
+// Opens the file and checks its size against the largest its kind allows (a work file's
+// from its header and --columns, --rows, --levels; a single level file's), without reading
+// it: a command that hands over to the drawing program refuses what cannot be read (a FIFO,
+// a device, a file too large) before that program starts. A ToolError naming the file.
+void checkReadable(const Arguments& args, const std::string& file, bool singleLevel = false);
 // The header's cell size put into the loaded store, for drawing.
 void takeCellSize(LoadedWorkFile& work);
 
 // The editor's texts end their lines with CR LF or CR alone; a terminal wants LF.
 std::string withNewlines(std::string_view text);
-// A Windows-1252 text for the terminal.
+// Everything printed that comes from a file or the command line is escaped (store/Escape.h):
+// a Windows-1252 text (a level name, a header line) for the terminal,
 std::string shown(std::string_view ansi);
+// and a file name or an argument, taken as the bytes given.
+std::string shownFile(std::string_view name);
 
 // Writes the file through a SafeSave, like every file the editor writes: write(file) hands
-// the bytes to it. A failure is a ToolError naming the file.
+// the bytes to it. A failure is a ToolError naming the file. Every file the tool writes is
+// an output beside its inputs: a symbolic link in the last part of its name is refused,
+// never written through (SafeSave::Links::Refuse).
 void writeFileWith(const std::string& path, const std::function<void(SafeSave&)>& write);
 void writeFile(const std::string& path, std::string_view bytes);
 

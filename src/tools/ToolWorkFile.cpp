@@ -10,7 +10,7 @@ std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
                                                 const std::string& displayName) {
     TextFile file;
     try {
-        file = TextFile::read(path);
+        file = TextFile::read(path, kLargestSingleLevelFile);
     } catch (const InOutError& error) {
         throw ToolError(displayName + ": " + error.what());
     }
@@ -20,7 +20,8 @@ std::unique_ptr<LevelStore> loadSingleLevelFile(const std::string& path,
     try {
         content = ParseSingleLevelFile(file, kMaxColumns, kMaxRows);
     } catch (const LineConvertError& error) {
-        throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " + error.what());
+        throw ToolError(displayName + ":" + std::to_string(error.line()) + ": " +
+                        shownConvertError(error));
     }
     const auto checked = [&](int32_t value, int limit, int line, const char* what) {
         if (value < 1 || value > limit)

@@ -279,8 +279,34 @@ TEST(FinalLevelset, LevelsLeftOutText) {
          "Levels 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, \u2026 hold items but come after the current "
          "level 1, so the final levelset holds levels 1 to 1 only."},
     };
+    // Every level of this store holds items and a name.
+    const LevelStore full = storeWithValidLevels(60, 60);
     for (const auto& c : cases)
-        EXPECT_EQ(levelsLeftOutText(c.levels, c.current), c.text);
+        EXPECT_EQ(levelsLeftOutText(full, c.levels, c.current), c.text);
+
+    // A level with a name and no item makes the fact "items or a name", for one level and for
+    // a list of which only one is so.
+    LevelStore store = storeWithValidLevels(1, 60);
+    store.cell(2, 7, 7) = 1;
+    store.levelName(5) = "Later";
+    store.cell(6, 0, 0) = 500;
+    store.levelName(6) = "Both";
+    const struct {
+        std::vector<int> levels;
+        std::string text;
+    } mixed[] = {
+        {{5},
+         "Level 5 holds items or a name but comes after the current level 1, so the final "
+         "levelset holds levels 1 to 1 only."},
+        {{2, 5, 6},
+         "Levels 2, 5 and 6 hold items or a name but come after the current level 1, so the "
+         "final levelset holds levels 1 to 1 only."},
+        {{2, 6},
+         "Levels 2 and 6 hold items but come after the current level 1, so the final levelset "
+         "holds levels 1 to 1 only."},
+    };
+    for (const auto& c : mixed)
+        EXPECT_EQ(levelsLeftOutText(store, c.levels, 1), c.text);
 }
 
 TEST(FinalLevelset, ChecksumFollowsTheNameNotTheFolderOrCase) {

@@ -89,7 +89,7 @@ TEST(LevelsetEditor, EachKindOfChangeWritesSnapshotsAndReportsByTheOneStepRule) 
              for (int l = 2; l <= 500; ++l)
                  s.extraValue(l, 4) = 99;
          },
-         false, std::nullopt, LevelsetChange{kAllLevels, std::nullopt}},
+         false, std::nullopt, LevelsetChange{kAllLevels, ChangedArea{}}},
         {"the name", [](LevelsetEditor& e) { e.setLevelName(2, "Ufer"); },
          [](LevelStore& s) { s.levelName(2) = "Ufer"; }, false, std::nullopt,
          LevelsetChange{2, ChangedArea{}}},

@@ -1,9 +1,11 @@
 #include "compare/ThreeWayMerge.h"
 #include "EditingFixture.h"
 #include "compare/ConflictMarks.h"
+#include "compare/ItemNames.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace brakkel;
 using brakkel::testing::smallStore;
@@ -391,4 +393,47 @@ TEST(ConflictMarks, ReadsTheLevelsAndCellsOfAConflictsFile) {
     expected.levels[3] = {};
     EXPECT_EQ(readConflictMarks(text), expected);
     EXPECT_TRUE(readConflictMarks("").empty());
+}
+
+// Fed in pieces as a file is read, at every place a piece can end, the marks are those of the
+// whole text; a line of any length keeps only its start.
+TEST(ConflictMarks, ReadInPiecesGivesTheMarksOfTheWholeText) {
+    Conflict nameConflict;
+    nameConflict.level = 4;
+    nameConflict.place = Conflict::Place::Name;
+    nameConflict.oursName = std::string(100000, 'x') + "\nlevel 9, column 1, row 1: inside";
+    const std::string text = "level 2, column 3, row 4: base empty, ours donut, theirs goal\r\n" +
+                             conflictLine(nameConflict) +
+                             "\nlevel 7, column 99, row 0: base ladder, ours goal, theirs donut";
+    const ConflictMarks whole = readConflictMarks(text);
+    ASSERT_EQ(whole.levels.size(), 4u); // 2, 4, 9 (the line feed in the name) and 7
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
+        ConflictMarksReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            reader.feed(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(reader.finish(), whole) << piece;
+    }
+}
+
+// The bound of a conflicts file: no cell line of the largest levelset is longer than the
+// line the bound allows, whatever the values (names of items, or numbers).
+TEST(ConflictMarks, NoCellLineIsLongerThanTheBoundAllows) {
+    std::vector<int32_t> values = {std::numeric_limits<int32_t>::min(), -1, 65535,
+                                   std::numeric_limits<int32_t>::max()};
+    for (int32_t v = 0; v <= 1008; ++v)
+        values.push_back(v);
+    std::string longestName;
+    for (int32_t v : values)
+        if (cellName(v).size() > longestName.size())
+            longestName = cellName(v);
+    Conflict c;
+    c.level = 500;
+    c.column = 99;
+    c.row = 99;
+    for (int32_t v : values)
+        if (cellName(v) == longestName)
+            c.base = c.ours = c.theirs = v;
+    EXPECT_LE(conflictLine(c).size() + 1, kLongestCellConflictLine) << conflictLine(c);
+    EXPECT_EQ(kLargestConflictsFile, 1000000000u);
 }

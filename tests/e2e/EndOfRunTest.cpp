@@ -4,6 +4,7 @@
 #include "files/WorkFile.h"
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace e2e;
 
@@ -77,4 +78,30 @@ TEST_F(EndOfRunTest, AfterAKillTheNextStartOffersTheStrokeBack) {
         },
         30s))
         << "the restored stroke does not show; titles " << titles;
+}
+
+// A FIFO named on the command line would hold the start in open() until a writer came, with
+// the signals unread. It is refused unopened: both windows come up with the error box over
+// them, and SIGTERM then leaves as "Quit" does, writing the last work.
+TEST_F(EndOfRunTest, AFifoOnTheCommandLineIsRefusedAndTerminateKeepsTheLastWork) {
+    const fs::path fifo = scratch / "fifo.LED";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(start(true, {fifo.string()}));
+    std::vector<unsigned long> box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            box = desktop.windowsNamed("^LevelEditor$");
+            return !box.empty();
+        },
+        20s))
+        << "no error box";
+    EXPECT_FALSE(fs::exists(editor->lastWorkFile()));
+
+    ASSERT_EQ(::kill(editor->pid(), SIGTERM), 0);
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not leave on SIGTERM";
+    EXPECT_EQ(editor->exitStatus(), 0);
+    ASSERT_TRUE(fs::exists(editor->lastWorkFile()));
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), 30, 24, 50);
+    EXPECT_EQ(work.levelField(2, 3), 0);
 }

@@ -4,6 +4,8 @@
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"
 
+#include <cstdio>
+
 using namespace e2e;
 
 namespace {
@@ -125,4 +127,47 @@ TEST_F(LargeGridTest, ZoomChangesTheCanvasAndActualSizeRestoresIt) {
         return client().width == before.width && client().height == before.height;
     })) << "width "
         << client().width << ", height " << client().height;
+}
+
+// Zoomed in, a filled rectangle whose drag rests past the right edge of the canvas scrolls the
+// view on to the last column, and the whole rectangle lands in the saved work.
+TEST_F(LargeGridTest, ARectangleDraggedPastTheEdgeOfAZoomedCanvasLandsWhole) {
+    ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
+    desktop.activate(canvasWindow);
+    desktop.key("ctrl+plus");
+    desktop.key("ctrl+4"); // filled rectangle
+    // The zoom keeps the view's middle: the press lands on whatever cell lies under it.
+    const Rect c = client();
+    const Point start{c.x + 8 + 100, c.y + 8 + 100};
+    desktop.moveTo(start);
+    desktop.moveTo({start.x + 1, start.y});
+    int column = -1, row = -1;
+    ASSERT_TRUE(waitFor([&] {
+        return std::sscanf(desktop.title(canvasWindow).c_str(), "X: %d  Y: %d", &column, &row) ==
+                   2 &&
+               column >= 0 && column < 60;
+    })) << desktop.title(canvasWindow);
+    desktop.press(1);
+    // Two rows down inside the view (30 pixels a cell), then right past the window's edge,
+    // where the mouse rests.
+    desktop.moveTo({start.x + 20, start.y + 60});
+    desktop.moveTo({c.x + c.width + 30, start.y + 60});
+    const std::string last = "X: 99  Y: " + std::to_string(row + 2);
+    ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == last; }, 20s))
+        << "the view stopped at " << desktop.title(canvasWindow);
+    desktop.release(1);
+
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(editor->waitForExit(20s)) << "the editor did not quit";
+    const brakkel::WorkFileContent work =
+        brakkel::ReadWorkFile(editor->lastWorkFile().string(), kColumns, kRows, kLevels);
+    int painted = 0;
+    for (int x = 0; x < kColumns; ++x)
+        for (int y = 0; y < kRows; ++y) {
+            painted += work.levelField(x, y) != 0;
+            if (x >= column && y >= row && y <= row + 2) {
+                EXPECT_EQ(work.levelField(x, y), 1) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(painted, (kColumns - column) * 3);
 }

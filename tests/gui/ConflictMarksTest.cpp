@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brakkel;
 
@@ -35,6 +39,11 @@ protected:
                    "level 5, name: base \"\", ours \"Ost\", theirs \"West\"\n");
     }
 
+    // Loads a work file and waits until its conflicts file is read, off the window's thread.
+    void load(const QString& path) {
+        f2().OpenLevelset(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f2().conflictWatch->reading(); }, 10000));
+    }
     void goToLevel(int level) {
         f2().UpDown6->setPosition(level);
         f2().UpDown6Click();
@@ -67,7 +76,7 @@ protected:
 };
 
 TEST_F(ConflictMarksTest, CanvasFramesTheConflictingCellsOfTheCurrentLevel) {
-    f2().OpenLevelset(work);
+    load(work);
     goToLevel(2);
     const QImage level2 = canvas();
     EXPECT_TRUE(framed(level2, 3, 4));
@@ -93,7 +102,7 @@ TEST_F(ConflictMarksTest, CanvasFramesTheConflictingCellsOfTheCurrentLevel) {
 
 TEST_F(ConflictMarksTest, OverviewMarksTheLevelsWithConflictsUntilTheFileIsGone) {
     LevelOverview& overview = openOverview(); // opened before the load
-    f2().OpenLevelset(work);
+    load(work);
     EXPECT_TRUE(marked(overview, 2));
     EXPECT_TRUE(marked(overview, 5)) << "a name conflict marks its level too";
     EXPECT_FALSE(marked(overview, 1));
@@ -106,20 +115,20 @@ TEST_F(ConflictMarksTest, OverviewMarksTheLevelsWithConflictsUntilTheFileIsGone)
 }
 
 TEST_F(ConflictMarksTest, MarksFollowTheLoadedWorkFile) {
-    f2().OpenLevelset(work);
+    load(work);
     LevelOverview& overview = openOverview(); // opened after the load
     EXPECT_TRUE(marked(overview, 2));
 
     // Another work file without conflicts: no marks.
     const QString other = dir.filePath("other.LED");
     f2().SaveWorkFile(other);
-    f2().OpenLevelset(other);
+    load(other);
     EXPECT_FALSE(marked(overview, 2));
     goToLevel(2);
     EXPECT_FALSE(framed(canvas(), 3, 4));
 
     // The first one again, and its conflicts file rewritten by another merge.
-    f2().OpenLevelset(work);
+    load(work);
     goToLevel(2);
     EXPECT_TRUE(framed(canvas(), 3, 4));
     QFile file(conflicts);
@@ -130,4 +139,48 @@ TEST_F(ConflictMarksTest, MarksFollowTheLoadedWorkFile) {
         framed(form1->DXDraw1->presented().convertToFormat(QImage::Format_RGB32), 5, 6), 5000);
     EXPECT_FALSE(framed(form1->DXDraw1->presented().convertToFormat(QImage::Format_RGB32), 3, 4));
     EXPECT_FALSE(marked(overview, 5));
+}
+
+// A conflicts file from a repository may be anything. A FIFO, a link to a device and a file
+// larger than any merge writes give no marks; none of them holds up the window, which goes
+// on handling its events while the file is looked at; a regular file in their place is read.
+TEST_F(ConflictMarksTest, AConflictsFileThatIsNoRegularFileOrTooLargeGivesNoMarks) {
+    const std::string path = QFile::encodeName(conflicts).toStdString();
+    const auto makeFifo = [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto linkToZero = [&] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); };
+    const auto oversized = [&] {
+        // Sparse: larger than the bound, with a conflict in its first line.
+        QFile file(conflicts);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("level 2, column 3, row 4: base empty, ours donut, theirs goal\n");
+        ASSERT_TRUE(file.resize(static_cast<qint64>(kLargestConflictsFile) + 1));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", makeFifo}, {"a link to /dev/zero", linkToZero}, {"too large", oversized}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(conflicts));
+        c.make();
+        bool queued = false;
+        QTimer::singleShot(0, [&] { queued = true; });
+        f2().OpenLevelset(work);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return queued; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f2().conflictWatch->reading(); }, 10000));
+        EXPECT_TRUE(f2().conflictWatch->marks().empty());
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+
+    // A regular file in its place is read again.
+    ASSERT_TRUE(QFile::remove(conflicts));
+    QFile file(conflicts);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("level 2, column 5, row 6: base empty, ours donut, theirs goal\n");
+    file.close();
+    load(work);
+    ConflictMarks expected;
+    expected.levels[2] = {{5, 6}};
+    EXPECT_EQ(f2().conflictWatch->marks(), expected);
 }

@@ -336,6 +336,31 @@ TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// Undoing a move of the selection takes the dashed outline back with the cells, with the
+// one-step undo and with the history (where redo takes it forward again).
+TEST_F(DrawingToolsTest, UndoingAMoveTakesTheSelectionBackWithItsCells) {
+    for (const bool history : {false, true}) {
+        if (f2().undohistory1->isChecked() != history)
+            f2().undohistory1->trigger();
+        const char* what = history ? "history" : "one step";
+        cell(1, 1) = 1;
+        choose(DrawingTool::Select);
+        drag(Qt::LeftButton, {1, 1}, {2, 2});
+        drag(Qt::LeftButton, {1, 1}, {4, 3});
+        ASSERT_EQ(form1->tools.overlay().selection, (CellRect{4, 3, 2, 2})) << what;
+        EXPECT_EQ(usedAfterUndo(), (std::vector<std::string>{"1,1=1"})) << what;
+        EXPECT_EQ(form1->tools.overlay().selection, (CellRect{1, 1, 2, 2})) << what;
+        if (history) {
+            f2().Redo1->trigger();
+            EXPECT_EQ(used(), (std::vector<std::string>{"4,3=1"})) << what;
+            EXPECT_EQ(form1->tools.overlay().selection, (CellRect{4, 3, 2, 2})) << what;
+            f2().Rckgngig1->trigger();
+        }
+        key(Qt::Key_Escape);
+        cell(1, 1) = 0;
+    }
+}
+
 // A new column or row count empties every level; a selection made on the old grid goes
 // with its cells, and does not come back with the old grid.
 TEST_F(DrawingToolsTest, AGridChangeDropsTheSelection) {
@@ -416,6 +441,37 @@ TEST_F(DrawingToolsTest, ClipboardTextThatIsNoBlockChangesNothingAndSaysWhy) {
         f2().PasteSelection1->trigger();
         EXPECT_FALSE(form1->tools.pasting()) << c.text;
         EXPECT_EQ(dialogs.errors(), QStringList{c.message}) << c.text;
+    }
+    EXPECT_EQ(used(), std::vector<std::string>{"0,0=4"});
+    EXPECT_TRUE(reported.empty());
+}
+
+// A block a final levelset could not hold is refused naming its first such cell, and a text
+// longer than any block by its size, before it is read: nothing is pasted.
+TEST_F(DrawingToolsTest, ClipboardBlockBeyondAFinalLevelsetOrTooLongIsRefused) {
+    cell(0, 0) = 4;
+    // 609 cells of the largest 32-bit value, as a hostile clipboard held them.
+    QString huge = "Brakkel cell block 1\n29 21\n";
+    for (int row = 0; row < 21; ++row)
+        huge += QStringList(29, "2147483647").join(' ') + "\n";
+    const struct {
+        QString text;
+        QString message;
+    } cases[] = {
+        {huge, "Line 3, column 1 of the block of cells on the clipboard holds 2147483647, which "
+               "no final levelset can hold: its cells go from 0 to 65535."},
+        {"Brakkel cell block 1\n2 2\n1 2\n0 70000\n",
+         "Line 4, column 2 of the block of cells on the clipboard holds 70000, which no final "
+         "levelset can hold: its cells go from 0 to 65535."},
+        {QString(10 * 1024 * 1024, '\n'),
+         "The clipboard holds 10485760 bytes; a block of cells takes at most 60131."},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        f2().PasteSelection1->trigger();
+        EXPECT_FALSE(form1->tools.pasting());
+        EXPECT_EQ(dialogs.errors(), QStringList{c.message});
     }
     EXPECT_EQ(used(), std::vector<std::string>{"0,0=4"});
     EXPECT_TRUE(reported.empty());
@@ -548,6 +604,6 @@ TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {
     EXPECT_NE(canvas.presented(), during);
     release(Qt::LeftButton, centre(4, 4));
     EXPECT_EQ(canvas.presented().convertToFormat(QImage::Format_RGB32),
-              renderLevel(store(), FrameOptions{}, form1->art));
+              renderLevel(store(), PictureOptions{}, form1->art));
     EXPECT_TRUE(used().empty());
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "editing/Undo.h"
 
 #include "files/WorkFile.h"
 #include "store/Ansi.h"
@@ -114,7 +115,7 @@ protected:
     void busyEditor() {
         goToLevel(4);
         f2().Levelkopieren1->trigger();
-        form1->TakeUndoSnapshot();
+        brakkel::TakeUndoSnapshot(store(), f2().CurrentLevel());
         f2().Rckgngig1->setEnabled(true);
         if (f2().image(13)->top() != 28) // a second click would choose the eraser
             f2().image(13)->clicked();

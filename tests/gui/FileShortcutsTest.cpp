@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "editing/Undo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,7 +120,7 @@ TEST_F(FileShortcutsTest, NoFileKeyWorksWhileTheManualIsShown) {
         }
     }
     // The other menus' keys likewise: Ctrl+Z only returns from the manual.
-    form1->TakeUndoSnapshot();
+    brakkel::TakeUndoSnapshot(store(), f2().CurrentLevel());
     f2().Rckgngig1->setEnabled(true);
     store().cell(1, 0, 0) = 5;
     f2().howtouse1->trigger();

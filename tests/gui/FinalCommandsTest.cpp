@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 
 using namespace brakkel;
 
@@ -267,8 +268,8 @@ TEST_F(FinalCommandsTest, VersionThatIsNoNumberLeavesAnExistingFileUnchanged) {
 
 TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
     const QString question =
-        "Levels 2, 3 and 4 hold items but come after the current level 1, so the final "
-        "levelset holds levels 1 to 1 only. Create it anyway?";
+        "Levels 2, 3 and 4 hold items or a name but come after the current level 1, so the "
+        "final levelset holds levels 1 to 1 only. Create it anyway?";
     makeValid(1);
     makeValid(2);
     store().cell(3, 5, 5) = 1;
@@ -309,6 +310,36 @@ TEST_F(FinalCommandsTest, LevelsWithContentAfterTheCurrentOneAreNamedFirst) {
     EXPECT_EQ(dialogs.shown[0].text, kCreated);
     EXPECT_EQ(dialogs.shown[1].text, "Levels 1 to 4 were written to Four.LEV.");
     EXPECT_EQ(unit16(readFile(path("Four.LEV")), 4), 4u);
+}
+
+// The question says what the levels after the current one hold: a level with a name alone
+// holds no item.
+TEST_F(FinalCommandsTest, QuestionSaysItemsOrANameWhereALevelHoldsOnlyAName) {
+    const struct {
+        const char* what;
+        std::function<void()> fill;
+        QString question;
+    } cases[] = {
+        {"a name alone", [&] { store().levelName(2) = "Named only"; },
+         "Level 2 holds items or a name but comes after the current level 1, so the final "
+         "levelset holds levels 1 to 1 only. Create it anyway?"},
+        {"an item alone", [&] { store().cell(2, 5, 5) = 1; },
+         "Level 2 holds items but comes after the current level 1, so the final levelset "
+         "holds levels 1 to 1 only. Create it anyway?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().levelName(2).clear();
+        store().cell(2, 5, 5) = 0;
+        makeValid(1);
+        c.fill();
+        dialogs.shown.clear();
+        dialogs.confirmAnswers = {false};
+        f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, c.question);
+        EXPECT_TRUE(files().isEmpty());
+    }
 }
 
 // The real question box: No is its default button, so that Enter creates nothing.

@@ -11,8 +11,8 @@ using namespace brakkel;
 
 class FrameOnChangeTest : public EditorTest {
 public: // the steps of the table below reach in
-    FrameOptions options() const {
-        FrameOptions o;
+    PictureOptions options() const {
+        PictureOptions o;
         o.level = f2c().CurrentLevel();
         o.showBackGraphics = f2c().CheckBox3->isChecked();
         o.showFrontGraphics = f2c().CheckBox6->isChecked();

@@ -137,6 +137,7 @@ TEST_F(FrameTest, TitleShowsTheCursorCellAndTheCounts) {
     // Left of or above the surface the title keeps its text; frames are still drawn.
     store().cursorColumn = -1;
     store().cell(1, 9, 9) = 300;
+    form1->changes.levelChanged(1, ChangedArea{9, 9, 1, 1}); // as every edit reports it
     const QImage image = frame();
     EXPECT_EQ(form1->windowTitle(), "X: 3  Y: 4  ");
     EXPECT_NE(cellOf(image, 9, 9), plainCell(Qt::black));

@@ -5,7 +5,9 @@
 #include "overview/ThumbnailView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace brakkel;
 
@@ -477,6 +480,38 @@ TEST_F(LevelOverviewTest, NothingActsBehindTheManual) {
     EXPECT_EQ(f2().CurrentLevel(), 3);
 }
 
+// Keys in the overview act on nothing while the manual is shown: F2 and Escape leave it open,
+// the arrows and Enter leave the selection and the level, the check box stays as it is.
+TEST_F(LevelOverviewTest, NoKeyActsInTheOverviewBehindTheManual) {
+    overview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview));
+    overview->view()->setFocus();
+    f2().howtouse1->trigger();
+    ASSERT_TRUE(f2().Memo1->isVisible());
+    const QModelIndex selected = overview->view()->currentIndex();
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Escape, Qt::Key_Right, Qt::Key_Down, Qt::Key_End,
+                        Qt::Key_Return, Qt::Key_Delete}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(overview->isVisible()) << key;
+        EXPECT_EQ(overview->view()->currentIndex(), selected) << key;
+        EXPECT_EQ(f2().CurrentLevel(), 1) << key;
+    }
+    auto* onlyFailing = overview->findChild<QCheckBox*>("OnlyFailing");
+    ASSERT_NE(onlyFailing, nullptr);
+    QTest::mouseClick(onlyFailing, Qt::LeftButton, {}, QPoint(5, onlyFailing->height() / 2));
+    EXPECT_FALSE(onlyFailing->isChecked());
+    EXPECT_TRUE(f2().Memo1->isVisible());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Back from the manual, F2 in the overview closes it as before.
+    f2().FormKeyDown(nullptr);
+    ASSERT_TRUE(f2().Memo1->isHidden());
+    overview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overview));
+    QTest::keyClick(overview->view(), Qt::Key_F2);
+    EXPECT_FALSE(overview->isVisible());
+}
+
 TEST_F(LevelOverviewTest, AddingALevelAndInsertingPastTheLastOneGrowTheSet) {
     for (int level = 1; level <= 50; ++level)
         store().levelName(level) = "L" + std::to_string(level);
@@ -636,7 +671,7 @@ TEST(ThumbnailCacheMemory, KeepsEveryPixelInAQuarterOfAPictureALevel) {
     const Artwork scaled = art.scaled(5.0 / 15, 5.0 / 15);
     const auto drawn = [&](int level) {
         QImage image(150, 120, QImage::Format_RGB32);
-        FrameOptions options;
+        PictureOptions options;
         options.level = level;
         options.smallGrid = false;
         renderLevel(image, store, options, scaled, QSize(5, 5));
@@ -653,4 +688,77 @@ TEST(ThumbnailCacheMemory, KeepsEveryPixelInAQuarterOfAPictureALevel) {
     cache.markChanged(3);
     EXPECT_EQ(cache.thumbnail(3), drawn(3));
     EXPECT_EQ(cache.thumbnail(4), drawn(4));
+}
+
+// With the undo history on, each level operation is one step that undo and redo take back and
+// forth: the saved levelset is byte for byte the one before, then the one after. The steps of
+// the levels themselves are kept.
+TEST_F(LevelOverviewTest, LevelOperationsAreUndoneAndRedoneWithTheHistoryOn) {
+    QTemporaryDir dir;
+    if (!f2().undohistory1->isChecked())
+        f2().undohistory1->trigger();
+    for (int level = 1; level <= 50; ++level) {
+        store().levelName(level) = "L" + std::to_string(level);
+        store().cell(level, level % 30, 0) = 300 + level % 5;
+        store().extraValue(level, 2) = level;
+    }
+    switchTo(3);
+    f2().LevelmitaktiverKachelfllen1->trigger(); // a step of level 3
+    const int32_t filled = store().cell(3, 10, 10);
+    int files = 0;
+    const auto saved = [&] {
+        const QString path = dir.filePath(QStringLiteral("s%1.LED").arg(files++));
+        dialogs.fileAnswers.push_back(path);
+        f2().speichern1->trigger();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"move 4 to 2", [&] { overview->moveLevelTo(4, 2); }},
+        {"insert at 2, the set grows", [&] { chooseFromMenu(2, "Insert empty level here"); }},
+        {"add at the end", [&] { chooseFromMenu(0, "Add a level at the end"); }},
+        {"delete 2",
+         [&] {
+             dialogs.confirmAnswers = {true};
+             chooseFromMenu(2, "Delete level");
+         }},
+    };
+    for (const auto& c : cases) {
+        const QByteArray before = saved();
+        const int countBefore = f2().MaxLevels();
+        c.run();
+        settle();
+        const QByteArray after = saved();
+        const int countAfter = f2().MaxLevels();
+        ASSERT_NE(before, after) << c.what;
+        ASSERT_TRUE(f2().Rckgngig1->isEnabled()) << c.what;
+
+        f2().Rckgngig1->trigger();
+        settle();
+        EXPECT_EQ(saved(), before) << c.what;
+        EXPECT_EQ(f2().MaxLevels(), countBefore) << c.what;
+        EXPECT_EQ(model().rowCount(), countBefore) << c.what;
+        ASSERT_TRUE(f2().Redo1->isEnabled()) << c.what;
+
+        f2().Redo1->trigger();
+        settle();
+        EXPECT_EQ(saved(), after) << c.what;
+        EXPECT_EQ(f2().MaxLevels(), countAfter) << c.what;
+        EXPECT_EQ(model().rowCount(), countAfter) << c.what;
+    }
+
+    // Back through the four operations, then the fill of level 3, which followed its level.
+    for (int i = 0; i < 4; ++i)
+        f2().Rckgngig1->trigger();
+    EXPECT_EQ(f2().MaxLevels(), 50);
+    EXPECT_EQ(f2().CurrentLevel(), 3);
+    EXPECT_EQ(store().levelName(3), "L3");
+    EXPECT_EQ(store().cell(3, 10, 10), filled);
+    f2().Rckgngig1->trigger();
+    EXPECT_EQ(store().cell(3, 10, 10), 0);
+    EXPECT_EQ(store().cell(3, 3, 0), 303);
 }

@@ -64,7 +64,7 @@ protected:
     LevelsetLoadTest() { recovery().folder = QFile::encodeName(dir.path()).toStdString(); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
-    RecoveryFile& recovery() { return *f2().recovery; }
+    RecoveryWriter& recovery() { return *f2().recovery; }
 
     // A fresh editor, as after a start.
     void restart() {

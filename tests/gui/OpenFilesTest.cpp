@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "files/WorkFile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -8,6 +10,10 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
 
 using namespace brakkel;
 
@@ -82,12 +88,18 @@ TEST_F(OpenFilesTest, AnUnreadableFileAtStartShowsTheLoadErrorAndLeavesTheEditor
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("back.stp\r\n\r\n"); // cut off before its first number
     bad.close();
+    // A FIFO would wait for a writer forever, a device never end: both are refused unopened.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.LED")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.SLV")).constData(), 0600), 0);
     const struct {
         QString file;
         QString error;
     } cases[] = {
         {path("missing.LED"), "Datei nicht gefunden."},
         {path("bad.LED"), "'' ist kein gültiger Integerwert."},
+        {path("fifo.LED"), "Dateizugriff verweigert."},
+        {path("fifo.SLV"), "Dateizugriff verweigert."},
+        {"/dev/zero", "Dateizugriff verweigert."},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
@@ -99,6 +111,30 @@ TEST_F(OpenFilesTest, AnUnreadableFileAtStartShowsTheLoadErrorAndLeavesTheEditor
         EXPECT_EQ(f2().MaxLevels(), 50);
         EXPECT_EQ(store().levelField, CellArray(30, 50 * 24));
     }
+}
+
+// A name that is no UTF-8 (Latin-1 "café") opens from the command line by its bytes, and
+// "Save levelset" writes back to that very file.
+TEST_F(OpenFilesTest, AFileNamedAtStartInAnotherEncodingOpensAndSavesBack) {
+    const std::string file = QFile::encodeName(dir.path()).toStdString() + "/caf\xe9.LED";
+    store().cell(1, 3, 4) = 304;
+    f2().SaveWorkFileAt(file);
+    store().cell(1, 3, 4) = 0;
+
+    f2().OpenStartPath(file);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(store().cell(1, 3, 4), 304);
+    EXPECT_EQ(store().workFileName, file);
+    ASSERT_TRUE(f2().speichern2->isEnabled());
+
+    store().cell(1, 3, 5) = 1;
+    f2().speichern2->trigger();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(ReadWorkFile(file, 30, 24, 50).levelField(3, 5), 1);
+    EXPECT_EQ(std::distance(
+                  std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString()),
+                  std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(OpenFilesTest, DroppedWorkFilesAndSingleLevelsOpenOnEitherWindow) {
@@ -123,6 +159,50 @@ TEST_F(OpenFilesTest, DroppedWorkFilesAndSingleLevelsOpenOnEitherWindow) {
         EXPECT_EQ(f2().CurrentLevel(), 3) << where;
     }
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// After every way of loading the keys rest on the check report, as after start and a level
+// switch: a slider focused before the load must not take the next arrow key.
+TEST_F(OpenFilesTest, EveryLoadLeavesTheKeysOnTheCheckReport) {
+    saveLevelset(path("set.LED"));
+    saveSingleLevel(path("one.SLV"));
+    showBothWindows(*form1, f2());
+    const struct {
+        const char* way;
+        std::function<void()> load;
+    } ways[] = {
+        {"Load levelset",
+         [&] {
+             dialogs.fileAnswers = {path("set.LED")};
+             f2().laden1->trigger();
+         }},
+        {"Ctrl+O",
+         [&] {
+             dialogs.fileAnswers = {path("set.LED")};
+             QTest::keyClick(f2().TrackBar4, Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"command line", [&] { f2().OpenStartFile({path("set.LED")}); }},
+        {"drop", [&] { EXPECT_TRUE(drop(form2.get(), {path("set.LED")})); }},
+        {"Load single level",
+         [&] {
+             dialogs.fileAnswers = {path("one.SLV")};
+             f2().einzelnenLevelladen1->trigger();
+         }},
+        {"single level dropped", [&] { EXPECT_TRUE(drop(form1.get(), {path("one.SLV")})); }},
+        {"recovery restored",
+         [&] { f2().RestoreWork(QFile::encodeName(path("set.LED")).toStdString()); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        focusControl(f2().TrackBar4);
+        w.load();
+        EXPECT_TRUE(dialogs.errors().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), f2().Memo2);
+        const int level = f2().CurrentLevel();
+        const int32_t loaded = store().extraValue(level, 12);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(store().extraValue(level, 12), loaded);
+    }
 }
 
 TEST_F(OpenFilesTest, OtherDropsAreRefusedWithoutAChange) {

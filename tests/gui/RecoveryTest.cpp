@@ -23,7 +23,7 @@ namespace {
 class RecoveryTest : public EditorTest {
 protected:
     QTemporaryDir dir;
-    RecoveryFile& recovery() { return *f2().recovery; }
+    RecoveryWriter& recovery() { return *f2().recovery; }
 
     RecoveryTest() { recovery().folder = workDir(); }
 
@@ -444,4 +444,37 @@ TEST(SessionEnd, SignalsReachTheEventLoopAndLeaveOnce) {
         QTest::qWait(50);
         EXPECT_EQ(left, 1);
     }
+}
+
+// The work folder goes away while the editor runs: the next write makes it again. Where it
+// cannot be made (a plain file stands in its place), the writes fail as on a full disk: tried
+// again, and told once, with the reason.
+TEST_F(RecoveryTest, AWorkFolderRemovedWhileRunningIsMadeAgainOrToldAsAFailedWrite) {
+    const std::string folder = workDir() + "/LevelsInProgress";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder.c_str())));
+    recovery().folder = folder;
+    paintDonut(2, 3);
+    writeNow();
+    ASSERT_FALSE(recovery().path().empty());
+
+    ASSERT_TRUE(std::filesystem::remove_all(folder) > 0);
+    paintDonut(3, 3);
+    writeNow();
+    ASSERT_TRUE(std::filesystem::exists(recovery().path()));
+    EXPECT_EQ(ReadWorkFile(recovery().path(), 30, 24, 50).levelField(3, 3), 104);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    recovery().retryMs = 20;
+    recovery().tellAfterMs = 200;
+    ASSERT_TRUE(std::filesystem::remove_all(folder) > 0);
+    std::ofstream(folder) << "a file where the folder was";
+    paintDonut(4, 3);
+    recovery().timer.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 10000));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "notice");
+    EXPECT_EQ(dialogs.shown[0].text, RecoveryFile::failureText(QString::fromStdString(
+                                         InOutError::systemMessage(ENOTDIR))));
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+    recovery().stop();
 }

@@ -1,6 +1,7 @@
 // A load never discards changed work: the levelset it replaces is kept in the work folder.
 #include "EditorFixture.h"
 
+#include "app/WorkFolders.h"
 #include "files/WorkFile.h"
 
 #include <QDir>
@@ -111,4 +112,50 @@ TEST_F(ReplacedWorkTest, ALoadThatCannotKeepTheChangedWorkStops) {
     EXPECT_EQ(dialogs.errors(), QStringList({"Zu wenig Speicherplatz."}));
     EXPECT_EQ(store().cell(1, 5, 5), 4);
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The work folder removed while the editor runs: a stroke, `rm -rf LevelsInProgress`, another
+// stroke, Ctrl+O on a file elsewhere. The folder is made again and keeps both strokes; where
+// it cannot be made again (a plain file now stands in its place), the load stops with the
+// error and the levelset stays as it was.
+TEST_F(ReplacedWorkTest, AWorkFolderRemovedWhileTheEditorRunsIsMadeAgainOrTheLoadStops) {
+    QTemporaryDir home;
+    const QString folder = home.filePath("LevelsInProgress");
+    const QString other = elsewhere.filePath("other.LED");
+    f2().SaveWorkFile(other); // an empty levelset to load
+    for (const bool fileInItsPlace : {false, true}) {
+        SCOPED_TRACE(fileInItsPlace ? "a file in its place" : "removed");
+        restart();
+        f2().workFolderSeam.clear();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        f2().useWorkFolders(foldersIn(home.path()));
+
+        drawLadder();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (fileInItsPlace) {
+            QFile stone(folder);
+            ASSERT_TRUE(stone.open(QIODevice::WriteOnly));
+        }
+        store().cell(1, 6, 6) = 300;
+        form1->changes.levelChanged(1);
+        loadLevelset(other);
+
+        if (fileInItsPlace) {
+            EXPECT_EQ(dialogs.errors(), QStringList({"Ungültiger Dateiname."}));
+            EXPECT_EQ(store().cell(1, 5, 5), 4);
+            EXPECT_EQ(store().cell(1, 6, 6), 300);
+            EXPECT_TRUE(f2().LevelsetChanged());
+            QFile::remove(folder);
+            continue;
+        }
+        EXPECT_TRUE(dialogs.errors().isEmpty());
+        EXPECT_EQ(store().cell(1, 5, 5), 0) << "the load took place";
+        const QStringList kept = QDir(folder).entryList({"REPLACED-*.LED"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        const WorkFileContent content = ReadWorkFile(
+            QFile::encodeName(QDir(folder).filePath(kept[0])).toStdString(), 30, 24, 50);
+        EXPECT_EQ(content.levelField(5, 5), 4);
+        EXPECT_EQ(content.levelField(6, 6), 300);
+        dialogs.shown.clear();
+    }
 }

@@ -161,9 +161,12 @@ TEST_F(UndoHistoryTest, SwitchedOnUndoAndRedoGoManyStepsFromBothWindows) {
         keys(target, Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(topRow(), "112006") << where;
 
-        f2().ClearUndoHistory();
+        // Switched off and on: the history starts from nothing.
+        switchHistory(false);
+        switchHistory(true);
         f2().EraseLevel1->trigger();
-        f2().ClearUndoHistory();
+        switchHistory(false);
+        switchHistory(true);
         expectItems(false, false, where);
     }
 }
@@ -263,7 +266,7 @@ TEST_F(UndoHistoryTest, WholesaleChangesClearEveryLevelsSteps) {
         c.run();
         ASSERT_TRUE(dialogs.errors().isEmpty()) << c.what;
         expectItems(false, false, c.what);
-        EXPECT_EQ(f2().undoHistory.bytesUsed(), 0u) << c.what;
+        EXPECT_EQ(f2().editor.history().bytesUsed(), 0u) << c.what;
         clickLevel(UpDown::Button::Next);
         expectItems(false, false, c.what);
         clickLevel(UpDown::Button::Prev);
@@ -277,7 +280,7 @@ TEST_F(UndoHistoryTest, TurningTheSwitchOffDropsTheHistory) {
     f2().Rckgngig1->trigger();
     switchHistory(false);
     expectItems(false, false, "off");
-    EXPECT_EQ(f2().undoHistory.bytesUsed(), 0u);
+    EXPECT_EQ(f2().editor.history().bytesUsed(), 0u);
     switchHistory(true);
     expectItems(false, false, "on again");
     EXPECT_EQ(topRow(), "100000");

@@ -249,12 +249,15 @@ TEST_F(BuildTest, VerifyFollowsTheFileName) {
 
 // File names are the bytes given, whatever their encoding: a Latin-1 name is found, written
 // under exactly that name, and keyed as the editor keys the same name (ü is 252 either way).
+// Printed, a byte that is no UTF-8 shows as \xNN, as every printed text is escaped.
 TEST_F(BuildTest, NamesThatAreNoUtf8AreTakenAsTheBytesGiven) {
     const fs::path work = saveWork("Gr\xFCn.LED", 3);
     const std::string latin1 = (folder("out") / "W\xFClt.LEV").string();
+    const std::string printed = (dir / "out" / "W\\xfclt.LEV").string();
     const ToolRun built = run({"build", work.string(), "-o", latin1});
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(built.out, latin1 + ": levels 1..3 written (16-bit, with level info, version 117)\n");
+    EXPECT_EQ(built.out,
+              printed + ": levels 1..3 written (16-bit, with level info, version 117)\n");
     ASSERT_TRUE(fs::exists(fs::path(latin1)));
     EXPECT_EQ(fs::directory_iterator(dir / "out")->path().filename().string(), "W\xFClt.LEV");
 
@@ -263,7 +266,7 @@ TEST_F(BuildTest, NamesThatAreNoUtf8AreTakenAsTheBytesGiven) {
 
     const ToolRun verified = run({"verify", latin1});
     EXPECT_EQ(verified.status, 0);
-    EXPECT_EQ(verified.out, latin1 + ": ok (final levelset, 16-bit, 3 levels of 8 x 6)\n");
+    EXPECT_EQ(verified.out, printed + ": ok (final levelset, 16-bit, 3 levels of 8 x 6)\n");
     const ToolRun checked = run({"check", work.string()});
     EXPECT_EQ(checked.status, 0) << checked.err;
 }

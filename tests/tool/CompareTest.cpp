@@ -316,13 +316,13 @@ TEST_F(MergeTest, ConflictsKeepOursAndAreListedOnStandardErrorAndBesideTheResult
     store->cell(1, 7, 1) = 2;
     EXPECT_EQ(readBytes(out), readBytes(saveWork("expected.LED")));
 
-    // --name puts the list beside the levelset's own name (git's %P).
-    const ToolRun named = run({"merge", base.string(), ours.string(), theirs.string(), "-o",
-                               out.string(), "--name", (dir / "levels.LED").string()});
+    // --name puts the list beside the levelset's own name (git's %P, a path in the work tree
+    // where git runs the driver).
+    const ToolRun named = runIn(dir, {"merge", base.string(), ours.string(), theirs.string(), "-o",
+                                      out.string(), "--name", "levels.LED"});
     EXPECT_EQ(named.status, 1);
-    EXPECT_EQ(named.err, conflicts + (dir / "levels.LED").string() +
-                             ": 2 conflicts, ours kept; listed in " +
-                             (dir / "levels.LED").string() + ".conflicts\n");
+    EXPECT_EQ(named.err,
+              conflicts + "levels.LED: 2 conflicts, ours kept; listed in levels.LED.conflicts\n");
     EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), conflicts);
 }
 
@@ -388,16 +388,16 @@ TEST_F(MergeTest, WhatCannotBeMergedIsListedBesideTheLevelset) {
     const std::string before = readBytes(fewer);
     const fs::path theirs = version("theirs.LED", [](LevelStore& s) { s.cell(3, 1, 1) = kGoal; });
 
-    ToolRun r = run({"merge", base.string(), fewer.string(), theirs.string(), "--name",
-                     (dir / "levels.LED").string()});
+    // --name is a path in the work tree, where git runs the driver.
+    ToolRun r = runIn(
+        dir, {"merge", base.string(), fewer.string(), theirs.string(), "--name", "levels.LED"});
     EXPECT_EQ(r.status, 2);
     const std::string listed = "not merged: levels deleted at the end on one side were changed "
                                "on the other (base 3, ours 2, theirs 3 levels)\n"
                                "level 3: deleted by ours, changed by theirs\n";
     EXPECT_EQ(readBytes(dir / "levels.LED.conflicts"), listed);
     EXPECT_EQ(r.err.substr(0, listed.size()), listed);
-    EXPECT_NE(r.err.find("listed in " + (dir / "levels.LED.conflicts").string()), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("listed in levels.LED.conflicts"), std::string::npos) << r.err;
     EXPECT_EQ(readBytes(fewer), before) << "nothing written";
 
     // Another grid.

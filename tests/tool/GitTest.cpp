@@ -161,6 +161,42 @@ TEST_F(GitTest, TheSameCellChangedOnBothBranchesIsAConflictNamingTheCell) {
     EXPECT_NE(git("status --porcelain").output.find("UU levels.LED"), std::string::npos);
 }
 
+// A hostile repository commits levels.LED.conflicts as a symbolic link to a file outside
+// it (~/.bashrc, say) and a level name that would plant a command line there. A conflicting
+// merge leaves that file as it was, and says why the list is missing.
+TEST_F(GitTest, AConflictsFileCommittedAsALinkIsNeverWrittenThrough) {
+    const fs::path outside = folder("home") / ".bashrc";
+    writeBytes(outside, "alias ll='ls -l'\n");
+    fs::create_symlink(outside, repo / "levels.LED.conflicts");
+    const LevelStore base = *store;
+    commitLevels("a conflicts file that points home");
+    ASSERT_TRUE(fs::is_symlink(repo / "levels.LED.conflicts"));
+
+    ASSERT_EQ(git("checkout -q -b wald").status, 0);
+    store->levelName(2) = "x\ntouch PWNED; \"\"";
+    commitLevels("a name with a line feed");
+    ASSERT_EQ(git("checkout -q main").status, 0);
+    *store = base;
+    store->levelName(2) = "Leiter";
+    commitLevels("another name");
+
+    const ShellRun merge = git("merge --no-edit wald");
+    EXPECT_NE(merge.status, 0);
+    EXPECT_EQ(readBytes(outside), "alias ll='ls -l'\n");
+    EXPECT_TRUE(fs::is_symlink(repo / "levels.LED.conflicts"));
+    // The conflict line, escaped, and why it is in no file.
+    EXPECT_NE(merge.output.find("level 2, name: base \"\", ours \"Leiter\", theirs "
+                                "\"x\\x0atouch PWNED; \"\"\"\n"),
+              std::string::npos)
+        << merge.output;
+    EXPECT_NE(merge.output.find("levels.LED.conflicts: Symbolischer Link oder keine reguläre "
+                                "Datei, nicht überschrieben"),
+              std::string::npos)
+        << merge.output;
+    EXPECT_EQ(merge.output.find("\ntouch PWNED"), std::string::npos) << merge.output;
+    EXPECT_EQ(readBytes(repo / "levels.LED"), expectedFile(2)) << "ours kept";
+}
+
 TEST_F(GitTest, DiffThroughTextconvShowsTheChangedRow) {
     store->cell(2, 6, 3) = kDonut + 4;
     store->extraValue(2, 7) = 3;

@@ -69,14 +69,14 @@ TEST_F(RenderTest, MatchesTheCanvasDrawingForEachGrid) {
     const Artwork art = Artwork::load();
     struct Case {
         std::vector<std::string> options;
-        FrameOptions frame;
+        PictureOptions frame;
     };
-    FrameOptions small;
+    PictureOptions small;
     small.level = 2;
-    FrameOptions big = small;
+    PictureOptions big = small;
     big.smallGrid = false;
     big.bigGrid = true;
-    FrameOptions numbers = small;
+    PictureOptions numbers = small;
     numbers.level = 1;
     numbers.cellNumbers = true;
     const Case cases[] = {
@@ -123,7 +123,7 @@ TEST_F(RenderTest, DrawsASingleLevelFileAtTheDefaultCellSize) {
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kRows; ++row)
             one.cell(1, column, row) = store->cell(2, column, row);
-    FrameOptions frame;
+    PictureOptions frame;
     frame.level = 1;
     const QImage expected =
         renderLevel(one, frame, Artwork::load()).convertToFormat(QImage::Format_RGB32);

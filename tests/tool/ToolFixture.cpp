@@ -22,7 +22,7 @@ ToolRun runTool(const std::vector<std::string>& args, const fs::path& scratch) {
 }
 
 ToolRun runProgram(const std::string& tool, const std::vector<std::string>& args,
-                   const fs::path& scratch) {
+                   const fs::path& scratch, const fs::path& cwd) {
     std::vector<std::string> arguments{tool};
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -44,6 +44,8 @@ ToolRun runProgram(const std::string& tool, const std::vector<std::string>& args
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());

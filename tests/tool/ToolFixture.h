@@ -24,9 +24,9 @@ struct ToolRun {
 // QT_QPA_PLATFORM, as on a machine without a display. Its output goes through files in
 // scratch.
 ToolRun runTool(const std::vector<std::string>& args, const fs::path& scratch);
-// The same for another program (a copy of the tool).
+// The same for another program (a copy of the tool), in the folder cwd when one is given.
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& scratch);
+                   const fs::path& scratch, const fs::path& cwd = {});
 
 std::string readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const std::string& bytes);
@@ -56,6 +56,10 @@ protected:
     fs::path saveWork(const std::string& name = "levels.LED", int currentLevel = 2,
                       const std::string& version = "117");
     ToolRun run(const std::vector<std::string>& args) { return runTool(args, scratch); }
+    // The tool run in the folder cwd, as git runs its merge driver at the top of the work tree.
+    ToolRun runIn(const fs::path& cwd, const std::vector<std::string>& args) {
+        return runProgram(LEVELSET_TOOL, args, scratch, cwd);
+    }
     fs::path folder(const std::string& name); // a fresh folder in dir
 
     fs::path dir;     // the test's temporary folder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/DrawingTools.h"
+#include "editing/ToolTable.h"
 #include "store/LevelStore.h"
 
 #include <cstdint>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace brakkel {
-
-// The tools of the "Drawing tool" menu, in its order.
-enum class DrawingTool { Freehand, Line, Rectangle, FilledRectangle, FillArea, Select };
 
 // What the tools read of the editor at every event: the level shown and the layer switches.
 struct ToolContext {
@@ -32,10 +30,12 @@ struct ToolOverlay {
     bool operator==(const ToolOverlay&) const = default;
 };
 
-// The mouse gestures of every tool but the freehand brush, from press to release, as plain
-// cells. Nothing here changes the store: a finished gesture hands back the cells it changes,
-// and the window writes them as one operation. Buttons are numbered as the canvas numbers
-// them: left 0, right 1, middle 2.
+// The mouse gestures of the tools of the table (ToolTable.h), from press to release, as plain
+// cells. Nothing here changes the store: a finished shape hands back the cells it changes,
+// and the window writes them through the edit entry point as one operation. A freehand
+// stroke writes at every move, through the canvas's own path; the session only follows it
+// from press to release, so that autoscroll and cancel see every gesture alike. Buttons are
+// numbered as the canvas numbers them: left 0, right 1, middle 2.
 class ToolSession {
 public:
     DrawingTool tool() const { return tool_; }
@@ -46,6 +46,12 @@ public:
     // being pasted. Otherwise they paint freehand as always.
     bool takesMouse() const { return tool_ != DrawingTool::Freehand || paste_.has_value(); }
     bool dragging() const { return drag_.has_value(); }
+    // Whether a drag of any tool (a freehand stroke too) is under way: a mouse resting near
+    // the edge of the visible part then scrolls the view on.
+    bool wantsAutoscroll() const { return drag_.has_value() || stroke_; }
+    // A freehand stroke began or ended (the canvas writes its cells itself).
+    void strokePressed() { stroke_ = tool_ == DrawingTool::Freehand && !paste_; }
+    void strokeReleased() { stroke_ = false; }
     bool pasting() const { return paste_.has_value(); }
 
     // The cell under the mouse changed (it may lie off the grid).
@@ -71,6 +77,14 @@ public:
     }
     // Makes the rectangle (clipped to the grid) the selection of the level shown.
     void select(const ToolContext& context, const CellRect& rect);
+
+    // The operation a release handed back was written, and the change count (see
+    // ToolContext) stands at changeCount now. A move of the selection is remembered, so that
+    // undo and redo take the selection's outline back and forth with the cells.
+    void operationApplied(uint64_t changeCount);
+    // An undo or redo wrote cells: the count stood at `before` and stands at `after`. When it
+    // took back (or did again) the selection's last move, the selection follows its cells.
+    void followUndo(const ToolContext& context, uint64_t before, uint64_t after);
 
     // "Paste selection": the block follows the mouse until a left click puts it down, as
     // often as the designer likes; Escape ends it.
@@ -126,6 +140,15 @@ private:
     std::optional<Drag> drag_;
     std::optional<Selection> selection_;
     std::optional<CellBlock> paste_;
+    bool stroke_ = false;
+    struct Moved {
+        CellRect from;       // where the selection stood before the move
+        CellRect to;         // and after it
+        uint64_t count = 0;  // the change count when the selection stood at `to`, or at `from`
+        bool undone = false; // the cells stand at `from`
+    };
+    std::optional<Moved> pendingMove_; // handed back by release, not yet written
+    std::optional<Moved> moved_;
     ToolOverlay overlay_;
     std::optional<OverlayInputs> overlayInputs_; // what overlay_ shows; none when it is stale
     uint64_t computations_ = 0;

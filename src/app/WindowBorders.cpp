@@ -1,4 +1,4 @@
-#include "app/WindowFrames.h"
+#include "app/WindowBorders.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -39,24 +39,24 @@ constexpr uint32_t kDecorationTitle = 1u << 3;
 
 } // namespace
 
-FrameWatch::FrameWatch(std::function<void()> framed, QObject* parent)
-    : QObject(parent), framed_(std::move(framed)) {
+BorderWatch::BorderWatch(std::function<void()> bordered, QObject* parent)
+    : QObject(parent), bordered_(std::move(bordered)) {
     if (xcb_connection_t* connection = x11Connection()) {
         frameExtentsAtom_ = internAtom(connection, "_NET_FRAME_EXTENTS");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
 
-FrameWatch::~FrameWatch() {
+BorderWatch::~BorderWatch() {
     if (frameExtentsAtom_ != XCB_ATOM_NONE && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-void FrameWatch::watch(QWidget* window) {
+void BorderWatch::watch(QWidget* window) {
     windows_.append(window);
 }
 
-bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool BorderWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (frameExtentsAtom_ == XCB_ATOM_NONE || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -76,7 +76,7 @@ bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
             pending_ = true;
             QTimer::singleShot(0, this, [this] {
                 pending_ = false;
-                framed_();
+                bordered_();
             });
         }
         break;
@@ -84,7 +84,7 @@ bool FrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
     return false; // the toolkit needs the event as well
 }
 
-void askForBareFrame(QWidget* window) {
+void askForBareBorders(QWidget* window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;

@@ -1,4 +1,4 @@
-#include "canvas/ToolSession.h"
+#include "editing/ToolSession.h"
 
 namespace brakkel {
 
@@ -9,6 +9,7 @@ constexpr int kRight = 1;
 
 void ToolSession::setTool(DrawingTool tool) {
     tool_ = tool;
+    stroke_ = false;
     drag_.reset();
     paste_.reset();
     overlay_.preview.clear();
@@ -46,10 +47,10 @@ std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& con
         update(context);
         return std::nullopt;
     }
-    switch (tool_) {
-    case DrawingTool::Freehand:
+    switch (toolRow(tool_).gesture) {
+    case Gesture::Stroke:
         return std::nullopt;
-    case DrawingTool::Select: {
+    case Gesture::Span: {
         if (button != kLeft)
             return std::nullopt;
         const auto selected = selection(context);
@@ -58,7 +59,7 @@ std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& con
         drag_ = Drag{kind, button, cell, cell};
         break;
     }
-    default:
+    case Gesture::Shape:
         // Paint with the left button, erase with the right; the middle one does nothing.
         if (button != kLeft && button != kRight)
             return std::nullopt;
@@ -88,12 +89,37 @@ std::optional<std::vector<CellChange>> ToolSession::release(const ToolContext& c
             // The selection goes with its cells.
             const Cell to = moveTarget();
             select(context, {to.column, to.row, selected->columns, selected->rows});
+            if (selection_)
+                pendingMove_ = Moved{*selected, selection_->rect, 0, false};
         }
         break;
     }
     drag_.reset();
     update(context);
     return operation;
+}
+
+void ToolSession::operationApplied(uint64_t changeCount) {
+    moved_ = pendingMove_;
+    pendingMove_.reset();
+    if (moved_)
+        moved_->count = changeCount;
+}
+
+void ToolSession::followUndo(const ToolContext& context, uint64_t before, uint64_t after) {
+    if (!moved_ || moved_->count != before) {
+        moved_.reset(); // another step was taken back: the move is no longer the last one
+        return;
+    }
+    const auto selected = selection(context);
+    const CellRect& expected = moved_->undone ? moved_->from : moved_->to;
+    if (!selected || !(*selected == expected)) {
+        moved_.reset();
+        return;
+    }
+    moved_->undone = !moved_->undone;
+    moved_->count = after;
+    select(context, moved_->undone ? moved_->from : moved_->to);
 }
 
 bool ToolSession::cancel() {
@@ -111,6 +137,7 @@ bool ToolSession::cancel() {
 
 void ToolSession::cancelDrag() {
     drag_.reset();
+    stroke_ = false;
     overlay_.preview.clear();
     stateChanged();
 }
@@ -163,23 +190,10 @@ std::vector<CellChange> ToolSession::dragChanges(const ToolContext& context) con
     }
     if (drag.kind != DragKind::Shape)
         return {};
-    std::vector<Cell> cells;
-    switch (tool_) {
-    case DrawingTool::Line:
-        cells = LineCells(drag.start, drag.current);
-        break;
-    case DrawingTool::Rectangle:
-        cells = RectangleOutlineCells(drag.start, drag.current);
-        break;
-    case DrawingTool::FilledRectangle:
-        cells = FilledRectangleCells(drag.start, drag.current);
-        break;
-    case DrawingTool::FillArea:
-        cells = RegionCells(context.store, context.level, drag.current);
-        break;
-    default:
-        break;
-    }
+    const ToolCells cellSet = toolRow(tool_).cells;
+    const std::vector<Cell> cells =
+        cellSet ? cellSet(context.store, context.level, drag.start, drag.current)
+                : std::vector<Cell>{};
     const uint8_t mode = drag.button == kRight ? kPaintModeErase : kPaintModePaint;
     return PaintChanges(context.store, context.level, cells, mode, context.options);
 }

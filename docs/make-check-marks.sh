@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A 100 x 100 level with one opponent too many, checked in the built editor on a private X
+# display with openbox: the picture of the canvas window with the check's marks and the
+# editor window's report. docs/make-check-marks.sh [build folder] [png]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-test}"
+out="${2:-$root/docs/check-marks.png}"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for() { # command... : polls for up to 20 s
+  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "timed out: $*" >&2
+  return 1
+}
+
+# The work file: the header of the small test levelset with a grid of 100 x 100 and one
+# level, drawn here: a floor, platforms, ladders, the items the rules ask for and 16 opponents.
+python3 - "$root/tests/fixtures/small.LED" "$work/crowded.LED" <<'PY'
+import sys
+header = open(sys.argv[1], 'rb').read().split(b'\r\n')[:52]
+header[11], header[12], header[14], header[15] = b'100', b'100', b'1', b'1'
+cols = rows = 100
+cells = [[0] * cols for _ in range(rows)]
+for c in range(cols):
+    cells[99][c] = 2                       # a solid floor
+for r, c0, c1 in [(80, 5, 30), (70, 35, 60), (60, 62, 90), (45, 10, 40), (30, 50, 85), (18, 20, 45)]:
+    for c in range(c0, c1 + 1):
+        cells[r][c] = 1                    # weak platforms
+for c, r0, r1 in [(31, 80, 98), (61, 60, 98), (47, 30, 69), (8, 45, 79)]:
+    for r in range(r0, r1 + 1):
+        cells[r][c] = 4                    # ladders
+cells[98][3] = 1000                        # Nubo
+cells[79][10] = 300; cells[69][40] = 300   # donuts
+cells[17][30] = 400                        # a goal
+cells[59][70] = 500                        # a phoenix field
+for c, r in [(12, 79), (20, 79), (27, 79), (38, 69), (44, 69), (52, 69), (58, 69), (66, 59),
+             (74, 59), (82, 59), (88, 59), (15, 44), (25, 44), (35, 44), (55, 29), (75, 29)]:
+    cells[r][c] = 700                      # 16 opponents: one too many
+lines = header + [b'2016', b'1008', b'12000', b'3008', b'1524', b'712', b'0', b'507',
+                  b'2410', b'1000', b'1301', b'1001', b'Crowded']
+lines += [str(v).encode() for row in cells for v in row] + [b'102']
+open(sys.argv[2], 'wb').write(b''.join(line + b'\r\n' for line in lines))
+PY
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+pids+=($!)
+exec 3>&-
+wait_for grep -q . "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+xdotool mousemove 0 0
+openbox --sm-disable 2>"$work/openbox.log" &
+pids+=($!)
+wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime" "$work/config"
+chmod 700 "$work/runtime"
+cp "$build/src/LevelEditor" "$work/program/"
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  "$work/program/LevelEditor" "$work/crowded.LED" 2>"$work/editor.log" &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^Level-Editor for:'
+wait_for xdotool search --onlyvisible --name '^X: '
+editor=$(xdotool search --onlyvisible --name '^Level-Editor for:' | head -1)
+canvas=$(xdotool search --onlyvisible --name '^X: ' | head -1)
+wait_for sh -c "xprop -id $editor _NET_FRAME_EXTENTS | grep -q ="
+
+geometry() { # window -> "x y width height" of the client area
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# Half size shows the whole level; then "Check this level".
+xdotool windowactivate --sync "$canvas" key --clearmodifiers ctrl+minus
+sleep 0.5
+read -r ex ey ew eh < <(geometry "$editor")
+panel_top=$((ey + eh - 161))
+xdotool mousemove --sync $((ex + 368 + 80)) $((panel_top + 4 + 11)) click 1
+read -r cx cy cw ch < <(geometry "$canvas")
+xdotool mousemove --sync $((cx + cw / 2)) $((cy + 4)) # over no cell of the level
+xdotool mousemove 1279 1023
+sleep 0.5 # the frame after the check
+left=$(xprop -id "$editor" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f1)
+top=$(xprop -id "$canvas" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3)
+x0=$((cx < ex ? cx - left : ex - left)); y0=$((cy - top))
+right=$((cx + cw > ex + ew ? cx + cw + left : ex + ew + left))
+width=$((right - x0)); height=$((ey + eh + 1 - y0))
+import -window root -crop "${width}x${height}+${x0}+${y0}" +repage "$out"
+echo "$out: ${width}x${height}"
