@@ -473,7 +473,7 @@ TEST_F(RecoveryTest, AWorkFolderRemovedWhileRunningIsMadeAgainOrToldAsAFailedWri
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 10000));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "notice");
-    EXPECT_EQ(dialogs.shown[0].text, RecoveryFile::failureText(QString::fromStdString(
+    EXPECT_EQ(dialogs.shown[0].text, RecoveryWriter::failureText(QString::fromStdString(
                                          InOutError::systemMessage(ENOTDIR))));
     EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
     recovery().stop();

@@ -82,7 +82,10 @@ TEST_F(SafetyTest, EveryPrintingCommandEscapesNamesFileNamesAndQuotedLines) {
          0,
          false,
          shownBuilt + ": levels 1..2 written (16-bit, with level info, version 117)"},
-        {{"verify", built}, 0, false, shownBuilt + ": ok"},
+        {{"verify", built},
+         0,
+         false,
+         shownBuilt + ": ok (final levelset, 16-bit, 2 levels of 8 x 6)"},
         {{"render", named, "--level", "2", "-o", dir / (kFile + ".png")},
          0,
          false,
@@ -304,7 +307,8 @@ TEST_F(SafetyTest, DoubleDashEndsTheOptions) {
         0);
     EXPECT_TRUE(fs::exists(dir / "dash-out.LED"));
     EXPECT_EQ(runIn(dir, {"build", "-o", "set.LEV", "--", "-dash.LED"}).status, 0);
-    EXPECT_EQ(runIn(dir, {"verify", "--", "set.LEV"}).out, "set.LEV: ok\n");
+    EXPECT_EQ(runIn(dir, {"verify", "--", "set.LEV"}).out,
+              "set.LEV: ok (final levelset, 16-bit, 2 levels of 8 x 6)\n");
     EXPECT_EQ(runIn(dir, {"render", "--level", "1", "-o", "x.png", "--", "-dash.LED"}).status, 0);
     // Without "--" it is an unknown option, and "--" alone names no file.
     EXPECT_EQ(runIn(dir, {"check", "-dash.LED"}).err,
