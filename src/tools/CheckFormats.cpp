@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // "…"
 
-// Text from outside (a file's name as given) as it may be printed: the core's escaping, the
-// one place here that outside text goes through before it is printed.
-std::string shownText(std::string_view bytes) {
-    return escapeText(bytes);
-}
-
 std::string levelNameText(const CheckedLevel& level) {
     return escapeAnsiText(level.name);
 }
@@ -98,7 +92,7 @@ std::string textOutput(const CheckRun& run) {
         out += "Level " + std::to_string(level.level) + ":\n" +
                reportText(level.places, run.where) + '\n';
     }
-    return out + closingLine(run, shownText(run.displayName));
+    return out + closingLine(run, run.displayName);
 }
 
 std::string jsonString(std::string_view utf8) {
@@ -120,7 +114,7 @@ std::string jsonString(std::string_view utf8) {
 }
 
 std::string jsonOutput(const CheckRun& run) {
-    std::string out = "{\"file\": " + jsonString(shownText(run.displayName)) +
+    std::string out = "{\"file\": " + jsonString(run.displayName) +
                       ", \"levels\": " + std::to_string(run.levels) + ", \"failing\": [";
     const std::vector<int> failing = failingLevels(run);
     for (std::size_t i = 0; i < failing.size(); ++i)
@@ -151,7 +145,7 @@ std::string jsonOutput(const CheckRun& run) {
 
 std::string githubOutput(const CheckRun& run) {
     std::string out;
-    const std::string file = githubProperty(shownText(run.displayName));
+    const std::string file = githubProperty(run.displayName);
     for (const CheckedLevel& level : run.results) {
         for (const FailedRule& failed : level.places.failed) {
             std::string message(levelRuleText(failed.rule));
@@ -163,7 +157,7 @@ std::string githubOutput(const CheckRun& run) {
                    "::" + githubData(message) + '\n';
         }
     }
-    return out + closingLine(run, shownText(run.displayName));
+    return out + closingLine(run, run.displayName);
 }
 
 std::string xmlText(std::string_view utf8) {
@@ -193,7 +187,7 @@ std::string xmlText(std::string_view utf8) {
 }
 
 std::string junitOutput(const CheckRun& run) {
-    const std::string file = xmlText(shownText(run.displayName));
+    const std::string file = xmlText(run.displayName);
     const std::string counts = " tests=\"" + std::to_string(run.results.size()) + "\" failures=\"" +
                                std::to_string(failingLevels(run).size()) + "\"";
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -406,7 +406,8 @@ TEST(ConflictMarks, ReadInPiecesGivesTheMarksOfTheWholeText) {
                              conflictLine(nameConflict) +
                              "\nlevel 7, column 99, row 0: base ladder, ours goal, theirs donut";
     const ConflictMarks whole = readConflictMarks(text);
-    ASSERT_EQ(whole.levels.size(), 4u); // 2, 4, 9 (the line feed in the name) and 7
+    // 2, 4 and 7: the line feed in the name is written escaped and starts no line of its own.
+    ASSERT_EQ(whole.levels.size(), 3u);
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
         ConflictMarksReader reader;
