@@ -221,7 +221,7 @@ step_completion() {
   local cases=(
     "levelset-tool||$(printf '%s\n' $commands --help --version | sort | tr '\n' ' ')"
     "levelset-tool|ve|verify "
-    "levelset-tool|help|r|render "
+    "levelset-tool|help|r|render review "
     "levelset-tool|render|--le|--level --levels "
     "levelset-tool|render|x.LED|--grid||big none small "
     "levelset-tool|check||Levels Wald.LED "
