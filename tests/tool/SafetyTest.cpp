@@ -9,6 +9,14 @@
 
 using namespace brakkel;
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory: under a
+// sanitizer the time bound stays and the memory bound goes.
+#if defined(__SANITIZE_ADDRESS__)
+#define kMemoryLimit ""
+#else
+#define kMemoryLimit "ulimit -v 65536; "
+#endif
+
 namespace tooltest {
 namespace {
 
@@ -178,7 +186,7 @@ TEST_F(SafetyTest, FifosDevicesAndHugeFilesAreRefusedWithinBounds) {
     };
     for (const auto& input : inputs) {
         for (const auto& command : commands) {
-            std::string line = "ulimit -v 65536; exec timeout 10 '" LEVELSET_TOOL "'";
+            std::string line = kMemoryLimit "exec timeout 10 '" LEVELSET_TOOL "'";
             for (const std::string& arg : command)
                 line += " '" + arg + "'";
             line += " '" + input.file.string() + "'";
@@ -190,7 +198,7 @@ TEST_F(SafetyTest, FifosDevicesAndHugeFilesAreRefusedWithinBounds) {
         }
         const ToolRun verify =
             runProgram("/bin/sh",
-                       {"-c", "ulimit -v 65536; exec timeout 10 '" LEVELSET_TOOL "' verify '" +
+                       {"-c", kMemoryLimit "exec timeout 10 '" LEVELSET_TOOL "' verify '" +
                                   input.file.string() + "'"},
                        scratch);
         EXPECT_EQ(verify.status, 2) << input.file;
