@@ -61,7 +61,8 @@ TextFile TextFile::fromBytes(std::string_view bytes) {
 
 TextFile TextFile::readLines(const ReadableFile& file, int64_t lines, uint64_t maxBytes) {
     // Where the lines end, found a block at a time; then only those bytes are read.
-    constexpr std::size_t kBlock = 1 << 20;
+    const std::size_t kBlock =
+        static_cast<std::size_t>(std::min<uint64_t>(file.size() + 1, std::size_t{1} << 20));
     const std::unique_ptr<char[]> block(new char[kBlock]);
     uint64_t end = 0;
     bool afterCr = false; // the byte before was a CR, whose LF belongs to its line
