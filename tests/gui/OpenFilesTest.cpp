@@ -104,12 +104,13 @@ TEST_F(OpenFilesTest, AnUnreadableFileAtStartShowsTheLoadErrorAndLeavesTheEditor
         {path("fifo.LED"), "Keine reguläre Datei."},
         {path("fifo.SLV"), "Keine reguläre Datei."},
         {"/dev/zero", "Keine reguläre Datei."},
-        {path("huge.LED"), "Datei zu groß (70000000 Bytes, höchstens 67188965)."},
+        {path("huge.LED"), "Datei zu groß (70000000 Bytes, höchstens 67188965)"},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
         f2().OpenStartFile({c.file});
-        EXPECT_EQ(dialogs.errors(), QStringList{c.error});
+        EXPECT_EQ(dialogs.errors(), QStringList{c.error})
+            << dialogs.errors().join("|").toStdString();
         EXPECT_FALSE(f2().speichern2->isEnabled());
         EXPECT_TRUE(store().workFileName.empty());
         EXPECT_EQ(f2().CurrentLevel(), 1);
