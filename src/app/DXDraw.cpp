@@ -125,6 +125,17 @@ void DXDraw::paintEvent(QPaintEvent* event) {
 void DXDraw::mouseMoveEvent(QMouseEvent* event) {
     lastMousePos_ = event->position().toPoint();
     const QPoint p = surfacePoint(event->position());
+    // A button pressed here and released where this surface never heard of it (over another
+    // window during a grab, off the screen): a move without it ends what the press began, as
+    // its release would have, before the move is followed. No move paints once the button
+    // is up.
+    const Qt::MouseButtons lost = heldButtons_ & ~event->buttons();
+    if (lost != Qt::NoButton) {
+        heldButtons_ &= ~lost;
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (lost & button)
+                emit mouseReleased(buttonNumber(button), p.x(), p.y());
+    }
     emit mouseMoved(p.x(), p.y());
 }
 

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -145,6 +146,30 @@ TEST_F(CanvasTest, ReleasingAnyButtonEndsTheStroke) {
     release(Qt::LeftButton, centre(2, 1));
     EXPECT_EQ(cell(1, 1), 1);
     EXPECT_EQ(cell(2, 1), 0);
+}
+
+// A release that never reached the canvas (taken by a grab elsewhere, or off the screen):
+// the next move comes without the button, ends the stroke as the release would have, and
+// paints nothing; the stroke is one undo step as always.
+TEST_F(CanvasTest, AMoveWithoutTheButtonEndsAStrokeWhoseReleaseWentElsewhere) {
+    move(centre(1, 1));
+    press(Qt::LeftButton, centre(1, 1));
+    move(centre(2, 1));
+    const QPoint at = centre(5, 1);
+    QMouseEvent plainMove(QEvent::MouseMove, at, surface()->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(surface(), &plainMove);
+    EXPECT_EQ(store().paintMode, kPaintModeStopped);
+    move(centre(7, 1));
+    EXPECT_EQ(cell(1, 1), 1);
+    EXPECT_EQ(cell(2, 1), 1);
+    EXPECT_EQ(cell(5, 1), 0);
+    EXPECT_EQ(cell(7, 1), 0);
+    f2().Rckgngig1->trigger();
+    EXPECT_EQ(cell(1, 1), 0);
+    EXPECT_EQ(cell(2, 1), 0);
+    release(Qt::LeftButton, centre(7, 1)); // the test's own record of the button
+    EXPECT_EQ(cell(7, 1), 0);
 }
 
 TEST_F(CanvasTest, LosingTheFocusEndsTheStroke) {
