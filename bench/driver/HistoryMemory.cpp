@@ -7,7 +7,7 @@
 //
 // Prints the history's size and the process's peak resident memory.
 #include "../LargestLevelset.h"
-#include "app/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "editor/Controls.h"
@@ -24,37 +24,10 @@
 #include <sys/resource.h>
 
 using namespace brakkel;
+using bench::peakKiB;
+using bench::ScriptedDialogs;
 
 namespace {
-
-// Answers every file dialog with one path; any box shown is a failure of the run.
-class ScriptedDialogs : public UserDialogs {
-public:
-    explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-    bool execute(FileDialog& dialog) override {
-        dialog.fileName = path_;
-        return true;
-    }
-    void message(const QString& text, const QString&, MessageIcon) override { fail(text); }
-    bool confirm(const QString& text, const QString&) override {
-        fail(text);
-        return false;
-    }
-    void showError(const QString& text) override { fail(text); }
-
-private:
-    [[noreturn]] static void fail(const QString& text) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        std::exit(2);
-    }
-    QString path_;
-};
-
-long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double mib(std::size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
