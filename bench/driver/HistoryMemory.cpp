@@ -7,7 +7,7 @@
 //
 // Prints the history's size and the process's peak resident memory.
 #include "../LargestLevelset.h"
-#include "ScriptedDialogs.h"
+#include "OffscreenEditor.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "editor/Controls.h"
@@ -44,17 +44,7 @@ int main(int argc, char* argv[]) {
     // The switch is stored; keep it away from the user's own settings.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     const QString path = folder.filePath("largest.LED");
-    {
-        const auto store = bench::largestLevelset();
-        // Settings the panel can show (the editor's defaults), as a designer's levels have.
-        const int32_t settings[kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
-                                               0,    507,  2410,  1000, 1301, 1001};
-        for (int level = 1; level <= bench::kLevels; ++level)
-            for (int k = 1; k <= kValueCount; ++k)
-                store->extraValue(level, k) = settings[k - 1];
-        SaveWorkFile(QFile::encodeName(path).toStdString(), bench::largestHeader(), *store,
-                     bench::kLevels, "102");
-    }
+    bench::saveLargestLevelset(path);
     std::printf("start: peak %ld KiB\n", peakKiB());
 
     ScriptedDialogs dialogs(path);
@@ -65,13 +55,7 @@ int main(int argc, char* argv[]) {
         limits.totalBytes = static_cast<std::size_t>(std::atoi(argv[1])) << 20;
         form2.editor.setHistoryLimits(limits);
     }
-    // The grid and level count of the largest levelset, set as the designer sets them.
-    form2.UpDown3->setPosition(bench::kColumns);
-    form2.UpDown3Click();
-    form2.UpDown4->setPosition(bench::kRows);
-    form2.UpDown4Click();
-    form2.UpDown7->setPosition(bench::kLevels);
-    form2.UpDown7Click();
+    bench::setLargestGrid(form2);
     if (!form2.undohistory1->isChecked())
         form2.undohistory1->trigger();
 

@@ -6,7 +6,7 @@
 //
 // Prints the peak resident memory before and after the stroke, and the difference.
 #include "../LargestLevelset.h"
-#include "ScriptedDialogs.h"
+#include "OffscreenEditor.h"
 #include "app/DXDraw.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -62,27 +62,12 @@ int main(int argc, char* argv[]) {
         return 2;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     const QString path = folder.filePath("largest.LED");
-    {
-        const auto store = bench::largestLevelset();
-        // Settings the panel can show (the editor's defaults), as a designer's levels have.
-        const int32_t settings[kValueCount] = {2016, 1008, 12000, 3008, 1524, 712,
-                                               0,    507,  2410,  1000, 1301, 1001};
-        for (int level = 1; level <= bench::kLevels; ++level)
-            for (int k = 1; k <= kValueCount; ++k)
-                store->extraValue(level, k) = settings[k - 1];
-        SaveWorkFile(QFile::encodeName(path).toStdString(), bench::largestHeader(), *store,
-                     bench::kLevels, "102");
-    }
+    bench::saveLargestLevelset(path);
 
     ScriptedDialogs dialogs(path);
     TForm1 form1;
     TForm2 form2(form1, dialogs);
-    form2.UpDown3->setPosition(bench::kColumns);
-    form2.UpDown3Click();
-    form2.UpDown4->setPosition(bench::kRows);
-    form2.UpDown4Click();
-    form2.UpDown7->setPosition(bench::kLevels);
-    form2.UpDown7Click();
+    bench::setLargestGrid(form2);
     if (form2.undohistory1->isChecked() != history)
         form2.undohistory1->trigger();
     form1.show();

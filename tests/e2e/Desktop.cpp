@@ -407,6 +407,18 @@ void DesktopTest::TearDown() {
         editor->stop();
 }
 
+void DesktopTest::startWithGrid(int columns, int rows, int levels) {
+    const fs::path file = scratch / "files" / "Gross.LED";
+    writeWorkFile(file, columns, rows, levels);
+    ASSERT_NO_FATAL_FAILURE(start(true, {file.string()}));
+    ASSERT_TRUE(waitFor([&] {
+        desktop.nudgeWindowManager();
+        const Rect canvas = desktop.outerRect(canvasWindow);
+        const Rect editorFrame = desktop.outerRect(editorWindow);
+        return desktop.clientRect(canvasWindow).width > 466 && editorFrame.y == canvas.bottom();
+    })) << "the grid was not laid out";
+}
+
 void DesktopTest::start(bool withManager, const std::vector<std::string>& arguments,
                         const std::string& programFolderName) {
     ASSERT_FALSE(scratch.empty()) << "no scratch folder";

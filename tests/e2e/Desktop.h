@@ -191,6 +191,11 @@ protected:
     void start(bool withManager = true, const std::vector<std::string>& arguments = {},
                const std::string& programFolderName = "program");
 
+    // Starts with an empty levelset of the grid written as Gross.LED, larger than the screen
+    // when the grid is, and waits until the canvas window has taken the grid's size with the
+    // editor window below it.
+    void startWithGrid(int columns, int rows, int levels);
+
     // Waits until the window's title is exactly text; on timeout the test sees the last one.
     ::testing::AssertionResult waitForTitle(unsigned long window, const std::string& text,
                                             std::chrono::milliseconds timeout = 20s);

@@ -15,13 +15,6 @@ constexpr int kColumns = 100;
 constexpr int kRows = 100;
 constexpr int kLevels = 50; // the editor's own count: only the grid is new
 
-// An empty levelset in the large grid, as the editor would save it.
-fs::path writeLargeWorkFile(const fs::path& folder) {
-    const fs::path file = folder / "Gross.LED";
-    writeWorkFile(file, kColumns, kRows, kLevels);
-    return file;
-}
-
 std::string cellOf(const std::string& title) {
     return title.substr(0, title.find("   - "));
 }
@@ -30,17 +23,7 @@ std::string cellOf(const std::string& title) {
 
 class LargeGridTest : public DesktopTest {
 protected:
-    void startWithLargeFile() {
-        const fs::path file = writeLargeWorkFile(scratch / "files");
-        ASSERT_NO_FATAL_FAILURE(start(true, {file.string()}));
-        // The file is loaded once the canvas window has taken the grid's size (and placed).
-        ASSERT_TRUE(waitFor([&] {
-            desktop.nudgeWindowManager();
-            const Rect canvas = desktop.outerRect(canvasWindow);
-            const Rect editorFrame = desktop.outerRect(editorWindow);
-            return desktop.clientRect(canvasWindow).width > 466 && editorFrame.y == canvas.bottom();
-        })) << "the large grid was not laid out";
-    }
+    void startWithLargeFile() { startWithGrid(kColumns, kRows, kLevels); }
     // The visible part of the surface: from 8, 8 in the client area to the scroll bars.
     Rect client() const { return desktop.clientRect(canvasWindow); }
 };

@@ -27,18 +27,8 @@ std::string cellText(int column, int row) {
 
 class MouseTest : public DesktopTest {
 protected:
-    // A levelset larger than the screen, so that the canvas scrolls, laid out on the screen.
-    void startWithLargeFile() {
-        const fs::path file = scratch / "files" / "Gross.LED";
-        writeWorkFile(file, kColumns, kRows, kLevels);
-        ASSERT_NO_FATAL_FAILURE(start(true, {file.string()}));
-        ASSERT_TRUE(waitFor([&] {
-            desktop.nudgeWindowManager();
-            const Rect canvas = desktop.outerRect(canvasWindow);
-            const Rect editorFrame = desktop.outerRect(editorWindow);
-            return desktop.clientRect(canvasWindow).width > 466 && editorFrame.y == canvas.bottom();
-        })) << "the large grid was not laid out";
-    }
+    // A levelset larger than the screen, so that the canvas scrolls.
+    void startWithLargeFile() { startWithGrid(kColumns, kRows, kLevels); }
     // Moves the pointer over a cell and waits until the canvas names it.
     ::testing::AssertionResult moveOver(int column, int row) {
         desktop.moveTo(cellCentre(column, row));
