@@ -38,13 +38,10 @@ double mib(std::size_t bytes) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
+    const bench::RunFolder folder;
     if (!folder.isValid())
         return 2;
-    // The switch is stored; keep it away from the user's own settings.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    const QString path = folder.filePath("largest.LED");
-    bench::saveLargestLevelset(path);
+    const QString path = folder.largest();
     std::printf("start: peak %ld KiB\n", peakKiB());
 
     ScriptedDialogs dialogs(path);

@@ -10,6 +10,8 @@
 #include "files/WorkFile.h"
 
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <QString>
 #include <cstdio>
@@ -52,6 +54,22 @@ inline void saveLargestLevelset(const QString& path) {
             store->extraValue(level, k) = settings[k - 1];
     SaveWorkFile(QFile::encodeName(path).toStdString(), largestHeader(), *store, kLevels, "102");
 }
+
+// A folder of the run's own, where the editor's stored switches go (away from the user's
+// settings) and the largest levelset lies, saved by saveLargestLevelset.
+class RunFolder {
+public:
+    RunFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+        if (folder_.isValid())
+            saveLargestLevelset(largest());
+    }
+    bool isValid() const { return folder_.isValid(); }
+    QString largest() const { return folder_.filePath("largest.LED"); }
+
+private:
+    QTemporaryDir folder_;
+};
 
 // The grid and level count of the largest levelset, set through the hidden controls.
 inline void setLargestGrid(TForm2& form2) {

@@ -57,12 +57,10 @@ int main(int argc, char* argv[]) {
     const bool history = std::strcmp(argv[1], "on") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
+    const bench::RunFolder folder;
     if (!folder.isValid())
         return 2;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    const QString path = folder.filePath("largest.LED");
-    bench::saveLargestLevelset(path);
+    const QString path = folder.largest();
 
     ScriptedDialogs dialogs(path);
     TForm1 form1;
