@@ -6,20 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-test}"
 out="${2:-$root/docs/earlier-work.png}"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() { # command... : polls for up to 20 s
-  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "timed out: $*" >&2
-  return 1
-}
+# shellcheck source=docs/x-session.sh
+source "$root/docs/x-session.sh"
 
 # The copies: levelsets drawn with the tool's fixture, and the lines each kind of copy ends
 # with, as the editor writes them.
@@ -66,16 +54,7 @@ copy REPLACED-20261214-194627.LED replaced /home/anna/Levels/Bergwelt.LED 2 2026
 copy LASTWORK-20261214-173002.LED quit /home/anna/Levels/Waldwelt.LED 1 2026-12-14T16:30:02Z 1
 copy RECOVER-20261213-221505.LED declined "" 2 2026-12-13T21:15:05Z 3
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-wait_for grep -q . "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-xdotool mousemove 0 0
-openbox --sm-disable 2>"$work/openbox.log" &
-pids+=($!)
-wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_desktop
 
 cp "$build/src/LevelEditor" "$work/program/"
 QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \

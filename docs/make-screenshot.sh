@@ -5,31 +5,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-test}"
 out="${2:-$root/docs/screenshot.png}"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=docs/x-session.sh
+source "$root/docs/x-session.sh"
 
-wait_for() { # command... : polls for up to 20 s
-  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "timed out: $*" >&2
-  return 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-wait_for grep -q . "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-xdotool mousemove 0 0
-openbox --sm-disable 2>"$work/openbox.log" &
-pids+=($!)
-wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_desktop
 
 mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime"
 chmod 700 "$work/runtime"
