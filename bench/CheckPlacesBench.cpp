@@ -10,17 +10,22 @@ using namespace brakkel;
 
 namespace {
 
-// A designed level: items everywhere, so that every rule that counts items fails and marks
-// some hundred cells.
-void CheckPlacesCrowdedLevel(benchmark::State& state) {
-    const auto store = bench::designedLevelset(bench::kColumns, bench::kRows, bench::kLevels);
+// The check of level 250, as often as the benchmark asks, and how many cells it marks.
+void checkLevel250(benchmark::State& state, const LevelStore& store) {
     std::size_t marked = 0;
     for (auto _ : state) {
-        const LevelCheckPlaces places = checkLevelPlaces(*store, 250);
+        const LevelCheckPlaces places = checkLevelPlaces(store, 250);
         marked = places.markedCells();
         benchmark::DoNotOptimize(levelCheckSummary(places));
     }
     state.counters["marked"] = static_cast<double>(marked);
+}
+
+// A designed level: items everywhere, so that every rule that counts items fails and marks
+// some hundred cells.
+void CheckPlacesCrowdedLevel(benchmark::State& state) {
+    const auto store = bench::designedLevelset(bench::kColumns, bench::kRows, bench::kLevels);
+    checkLevel250(state, *store);
 }
 BENCHMARK(CheckPlacesCrowdedLevel)->Unit(benchmark::kMicrosecond);
 
@@ -36,13 +41,7 @@ void CheckPlacesSixteenOpponents(benchmark::State& state) {
     store->cell(250, 3, 0) = 1000;
     for (int i = 0; i < 16; ++i)
         store->cell(250, 6 * i, 5 + 6 * i) = 700;
-    std::size_t marked = 0;
-    for (auto _ : state) {
-        const LevelCheckPlaces places = checkLevelPlaces(*store, 250);
-        marked = places.markedCells();
-        benchmark::DoNotOptimize(levelCheckSummary(places));
-    }
-    state.counters["marked"] = static_cast<double>(marked);
+    checkLevel250(state, *store);
 }
 BENCHMARK(CheckPlacesSixteenOpponents)->Unit(benchmark::kMicrosecond);
 

@@ -54,6 +54,27 @@ void mergeCells(const LevelStore& base, LevelStore& ours, const LevelStore& thei
 } // namespace
 
 namespace {
+// A conflict of a level's name, or of one of its values, with what each side holds.
+Conflict nameConflict(int level, const std::string& base, const std::string& ours,
+                      const std::string& theirs) {
+    Conflict conflict;
+    conflict.level = level;
+    conflict.place = Conflict::Place::Name;
+    conflict.baseName = base;
+    conflict.oursName = ours;
+    conflict.theirsName = theirs;
+    return conflict;
+}
+Conflict valueConflict(int level, int k, int32_t base, int32_t ours, int32_t theirs) {
+    Conflict conflict;
+    conflict.level = level;
+    conflict.place = Conflict::Place::Value;
+    conflict.value = k;
+    conflict.base = base;
+    conflict.ours = ours;
+    conflict.theirs = theirs;
+    return conflict;
+}
 
 std::string countText(int levels) {
     return std::to_string(levels) + (levels == 1 ? " level" : " levels");
@@ -146,28 +167,15 @@ public:
     void merge(const LevelStore& base, int b, const LevelStore& ours, int o,
                const LevelStore& theirs, int t, int at) {
         std::string name = ours.levelName(o);
-        if (!mergeItem(base.levelName(b), name, theirs.levelName(t))) {
-            Conflict conflict;
-            conflict.level = at;
-            conflict.place = Conflict::Place::Name;
-            conflict.baseName = base.levelName(b);
-            conflict.oursName = ours.levelName(o);
-            conflict.theirsName = theirs.levelName(t);
-            conflicts_.push_back(std::move(conflict));
-        }
+        if (!mergeItem(base.levelName(b), name, theirs.levelName(t)))
+            conflicts_.push_back(
+                nameConflict(at, base.levelName(b), ours.levelName(o), theirs.levelName(t)));
         out_.levelName(at) = std::move(name);
         for (int k = 1; k <= kValueCount; ++k) {
             int32_t value = ours.extraValue(o, k);
-            if (!mergeItem(base.extraValue(b, k), value, theirs.extraValue(t, k))) {
-                Conflict conflict;
-                conflict.level = at;
-                conflict.place = Conflict::Place::Value;
-                conflict.value = k;
-                conflict.base = base.extraValue(b, k);
-                conflict.ours = value;
-                conflict.theirs = theirs.extraValue(t, k);
-                conflicts_.push_back(conflict);
-            }
+            if (!mergeItem(base.extraValue(b, k), value, theirs.extraValue(t, k)))
+                conflicts_.push_back(
+                    valueConflict(at, k, base.extraValue(b, k), value, theirs.extraValue(t, k)));
             out_.extraValue(at, k) = value;
         }
         for (int column = 0; column < out_.levelField.columns(); ++column) {
@@ -412,28 +420,16 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
 
     std::vector<Conflict> conflicts;
     for (int level = 1; level <= o.levels; ++level) {
+        // A conflict leaves ours in place.
         std::string& name = ours.levelName(level);
-        if (!mergeItem(base.levelName(level), name, theirs.levelName(level))) {
-            Conflict conflict;
-            conflict.level = level;
-            conflict.place = Conflict::Place::Name;
-            conflict.baseName = base.levelName(level);
-            conflict.oursName = name;
-            conflict.theirsName = theirs.levelName(level);
-            conflicts.push_back(std::move(conflict));
-        }
+        if (!mergeItem(base.levelName(level), name, theirs.levelName(level)))
+            conflicts.push_back(
+                nameConflict(level, base.levelName(level), name, theirs.levelName(level)));
         for (int k = 1; k <= kValueCount; ++k) {
             int32_t& value = ours.extraValue(level, k);
-            if (mergeItem(base.extraValue(level, k), value, theirs.extraValue(level, k)))
-                continue;
-            Conflict conflict;
-            conflict.level = level;
-            conflict.place = Conflict::Place::Value;
-            conflict.value = k;
-            conflict.base = base.extraValue(level, k);
-            conflict.ours = value;
-            conflict.theirs = theirs.extraValue(level, k);
-            conflicts.push_back(std::move(conflict));
+            if (!mergeItem(base.extraValue(level, k), value, theirs.extraValue(level, k)))
+                conflicts.push_back(valueConflict(level, k, base.extraValue(level, k), value,
+                                                  theirs.extraValue(level, k)));
         }
     }
 

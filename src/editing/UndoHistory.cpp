@@ -462,6 +462,21 @@ int UndoHistory::levelAfterStep(int level) const {
     return level;
 }
 
+void UndoHistory::addLevelsetStep(LevelOperation operation) {
+    std::vector<LevelOperation> operations;
+    operations.push_back(std::move(operation));
+    addLevelsetStep(std::move(operations));
+}
+
+std::optional<UndoHistory::LevelSteps> UndoHistory::takeLevelSteps(int level) {
+    const auto found = levels_.find(level);
+    if (found == levels_.end())
+        return std::nullopt;
+    LevelSteps steps = std::move(found->second);
+    levels_.erase(found);
+    return steps;
+}
+
 void UndoHistory::addLevelsetStep(std::vector<LevelOperation> operations) {
     open_.reset();
     LevelsetStep step;
@@ -484,25 +499,17 @@ void UndoHistory::recordMove(int from, int to) {
     LevelOperation move{LevelOperation::Kind::Move, from, to, {}};
     moveSteps(from, to);
     std::swap(move.a, move.b); // the way back
-    std::vector<LevelOperation> operations;
-    operations.push_back(std::move(move));
     // Taken back first: a step is kept in the direction that undoes it.
-    addLevelsetStep(std::move(operations));
+    addLevelsetStep(std::move(move));
 }
 
 void UndoHistory::recordInsert(int at, int maxLevels, const Values& lastValues) {
     // Undone as a delete of the new level at `at`, the old last level coming back.
     LevelOperation insert{LevelOperation::Kind::Delete, at, maxLevels, {}};
     insert.held.values = lastValues;
-    const auto found = levels_.find(maxLevels);
-    if (found != levels_.end()) {
-        insert.held.steps = std::move(found->second);
-        levels_.erase(found);
-    }
+    insert.held.steps = takeLevelSteps(maxLevels);
     moveSteps(maxLevels, at);
-    std::vector<LevelOperation> operations;
-    operations.push_back(std::move(insert));
-    addLevelsetStep(std::move(operations));
+    addLevelsetStep(std::move(insert));
 }
 
 void UndoHistory::recordAdd(int maxLevels, const std::string& formerName,
@@ -511,9 +518,7 @@ void UndoHistory::recordAdd(int maxLevels, const std::string& formerName,
     add.held.name = formerName;
     add.held.values = formerValues;
     copied_ += formerName.size();
-    std::vector<LevelOperation> operations;
-    operations.push_back(std::move(add));
-    addLevelsetStep(std::move(operations));
+    addLevelsetStep(std::move(add));
 }
 
 void UndoHistory::recordAddAndInsert(int at, int maxLevels, const std::string& formerName,
@@ -539,15 +544,9 @@ void UndoHistory::recordDelete(int at, int maxLevels, std::vector<int32_t> cells
     removal.held.cells = std::move(cells);
     removal.held.name = std::move(name);
     removal.held.values = values;
-    const auto found = levels_.find(at);
-    if (found != levels_.end()) {
-        removal.held.steps = std::move(found->second);
-        levels_.erase(found);
-    }
+    removal.held.steps = takeLevelSteps(at);
     moveSteps(at, maxLevels);
-    std::vector<LevelOperation> operations;
-    operations.push_back(std::move(removal));
-    addLevelsetStep(std::move(operations));
+    addLevelsetStep(std::move(removal));
 }
 
 } // namespace brakkel

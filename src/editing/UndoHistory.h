@@ -170,6 +170,9 @@ private:
     void apply(LevelStore& store, LevelOperation& operation);
     void moveSteps(int from, int to);
     void addLevelsetStep(std::vector<LevelOperation> operations);
+    void addLevelsetStep(LevelOperation operation);
+    // The steps kept for a level, taken out of the history's per-level steps.
+    std::optional<LevelSteps> takeLevelSteps(int level);
     bool sameGrid(const LevelStore& store) const;
     void add(int level, Step step);
     void dropOldestBeyondLimits(int keepLevel);
