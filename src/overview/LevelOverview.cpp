@@ -8,6 +8,7 @@
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
+#include "editor/ConflictWatch.h"
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
 
@@ -334,6 +335,9 @@ void LevelOverview::finishLevelOperation(int currentLevel) {
 
 std::unique_ptr<QMenu> LevelOverview::contextMenuFor(int level) {
     auto menu = std::make_unique<QMenu>(this);
+    // A level with conflicts of a merge: its sides first, for the whole level.
+    if (level >= 1 && form2_.conflictWatch)
+        form2_.conflictWatch->addLevelItems(*menu, level);
     if (level >= 1) {
         connect(menu->addAction(kInsertHere), &QAction::triggered, this,
                 [this, level] { insertEmptyLevelAt(level); });
