@@ -5,13 +5,17 @@
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <cstdio>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace brakkel;
@@ -356,4 +360,97 @@ TEST_F(ConflictResolveTest, SavingWithNoMarkLeftRemovesTheConflictsFileAndTellsH
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray(kConflicts));
     EXPECT_TRUE(notices().isEmpty());
+}
+
+// Two designers changed the same cell on two branches. The merge, with levelset-tool as git's
+// merge driver as the README sets it up, leaves the conflict; the designer takes theirs in the
+// editor and saves, the conflicts file is gone, and git takes the file as resolved.
+class ConflictGitTest : public EditorTest {
+protected:
+    QTemporaryDir dir;
+    QString repo = dir.filePath("repo");
+    QString work = repo + "/levels.LED";
+
+    // A git command in the repository, with no user or system configuration; its output.
+    std::string git(const std::string& args, int* status = nullptr) {
+        const std::string command = "cd '" + repo.toStdString() + "' && HOME='" +
+                                    dir.path().toStdString() + "' GIT_CONFIG_NOSYSTEM=1 git " +
+                                    args + " 2>&1";
+        std::string output;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return "cannot run git";
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        const int result = ::pclose(pipe);
+        if (status)
+            *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+        return output;
+    }
+    void gitOk(const std::string& args) {
+        int status = -1;
+        const std::string output = git(args, &status);
+        ASSERT_EQ(status, 0) << args << ": " << output;
+    }
+    void commit(const std::string& message) {
+        f2().SaveWorkFile(work);
+        gitOk("add -A");
+        gitOk("commit -q -m '" + message + "'");
+    }
+};
+
+TEST_F(ConflictGitTest, AConflictingCellTakenTheirsAndSavedIsResolved) {
+    ASSERT_TRUE(QDir().mkpath(repo));
+    const std::string tool = LEVELSET_TOOL;
+    gitOk("init -q -b main .");
+    gitOk("config user.name Designer");
+    gitOk("config user.email designer@example.org");
+    gitOk("config merge.brakkel.name 'Brakkel levelset merge'");
+    gitOk("config merge.brakkel.driver '" + tool + " merge %O %A %B --name %P'");
+    QFile attributes(repo + "/.gitattributes");
+    ASSERT_TRUE(attributes.open(QIODevice::WriteOnly));
+    attributes.write("*.LED diff=brakkel merge=brakkel\n");
+    attributes.close();
+    store().cell(2, 6, 3) = 4; // a ladder
+    commit("the base");
+
+    gitOk("checkout -q -b wald");
+    store().cell(2, 6, 3) = 404; // a goal on the ladder
+    commit("a goal on the ladder");
+    gitOk("checkout -q main");
+    store().cell(2, 6, 3) = 304; // a donut on the ladder
+    commit("a donut on the ladder");
+
+    int status = 0;
+    const std::string merge = git("merge --no-edit wald", &status);
+    ASSERT_NE(status, 0) << merge;
+    ASSERT_TRUE(QFile::exists(work + ".conflicts")) << merge;
+    EXPECT_NE(git("status --porcelain").find("UU levels.LED"), std::string::npos);
+
+    showBothWindows(*form1, *form2);
+    f2().OpenLevelset(work);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f2().conflictWatch->reading(); }, 10000));
+    f2().NextConflict1->trigger();
+    ASSERT_EQ(f2().CurrentLevel(), 2);
+    ASSERT_EQ(store().cursorColumn, 6);
+    ASSERT_EQ(store().cursorRow, 3);
+    EXPECT_EQ(store().cell(2, 6, 3), 304) << "the merge kept ours";
+    const std::unique_ptr<QMenu> menu = f2().conflictWatch->cellMenu(2, 6, 3, form1.get());
+    ASSERT_TRUE(menu);
+    itemNamed(*menu, "Take theirs")->trigger();
+    EXPECT_EQ(store().cell(2, 6, 3), 404);
+    f2().speichern2->trigger();
+
+    EXPECT_FALSE(QFile::exists(work + ".conflicts"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "All conflicts resolved. Mark the file resolved with: git add levels.LED");
+    gitOk("add levels.LED");
+    gitOk("commit -q --no-edit");
+    EXPECT_EQ(git("status --porcelain"), "") << "nothing left over, no conflicts file";
+    // What was committed holds theirs.
+    store().cell(2, 6, 3) = 0;
+    f2().OpenLevelset(work);
+    EXPECT_EQ(store().cell(2, 6, 3), 404);
 }
