@@ -54,6 +54,7 @@ LevelsetEditor::LevelsetEditor(LevelStore& store, LevelsetChanges& changes,
 void LevelsetEditor::setHistoryOn(bool on) {
     endGesture();
     itemsSteps_.clear();
+    itemsRedo_.clear();
     historyOn_ = on;
     history_.clear();
     oneStep_.setEnabled(false);
@@ -70,7 +71,7 @@ bool LevelsetEditor::canUndo(int level) const {
 }
 
 bool LevelsetEditor::canRedo(int level) const {
-    return historyOn_ && history_.canRedo(level);
+    return itemsRedoable(level) || (historyOn_ && history_.canRedo(level));
 }
 
 void LevelsetEditor::levelLeft() {
@@ -107,8 +108,10 @@ void LevelsetEditor::beforeChange(int level, EditKind kind, bool listed) {
     } else if (rule.history == HistoryRule::Clear) {
         history_.clear();
     }
-    if (rule.history == HistoryRule::Clear)
+    if (rule.history == HistoryRule::Clear) {
         itemsSteps_.clear();
+        itemsRedo_.clear();
+    }
 }
 
 void LevelsetEditor::afterChange() {
@@ -384,6 +387,11 @@ uint64_t LevelsetEditor::editItems(std::span<const ItemChange> items) {
         step.level = 0;
     writeItems(kept);
     step.countAfter = changes_.counter();
+    step.after = std::move(kept);
+    // A new change ends the way forward.
+    itemsRedo_.clear();
+    if (historyOn_)
+        history_.dropRedo(step.level);
     if (itemsSteps_.size() >= kItemsSteps)
         itemsSteps_.erase(itemsSteps_.begin());
     itemsSteps_.push_back(std::move(step));
@@ -407,22 +415,49 @@ bool LevelsetEditor::itemsUndoable(int level) const {
     return step.level == 0 || step.level == level;
 }
 
+bool LevelsetEditor::itemsRedoable(int level) const {
+    if (!historyOn_ || itemsRedo_.empty() || gestureOpen())
+        return false;
+    const ItemsStep& step = itemsRedo_.back();
+    return step.countAfter == changes_.counter() && (step.level == 0 || step.level == level);
+}
+
 void LevelsetEditor::undoItems() {
     ItemsStep step = std::move(itemsSteps_.back());
     itemsSteps_.pop_back();
     // Back to front: an item listed twice gets the value it had before the first.
     std::vector<ItemChange> back(step.before.rbegin(), step.before.rend());
     writeItems(back);
+    const uint64_t undoneFrom = step.countAfter;
     // The step before it is the newest change again when nothing came between the two.
     if (!itemsSteps_.empty() && itemsSteps_.back().countAfter == step.countBefore)
         itemsSteps_.back().countAfter = changes_.counter();
     if (!historyOn_)
         oneStep_.setEnabled(false);
     undoneItems_ = step.id;
+    step.countBefore = undoneFrom;
+    step.countAfter = changes_.counter();
+    if (historyOn_)
+        itemsRedo_.push_back(std::move(step));
+}
+
+void LevelsetEditor::redoItems() {
+    ItemsStep step = std::move(itemsRedo_.back());
+    itemsRedo_.pop_back();
+    const uint64_t redoneFrom = changes_.counter();
+    writeItems(step.after);
+    // The step undone before it can be redone next when nothing came between the two undos.
+    if (!itemsRedo_.empty() && itemsRedo_.back().countAfter == step.countBefore)
+        itemsRedo_.back().countAfter = changes_.counter();
+    redoneItems_ = step.id;
+    step.countBefore = redoneFrom;
+    step.countAfter = changes_.counter();
+    itemsSteps_.push_back(std::move(step));
 }
 
 bool LevelsetEditor::undo(int level) {
     undoneItems_.reset();
+    redoneItems_.reset();
     if (itemsUndoable(level)) {
         undoItems();
         return true;
@@ -455,6 +490,11 @@ bool LevelsetEditor::undo(int level) {
 bool LevelsetEditor::redo(int level) {
     endGesture();
     undoneItems_.reset();
+    redoneItems_.reset();
+    if (itemsRedoable(level)) {
+        redoItems();
+        return true;
+    }
     if (!historyOn_ || !history_.redo(store_, level))
         return false;
     if (history_.lastStepMovedLevels())

@@ -131,8 +131,11 @@ public:
     // Returns the step's number, which lastUndoneItems() gives after undo takes it back.
     uint64_t editItems(std::span<const ItemChange> items);
     // The number of the items step the last undo took back; nothing when that undo took
-    // back something else, or nothing.
+    // back something else, or nothing. With the history on, redo puts an items step that
+    // undo took back in again, as long as nothing else changed the levelset since.
     std::optional<uint64_t> lastUndoneItems() const { return undoneItems_; }
+    // The same for the last redo.
+    std::optional<uint64_t> lastRedoneItems() const { return redoneItems_; }
 
     // The level overview's operations on a set of maxLevels levels (see LevelOrder.h); each
     // is one step of the history. They return what their LevelOrder function returns.
@@ -163,7 +166,9 @@ private:
     void takeSnapshot(int level);
     void levelsetStepDone();
     bool itemsUndoable(int level) const;
+    bool itemsRedoable(int level) const;
     void undoItems();
+    void redoItems();
     ItemChange current(const ItemChange& item) const;
     void writeItems(std::span<const ItemChange> items);
 
@@ -183,11 +188,15 @@ private:
         uint64_t countBefore = 0; // the change count before and after the step
         uint64_t countAfter = 0;
         std::vector<ItemChange> before; // each item as it was, in the step's order
+        std::vector<ItemChange> after;  // each item as the step wrote it
         int level = 0;                  // the one level of the items, or 0 for several
     };
     std::vector<ItemsStep> itemsSteps_;
+    // The steps undo took back, the last one last; their counts are those of the undo.
+    std::vector<ItemsStep> itemsRedo_;
     uint64_t nextItemsId_ = 1;
     std::optional<uint64_t> undoneItems_;
+    std::optional<uint64_t> redoneItems_;
     bool oneStepIsItems_ = false; // the one-step item was enabled by editItems
 };
 

@@ -305,16 +305,20 @@ void ConflictWatch::take(const ConflictMarks& chosen, ConflictSide side) {
 }
 
 void ConflictWatch::undoDone() {
-    const std::optional<uint64_t> step = form2_.editor.lastUndoneItems();
-    if (!step)
+    const std::optional<uint64_t> undone = form2_.editor.lastUndoneItems();
+    const std::optional<uint64_t> redone = form2_.editor.lastRedoneItems();
+    if (!undone && !redone)
         return;
     form2_.ShowLevelValues();
     form2_.ShowLevelSettings();
-    const auto found = taken_.find(*step);
+    // Kept for a redo, which takes the choice again.
+    const auto found = taken_.find(undone ? *undone : *redone);
     if (found == taken_.end())
         return;
-    restoreMarks(marks_, found->second);
-    taken_.erase(found);
+    if (undone)
+        restoreMarks(marks_, found->second);
+    else
+        removeMarks(marks_, found->second);
     emit marksChanged();
 }
 

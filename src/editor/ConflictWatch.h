@@ -71,7 +71,8 @@ public:
     // without a conflict.
     std::unique_ptr<QMenu> cellMenu(int level, int column, int row, QWidget* parent);
     void addLevelItems(QMenu& menu, int level);
-    // After an undo: when it took back a choice, that choice's marks come back.
+    // After an undo or redo: when it took back a choice, that choice's marks come back; when
+    // it took the choice again, they go again.
     void undoDone();
     // Goes to the next conflict: its level, and its cell in view as the cursor cell.
     void goToNextConflict();

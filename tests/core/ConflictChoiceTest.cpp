@@ -163,6 +163,40 @@ TEST(ConflictChoice, AnItemsStepIsUndoneOnlyWhileItIsTheNewestChange) {
         ASSERT_TRUE(m.editor.undo(1));
         EXPECT_EQ(m.editor.lastUndoneItems(), first);
         EXPECT_EQ(m.store.cell(1, 1, 0), 300);
+
+        // Redo takes them again, the first first; the second one only from its level.
+        EXPECT_FALSE(m.editor.canRedo(2));
+        ASSERT_TRUE(m.editor.redo(1));
+        EXPECT_EQ(m.editor.lastRedoneItems(), first);
+        EXPECT_EQ(m.store.cell(1, 1, 0), 400);
+        EXPECT_FALSE(m.editor.canRedo(1));
+        ASSERT_TRUE(m.editor.redo(2));
+        EXPECT_EQ(m.editor.lastRedoneItems(), second);
+        EXPECT_EQ(m.store.levelName(2), "Beginn");
+        EXPECT_EQ(m.store.extraValue(2, 7), 5);
+        // And undo again from there.
+        ASSERT_TRUE(m.editor.undo(2));
+        EXPECT_EQ(m.editor.lastUndoneItems(), second);
+        EXPECT_EQ(m.store.levelName(2), "Start");
+    }
+    {
+        SCOPED_TRACE("history: a change after an undo ends the way forward, and a step of "
+                     "items ends the history's");
+        Merged m;
+        m.editor.setHistoryOn(true);
+        m.editor.editItems(std::vector{theirs});
+        ASSERT_TRUE(m.editor.undo(1));
+        const CellChange paint{{3, 0}, 1};
+        m.editor.editCells(1, EditKind::Tool, std::span(&paint, 1));
+        EXPECT_FALSE(m.editor.canRedo(1));
+        EXPECT_FALSE(m.editor.redo(1));
+        EXPECT_EQ(m.store.cell(1, 1, 0), 300);
+
+        ASSERT_TRUE(m.editor.undo(1)); // the paint, which the history can redo
+        ASSERT_TRUE(m.editor.canRedo(1));
+        m.editor.editItems(std::vector{theirs});
+        EXPECT_FALSE(m.editor.canRedo(1));
+        EXPECT_EQ(m.store.cell(1, 3, 0), 0);
     }
     {
         SCOPED_TRACE("one-step: a value typed after the step leaves nothing to undo");

@@ -190,6 +190,16 @@ TEST_F(ConflictResolveTest, EachTakeOnACellIsOneUndoStepAndTheMarkGoes) {
             EXPECT_EQ(marks().count(), 4u);
             EXPECT_TRUE(framed(3, 4));
             EXPECT_FALSE(f2().Rckgngig1->isEnabled()) << "one step, taken back once";
+            if (history) {
+                // Redo takes the side again, and its mark goes again.
+                ASSERT_TRUE(f2().Redo1->isEnabled());
+                f2().Redo1->trigger();
+                EXPECT_EQ(store().cell(2, 3, 4), c.value);
+                EXPECT_EQ(marks().cell(2, 3, 4), nullptr);
+                EXPECT_FALSE(framed(3, 4));
+                f2().Rckgngig1->trigger();
+                EXPECT_EQ(marks().count(), 4u);
+            }
         }
     }
     EXPECT_TRUE(dialogs.shown.empty());
