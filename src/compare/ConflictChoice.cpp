@@ -159,6 +159,16 @@ void restoreMarks(ConflictMarks& marks, const ConflictMarks& resolved) {
     }
 }
 
+void moveMarks(ConflictMarks& marks, const std::function<int(int)>& newLevel) {
+    std::map<int, LevelConflicts> moved;
+    for (auto& [level, conflicts] : marks.levels) {
+        const int to = newLevel(level);
+        if (to >= 1)
+            moved[to] = std::move(conflicts);
+    }
+    marks.levels = std::move(moved);
+}
+
 std::optional<ConflictPlace> nextConflict(const ConflictMarks& marks, int level,
                                           const std::optional<ConflictPlace>& after) {
     if (marks.empty())

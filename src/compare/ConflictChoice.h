@@ -4,6 +4,7 @@
 #include "editing/LevelsetEditor.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ ConflictChoice chooseSide(const ConflictMarks& chosen, ConflictSide side);
 // Takes the resolved conflicts out of marks (levels left without any go), or puts them back.
 void removeMarks(ConflictMarks& marks, const ConflictMarks& resolved);
 void restoreMarks(ConflictMarks& marks, const ConflictMarks& resolved);
+
+// The levels moved (the overview's drag, insert, delete): each level's conflicts go to
+// newLevel(level); a level that newLevel maps below 1 (deleted) loses them.
+void moveMarks(ConflictMarks& marks, const std::function<int(int)>& newLevel);
 
 // A place of a conflict: a level's name (or a line of it that names no place), one of its
 // values, or a cell. Conflicts are ordered as a merge lists them: by level, the name first,

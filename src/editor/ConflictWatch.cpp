@@ -355,6 +355,16 @@ void ConflictWatch::addLevelItems(QMenu& menu, int level) {
     menu.addSeparator();
 }
 
+void ConflictWatch::levelsMoved(const std::function<int(int)>& newLevel) {
+    if (marks_.empty() && taken_.empty())
+        return;
+    moveMarks(marks_, newLevel);
+    for (auto& [step, resolved] : taken_)
+        moveMarks(resolved, newLevel);
+    lastPlace_.reset();
+    emit marksChanged();
+}
+
 void ConflictWatch::goToNextConflict() {
     if (!form2_.Memo1->isHidden())
         return;

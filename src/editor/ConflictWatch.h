@@ -74,6 +74,9 @@ public:
     // After an undo or redo: when it took back a choice, that choice's marks come back; when
     // it took the choice again, they go again.
     void undoDone();
+    // The levels moved (a drag, an insert or a delete in the overview, or its undo): the
+    // marks follow their levels.
+    void levelsMoved(const std::function<int(int)>& newLevel);
     // Goes to the next conflict: its level, and its cell in view as the cursor cell.
     void goToNextConflict();
     // After the levelset was saved at path: when that is the work file whose conflicts are

@@ -59,6 +59,8 @@ void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {
     Form1.ToolStateChanged();
     if (!editor.history().lastStepMovedLevels())
         return;
+    if (conflictWatch)
+        conflictWatch->levelsMoved([this](int moved) { return editor.levelAfterUndo(moved); });
     const int count = Form1.store.maxLevels();
     if (count != MaxLevels())
         SetLevelCount(count);

@@ -267,6 +267,9 @@ void LevelOverview::moveLevelTo(int from, int to) {
         if (manualShown() || from == to)
             return;
         form2_.editor.moveLevel(form2_.MaxLevels(), from, to);
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int level) { return currentAfterMove(level, from, to); });
         finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
     });
 }
@@ -289,6 +292,9 @@ void LevelOverview::insertEmptyLevelAt(int level) {
         } else {
             form2_.editor.insertEmptyLevel(count, level, kDefaultLevelValues);
         }
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int moved) { return currentAfterInsert(moved, count, level); });
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
 }
@@ -318,6 +324,9 @@ void LevelOverview::deleteLevelAt(int level) {
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
         form2_.editor.deleteLevel(form2_.MaxLevels(), level, kDefaultLevelValues);
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int moved) { return moved == level ? 0 : currentAfterDelete(moved, level); });
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }

@@ -1,5 +1,6 @@
 #include "compare/ConflictChoice.h"
 #include "EditingFixture.h"
+#include "editing/LevelOrder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -217,6 +218,31 @@ TEST(ConflictChoice, AnItemsStepIsUndoneOnlyWhileItIsTheNewestChange) {
         const ItemChange outside{4, ItemChange::Place::Cell, 0, 0, 0, 1, {}};
         EXPECT_THROW(m.editor.editItems(std::vector{theirs, outside}), std::out_of_range);
         EXPECT_EQ(m.store.cell(1, 1, 0), 300);
+    }
+}
+
+// The marks follow the levels the overview moves; a deleted level's go with it.
+TEST(ConflictChoice, MarksFollowMovedLevels) {
+    const ConflictMarks marks = readConflictMarks(kConflicts); // levels 1, 2 and 3
+    const struct {
+        const char* what;
+        std::function<int(int)> newLevel;
+        std::vector<int> levels; // where levels 1, 2, 3 went; 0: gone
+    } cases[] = {
+        {"level 1 dragged to 3", [](int l) { return currentAfterMove(l, 1, 3); }, {3, 1, 2}},
+        {"an empty level inserted at 2 of 5",
+         [](int l) { return currentAfterInsert(l, 5, 2); },
+         {1, 3, 4}},
+        {"level 2 deleted", [](int l) { return l == 2 ? 0 : currentAfterDelete(l, 2); }, {1, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        ConflictMarks moved = marks;
+        moveMarks(moved, c.newLevel);
+        ConflictMarks expected;
+        for (int level = 1; level <= 3; ++level)
+            if (const int to = c.levels[static_cast<std::size_t>(level - 1)])
+                expected.levels[to] = marks.levels.at(level);
+        EXPECT_EQ(moved, expected) << c.what;
     }
 }
 

@@ -464,3 +464,28 @@ TEST_F(ConflictGitTest, AConflictingCellTakenTheirsAndSavedIsResolved) {
     f2().OpenLevelset(work);
     EXPECT_EQ(store().cell(2, 6, 3), 404);
 }
+
+// Levels moved in the overview take their marks along, so that a choice is written into the
+// level it belongs to; a deleted level's marks go with it.
+TEST_F(ConflictResolveTest, MarksFollowLevelsMovedInTheOverview) {
+    f2().LevelOverview1->trigger();
+    LevelOverview& overview = *f2().levelOverview;
+    overview.moveLevelTo(2, 4);
+    EXPECT_FALSE(marks().hasLevel(2));
+    ASSERT_NE(marks().cell(4, 3, 4), nullptr);
+    EXPECT_TRUE(marks().hasLevel(5));
+    goToLevel(4);
+    EXPECT_TRUE(framed(3, 4));
+    take(3, 4, "Take theirs");
+    EXPECT_EQ(store().cell(4, 3, 4), 404) << "written into the level that moved there";
+    EXPECT_EQ(store().cell(2, 3, 4), 0);
+
+    dialogs.confirmAnswers.push_back(true);
+    overview.deleteLevelAt(4);
+    // Level 4 (the moved level 2, with its other conflict) is gone; level 5 is level 4 now.
+    EXPECT_FALSE(marks().hasLevel(5));
+    ASSERT_TRUE(marks().hasLevel(4));
+    EXPECT_TRUE(marks().levels.at(4).name.has_value());
+    EXPECT_TRUE(marks().levels.at(4).cells.empty());
+    EXPECT_EQ(marks().count(), 2u);
+}
