@@ -25,8 +25,8 @@
 #include <malloc.h>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
