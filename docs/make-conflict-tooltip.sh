@@ -5,7 +5,7 @@
 #   docs/make-conflict-tooltip.sh [build folder] [png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-test}"
+build="$(cd "${1:-$root/build-test}" && pwd)"
 out="${2:-$root/docs/conflict-tooltip.png}"
 work="$(mktemp -d)"
 pids=()
