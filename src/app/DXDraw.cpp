@@ -1,8 +1,11 @@
 #include "app/DXDraw.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,31 @@ QRect DXDraw::widgetRect(const QRect& area) const {
     const int right = static_cast<int>(std::ceil((area.right() + 1) * z)) + 1;
     const int bottom = static_cast<int>(std::ceil((area.bottom() + 1) * z)) + 1;
     return QRect(QPoint(left, top), QPoint(right, bottom)).translated(-viewOffset_);
+}
+
+bool DXDraw::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt ? toolTipAt(surfacePoint(help->pos())) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DXDraw::contextMenuEvent(QContextMenuEvent* event) {
+    std::optional<QPoint> point;
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        point = surfacePoint(event->pos());
+    if (contextMenuAt && contextMenuAt(point, event->globalPos()))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void DXDraw::paintEvent(QPaintEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 namespace brakkel {
 
@@ -47,6 +49,12 @@ public:
     // Where the mouse was at its last event over the widget (widget pixels).
     QPoint lastMousePos() const { return lastMousePos_; }
 
+    // The tooltip of a surface point; empty for none.
+    std::function<QString(QPoint surfacePoint)> toolTipAt;
+    // A context menu asked for at a surface point (the mouse's right button, or the menu key
+    // at the cursor cell, where point is empty); returns whether one was shown.
+    std::function<bool(std::optional<QPoint> surfacePoint, QPoint globalPos)> contextMenuAt;
+
 signals:
     void mouseMoved(int x, int y);               // surface pixels
     void mousePressed(int button, int x, int y); // left 0, right 1, middle 2
@@ -56,6 +64,8 @@ signals:
     void wheelZoom(int steps); // Ctrl and the wheel: + in, - out
 
 protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -70,6 +71,27 @@ TForm1::TForm1(QWidget* parent)
     DXTimer1->setInterval(50);
     connect(DXTimer1, &DXTimer::timer, this, &TForm1::DXTimer1Timer);
 
+    // A conflict of a merge: its cell's tooltip names the sides, its context menu takes one.
+    DXDraw1->toolTipAt = [this](QPoint point) {
+        if (!Form2 || !Form2->conflictWatch || !Form2->Memo1->isHidden() || store.cellWidth <= 0 ||
+            store.cellHeight <= 0)
+            return QString();
+        return Form2->conflictWatch->cellToolTip(Form2->CurrentLevel(), point.x() / store.cellWidth,
+                                                 point.y() / store.cellHeight);
+    };
+    DXDraw1->contextMenuAt = [this](std::optional<QPoint> point, QPoint globalPos) {
+        if (!Form2 || !Form2->conflictWatch || !Form2->Memo1->isHidden() || store.cellWidth <= 0 ||
+            store.cellHeight <= 0)
+            return false;
+        const int column = point ? point->x() / store.cellWidth : store.cursorColumn;
+        const int row = point ? point->y() / store.cellHeight : store.cursorRow;
+        const std::unique_ptr<QMenu> menu =
+            Form2->conflictWatch->cellMenu(Form2->CurrentLevel(), column, row, this);
+        if (!menu)
+            return false;
+        menu->exec(globalPos);
+        return true;
+    };
     connect(DXDraw1, &DXDraw::mouseMoved, this, &TForm1::DXDraw1MouseMove);
     connect(DXDraw1, &DXDraw::mousePressed, this, &TForm1::DXDraw1MouseDown);
     connect(DXDraw1, &DXDraw::mouseReleased, this, &TForm1::DXDraw1MouseUp);
@@ -178,6 +200,18 @@ void TForm1::LayOutCanvas(QSize maxClientSize) {
 void TForm1::scrollCanvasTo(QPoint offset) {
     horizontalScroll->setValue(offset.x());
     verticalScroll->setValue(offset.y());
+}
+
+void TForm1::showCell(int column, int row) {
+    const QRect cell(column * store.cellWidth, row * store.cellHeight, store.cellWidth,
+                     store.cellHeight);
+    const QSize shown = DXDraw1->shownSize().isValid() ? DXDraw1->shownSize() : DXDraw1->size();
+    const QRect onScreen = DXDraw1->widgetRect(cell);
+    if (QRect(QPoint(), shown).contains(onScreen))
+        return;
+    scrollCanvasTo(onScreen.center() + DXDraw1->viewOffset() -
+                   QPoint(shown.width() / 2, shown.height() / 2));
+    followMouseAfterScroll();
 }
 
 int TForm1::zoom() const {

@@ -54,6 +54,8 @@ public:
     void LayOutCanvas(QSize maxClientSize);
     // Scrolls the view so that its top-left shows the widget pixel at offset (clamped).
     void scrollCanvasTo(QPoint offset);
+    // Scrolls the cell into the middle of the view unless the view shows it whole.
+    void showCell(int column, int row);
 
     // Zoom in percent; every start is at 100.
     static constexpr std::array<int, 6> kZoomSteps{25, 50, 100, 200, 300, 400};

@@ -4,6 +4,7 @@
 
 #include "editing/DrawingTools.h"
 #include "editing/Painting.h"
+#include "editor/ConflictWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,10 +77,16 @@ void TForm1::scrollNearEdge() {
 // A press starts a stroke on the cell of the last move; the cursor cell is deliberately not
 // taken from the press position. Every press, also one that paints nothing, is one undo
 // step (the one-step undo's snapshot, or a step of the history).
-void TForm1::DXDraw1MouseDown(int button, int, int) {
+void TForm1::DXDraw1MouseDown(int button, int x, int y) {
     if (!Form2)
         return;
     runCommand(Form2->dialogs, [&] {
+        // The right button on a conflict opens its menu (the context menu that follows the
+        // press) instead of erasing it.
+        if (button == 1 && Form2->conflictWatch && store.cellWidth > 0 && store.cellHeight > 0 &&
+            Form2->conflictWatch->marks().cell(Form2->CurrentLevel(), x / store.cellWidth,
+                                               y / store.cellHeight))
+            return;
         if (tools.takesMouse()) {
             ToolMouseDown(button);
             return;

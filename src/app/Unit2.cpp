@@ -245,6 +245,14 @@ void TForm2::createMenus() {
     MitallenLevelnmischen1 =
         menuItem(Bearbeiten1, "MitallenLevelnmischen1", "Insert to all level", {}, false);
     Level1 = menuItem(Bearbeiten1, "Level1", "Merge with all level", {}, false);
+    Bearbeiten1->addSeparator()->setObjectName("NConflicts");
+    Conflicts1 = Bearbeiten1->addMenu("Conflicts");
+    Conflicts1->setObjectName("Conflicts1");
+    TakeOursForAll1 = menuItem(Conflicts1, "TakeOursForAll1", "Take ours for all", {}, false);
+    TakeTheirsForAll1 = menuItem(Conflicts1, "TakeTheirsForAll1", "Take theirs for all", {}, false);
+    Conflicts1->addSeparator()->setObjectName("NNextConflict");
+    NextConflict1 =
+        menuItem(Conflicts1, "NextConflict1", "Next conflict", QKeySequence("Ctrl+J"), false);
     createDrawingToolMenu();
 
     finaleslevelset1 = bar->addMenu("Final levelset");
@@ -260,9 +268,9 @@ void TForm2::createMenus() {
     UserGuide1 = menuItem(Info1, "UserGuide1", "User guide");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action :
-         {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1, Redo1, Levelkopieren1,
-          Leveleinfgen1, Levelmischen1, LevelOverview1, ZoomIn1, ZoomOut1, ActualSize1})
+    for (QAction* action : {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1,
+                            Redo1, Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1,
+                            ZoomIn1, ZoomOut1, ActualSize1, NextConflict1})
         Form1.addAction(action);
 }
 
@@ -527,6 +535,9 @@ void TForm2::connectHandlers() {
     on(Levelmischen1, &TForm2::Levelmischen1Click);
     on(MitallenLevelnmischen1, &TForm2::MitallenLevelnmischen1Click);
     on(Level1, &TForm2::Level1Click);
+    on(TakeOursForAll1, &TForm2::TakeOursForAll1Click);
+    on(TakeTheirsForAll1, &TForm2::TakeTheirsForAll1Click);
+    on(NextConflict1, &TForm2::NextConflict1Click);
     on(finalesLevelsetmitLevelInfospeichern16Bit1,
        &TForm2::finalesLevelsetmitLevelInfospeichern16Bit1Click);
     on(about1, &TForm2::about1Click);

@@ -90,6 +90,10 @@ public:
     QAction* Levelmischen1;
     QAction* MitallenLevelnmischen1;
     QAction* Level1;
+    QMenu* Conflicts1;               // "Conflicts": the conflicts of a merge
+    QAction* TakeOursForAll1;        // "Take ours for all"
+    QAction* TakeTheirsForAll1;      // "Take theirs for all"
+    QAction* NextConflict1;          // "Next conflict", Ctrl+J
     QMenu* DrawingTool1;             // "Drawing tool"
     std::vector<QAction*> toolItems; // its radio items, in the order of the tool table
     QAction* CopySelection1;
@@ -295,6 +299,11 @@ public:
     // --- Conflicts of a merge, marked while the work file has its .conflicts beside it ---
     brakkel::ConflictWatch* conflictWatch = nullptr;
     void FollowConflicts(const QString& workFilePath);
+    void TakeOursForAll1Click();
+    void TakeTheirsForAll1Click();
+    void NextConflict1Click();
+    // The Conflicts items enabled while conflicts are marked.
+    void ShowConflictsState();
     void FormKeyDown(QKeyEvent* event);
 
     // --- Undo, clipboard, whole-level edits ---

@@ -3,6 +3,8 @@
 #include "editing/LevelRange.h"
 #include "editing/Undo.h"
 
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace brakkel {
@@ -51,12 +53,16 @@ LevelsetEditor::LevelsetEditor(LevelStore& store, LevelsetChanges& changes,
 
 void LevelsetEditor::setHistoryOn(bool on) {
     endGesture();
+    itemsSteps_.clear();
+    itemsRedo_.clear();
     historyOn_ = on;
     history_.clear();
     oneStep_.setEnabled(false);
 }
 
 bool LevelsetEditor::canUndo(int level) const {
+    if (itemsUndoable(level))
+        return true;
     if (!historyOn_)
         return oneStep_.enabled();
     // A gesture under way will be a step unless it changes nothing: the item is enabled at
@@ -65,7 +71,7 @@ bool LevelsetEditor::canUndo(int level) const {
 }
 
 bool LevelsetEditor::canRedo(int level) const {
-    return historyOn_ && history_.canRedo(level);
+    return itemsRedoable(level) || (historyOn_ && history_.canRedo(level));
 }
 
 void LevelsetEditor::levelLeft() {
@@ -74,6 +80,7 @@ void LevelsetEditor::levelLeft() {
 }
 
 void LevelsetEditor::takeSnapshot(int level) {
+    oneStepIsItems_ = false;
     TakeUndoSnapshot(store_, level);
     snapshotBytes_ += static_cast<std::size_t>(store_.columnCount) *
                       static_cast<std::size_t>(store_.rowCount) * sizeof(int32_t);
@@ -100,6 +107,10 @@ void LevelsetEditor::beforeChange(int level, EditKind kind, bool listed) {
             history_.begin(store_, level);
     } else if (rule.history == HistoryRule::Clear) {
         history_.clear();
+    }
+    if (rule.history == HistoryRule::Clear) {
+        itemsSteps_.clear();
+        itemsRedo_.clear();
     }
 }
 
@@ -291,12 +302,176 @@ void LevelsetEditor::deleteLevel(int maxLevels, int at, const LevelValues& value
     levelsetStepDone();
 }
 
+namespace {
+// How many items steps are kept for undo; older ones are forgotten.
+constexpr std::size_t kItemsSteps = 100;
+} // namespace
+
+ItemChange LevelsetEditor::current(const ItemChange& item) const {
+    ItemChange now = item;
+    switch (item.place) {
+    case ItemChange::Place::Name:
+        now.name = store_.levelName(item.level);
+        break;
+    case ItemChange::Place::Value:
+        now.number = store_.extraValue(item.level, item.value);
+        break;
+    case ItemChange::Place::Cell:
+        now.number = store_.cell(item.level, item.column, item.row);
+        break;
+    }
+    return now;
+}
+
+// Writes the items and reports each level they changed once: its cells' rectangle, or an
+// empty area for a name or a value.
+void LevelsetEditor::writeItems(std::span<const ItemChange> items) {
+    std::map<int, std::optional<ChangedArea>> changed; // level: the cells' area, if any
+    for (const ItemChange& item : items) {
+        switch (item.place) {
+        case ItemChange::Place::Name: {
+            std::string& name = store_.levelName(item.level);
+            if (name == item.name)
+                continue;
+            name = item.name;
+            changed[item.level];
+            break;
+        }
+        case ItemChange::Place::Value: {
+            int32_t& value = store_.extraValue(item.level, item.value);
+            if (value == item.number)
+                continue;
+            value = item.number;
+            changed[item.level];
+            break;
+        }
+        case ItemChange::Place::Cell: {
+            int32_t& cell = store_.cell(item.level, item.column, item.row);
+            if (cell == item.number)
+                continue;
+            cell = item.number;
+            const ChangedArea area{item.column, item.row, 1, 1};
+            std::optional<ChangedArea>& levelArea = changed[item.level];
+            levelArea = levelArea ? levelArea->united(area) : area;
+            break;
+        }
+        }
+    }
+    for (const auto& [level, area] : changed)
+        changes_.levelChanged(level, area.value_or(ChangedArea{}));
+}
+
+uint64_t LevelsetEditor::editItems(std::span<const ItemChange> items) {
+    endGesture();
+    std::vector<ItemChange> kept;
+    kept.reserve(items.size());
+    for (const ItemChange& item : items) {
+        detail::requireLevel(store_, item.level);
+        if (item.place == ItemChange::Place::Value && (item.value < 1 || item.value > kValueCount))
+            continue;
+        if (item.place == ItemChange::Place::Cell &&
+            (item.column < 0 || item.row < 0 || item.column >= store_.columnCount ||
+             item.row >= store_.rowCount))
+            continue;
+        kept.push_back(item);
+    }
+    ItemsStep step;
+    step.id = nextItemsId_++;
+    step.countBefore = changes_.counter();
+    step.before.reserve(kept.size());
+    for (const ItemChange& item : kept) {
+        step.before.push_back(current(item));
+        step.level = step.before.size() == 1 || step.level == item.level ? item.level : 0;
+    }
+    if (kept.empty())
+        step.level = 0;
+    writeItems(kept);
+    step.countAfter = changes_.counter();
+    step.after = std::move(kept);
+    // A new change ends the way forward.
+    itemsRedo_.clear();
+    if (historyOn_)
+        history_.dropRedo(step.level);
+    if (itemsSteps_.size() >= kItemsSteps)
+        itemsSteps_.erase(itemsSteps_.begin());
+    itemsSteps_.push_back(std::move(step));
+    if (!historyOn_) {
+        oneStep_.setEnabled(true);
+        // The item now stands for this step, not for the snapshot, which may be of another
+        // level.
+        oneStepIsItems_ = true;
+    }
+    return itemsSteps_.back().id;
+}
+
+bool LevelsetEditor::itemsUndoable(int level) const {
+    if (itemsSteps_.empty() || gestureOpen())
+        return false;
+    const ItemsStep& step = itemsSteps_.back();
+    if (step.countAfter != changes_.counter())
+        return false;
+    if (!historyOn_)
+        return oneStep_.enabled();
+    return step.level == 0 || step.level == level;
+}
+
+bool LevelsetEditor::itemsRedoable(int level) const {
+    if (!historyOn_ || itemsRedo_.empty() || gestureOpen())
+        return false;
+    const ItemsStep& step = itemsRedo_.back();
+    return step.countAfter == changes_.counter() && (step.level == 0 || step.level == level);
+}
+
+void LevelsetEditor::undoItems() {
+    ItemsStep step = std::move(itemsSteps_.back());
+    itemsSteps_.pop_back();
+    // Back to front: an item listed twice gets the value it had before the first.
+    std::vector<ItemChange> back(step.before.rbegin(), step.before.rend());
+    writeItems(back);
+    const uint64_t undoneFrom = step.countAfter;
+    // The step before it is the newest change again when nothing came between the two.
+    if (!itemsSteps_.empty() && itemsSteps_.back().countAfter == step.countBefore)
+        itemsSteps_.back().countAfter = changes_.counter();
+    if (!historyOn_)
+        oneStep_.setEnabled(false);
+    undoneItems_ = step.id;
+    step.countBefore = undoneFrom;
+    step.countAfter = changes_.counter();
+    if (historyOn_)
+        itemsRedo_.push_back(std::move(step));
+}
+
+void LevelsetEditor::redoItems() {
+    ItemsStep step = std::move(itemsRedo_.back());
+    itemsRedo_.pop_back();
+    const uint64_t redoneFrom = changes_.counter();
+    writeItems(step.after);
+    // The step undone before it can be redone next when nothing came between the two undos.
+    if (!itemsRedo_.empty() && itemsRedo_.back().countAfter == step.countBefore)
+        itemsRedo_.back().countAfter = changes_.counter();
+    redoneItems_ = step.id;
+    step.countBefore = redoneFrom;
+    step.countAfter = changes_.counter();
+    itemsSteps_.push_back(std::move(step));
+}
+
 bool LevelsetEditor::undo(int level) {
+    undoneItems_.reset();
+    redoneItems_.reset();
+    if (itemsUndoable(level)) {
+        undoItems();
+        return true;
+    }
     if (!historyOn_) {
         // There is no redo: the buffer keeps the old cells, but the item stays off until the
         // next snapshot.
         if (!oneStep_.enabled())
             return false;
+        if (oneStepIsItems_) {
+            // The items step it stood for is no longer the newest change.
+            oneStep_.setEnabled(false);
+            return false;
+        }
         RestoreUndo(store_, level);
         oneStep_.setEnabled(false);
         changes_.levelChanged(level, {0, 0, store_.columnCount, store_.rowCount});
@@ -314,6 +489,12 @@ bool LevelsetEditor::undo(int level) {
 
 bool LevelsetEditor::redo(int level) {
     endGesture();
+    undoneItems_.reset();
+    redoneItems_.reset();
+    if (itemsRedoable(level)) {
+        redoItems();
+        return true;
+    }
     if (!historyOn_ || !history_.redo(store_, level))
         return false;
     if (history_.lastStepMovedLevels())

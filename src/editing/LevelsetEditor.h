@@ -9,10 +9,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace brakkel {
+
+// One item of a level set to what it should hold: a cell, one of the twelve values, or the
+// name.
+struct ItemChange {
+    enum class Place { Name, Value, Cell };
+    int level = 0; // 1-based
+    Place place = Place::Cell;
+    int value = 0;  // 1..12, for Place::Value
+    int column = 0; // 0-based, for Place::Cell
+    int row = 0;
+    int32_t number = 0; // the value or the cell
+    std::string name;   // for Place::Name, Windows-1252
+    bool operator==(const ItemChange&) const = default;
+};
 
 // What a change is, as far as undo cares. The kind decides, in one table, what the change
 // does to the one-step undo and to the undo history; callers only name it.
@@ -106,6 +122,21 @@ public:
     // reported as all levels even when write throws halfway.
     void editAllLevels(EditKind kind, const std::function<void(LevelStore&)>& write);
 
+    // Items of any levels (cells, values, names) set as one step of their own, which undo
+    // takes back whole, names and values too, for as long as nothing else changed the
+    // levelset since: with the history on from any level when the items lie in several levels,
+    // else from their level; with the one-step undo while its item stays enabled. Items off
+    // the grid or outside 1..12 are left out; a level outside the set throws before anything
+    // is written. Recorded also when nothing changes, so that undo finds the step it expects.
+    // Returns the step's number, which lastUndoneItems() gives after undo takes it back.
+    uint64_t editItems(std::span<const ItemChange> items);
+    // The number of the items step the last undo took back; nothing when that undo took
+    // back something else, or nothing. With the history on, redo puts an items step that
+    // undo took back in again, as long as nothing else changed the levelset since.
+    std::optional<uint64_t> lastUndoneItems() const { return undoneItems_; }
+    // The same for the last redo.
+    std::optional<uint64_t> lastRedoneItems() const { return redoneItems_; }
+
     // The level overview's operations on a set of maxLevels levels (see LevelOrder.h); each
     // is one step of the history. They return what their LevelOrder function returns.
     void moveLevel(int maxLevels, int from, int to);
@@ -134,6 +165,12 @@ private:
     bool write(int level, std::span<const CellChange> changes, ChangedArea& area);
     void takeSnapshot(int level);
     void levelsetStepDone();
+    bool itemsUndoable(int level) const;
+    bool itemsRedoable(int level) const;
+    void undoItems();
+    void redoItems();
+    ItemChange current(const ItemChange& item) const;
+    void writeItems(std::span<const ItemChange> items);
 
     LevelStore& store_;
     LevelsetChanges& changes_;
@@ -143,6 +180,24 @@ private:
     int gestureLevel_ = 0;
     ChangedArea gestureArea_;
     std::size_t snapshotBytes_ = 0;
+
+    // The steps of editItems, newest last; only the newest can be taken back, and only while
+    // the change count still stands where it left it.
+    struct ItemsStep {
+        uint64_t id = 0;
+        uint64_t countBefore = 0; // the change count before and after the step
+        uint64_t countAfter = 0;
+        std::vector<ItemChange> before; // each item as it was, in the step's order
+        std::vector<ItemChange> after;  // each item as the step wrote it
+        int level = 0;                  // the one level of the items, or 0 for several
+    };
+    std::vector<ItemsStep> itemsSteps_;
+    // The steps undo took back, the last one last; their counts are those of the undo.
+    std::vector<ItemsStep> itemsRedo_;
+    uint64_t nextItemsId_ = 1;
+    std::optional<uint64_t> undoneItems_;
+    std::optional<uint64_t> redoneItems_;
+    bool oneStepIsItems_ = false; // the one-step item was enabled by editItems
 };
 
 } // namespace brakkel

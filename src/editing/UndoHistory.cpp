@@ -240,6 +240,21 @@ void UndoHistory::clear() {
     bytes_ = 0;
 }
 
+void UndoHistory::dropRedo(int level) {
+    for (auto it = levels_.begin(); it != levels_.end();) {
+        const int stepsLevel = it->first;
+        ++it;
+        if (level == 0 || stepsLevel == level) {
+            LevelSteps& steps = levels_.at(stepsLevel);
+            forget(steps.redo, 0, steps.redo.size());
+            eraseIfEmpty(stepsLevel);
+        }
+    }
+    for (LevelsetStep& dropped : levelsetRedo_)
+        bytes_ -= dropped.bytes();
+    levelsetRedo_.clear();
+}
+
 std::size_t UndoHistory::stepCount(int level) const {
     const auto found = levels_.find(level);
     return found == levels_.end() ? 0 : found->second.undo.size() + found->second.redo.size();

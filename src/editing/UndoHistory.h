@@ -105,6 +105,10 @@ public:
 
     // Forgets every step of every level and the open operation.
     void clear();
+    // A change the history does not record, in the level (0: in several levels), ends the way
+    // forward as a recorded one does: the redo steps of the level (of every level) and of the
+    // levelset go.
+    void dropRedo(int level);
 
     // The bytes the recorded steps hold, the measure of the total cap.
     std::size_t bytesUsed() const { return bytes_; }

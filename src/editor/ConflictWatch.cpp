@@ -3,23 +3,31 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "canvas/ChangeMarks.h"
+#include "editing/Painting.h"
 #include "files/BoundedRead.h"
 #include "overview/LevelOverview.h"
+#include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 #include "store/Errors.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <atomic>
+#include <cerrno>
 #include <malloc.h>
 #include <mutex>
-#include <numeric>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace brakkel {
@@ -63,7 +71,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        for (const auto& [level, cells] : marks_.levels) {
+        for (const auto& [level, conflicts] : marks_.levels) {
             const QModelIndex index = view_.model()->index(level - 1, 0);
             if (!index.isValid() || view_.isRowHidden(index.row()))
                 continue;
@@ -162,6 +170,7 @@ void ConflictWatch::followWorkFile(const QString& path) {
         watcher_.removePaths(watcher_.directories());
     // Work without a file of its own (a restored recovery file that recorded none) has no
     // conflicts beside it.
+    workFilePath_ = path;
     conflictsPath_ = path.isEmpty() ? QString() : path + QStringLiteral(".conflicts");
     if (!conflictsPath_.isEmpty())
         watcher_.addPath(QFileInfo(conflictsPath_).absolutePath());
@@ -206,13 +215,15 @@ void ConflictWatch::readEnded(const std::shared_ptr<Reading>& reading, ConflictM
         return;
     if (found && !watcher_.files().contains(conflictsPath_))
         watcher_.addPath(conflictsPath_);
-    if (marks == marks_)
+    // The same file read again (its folder changed, a save beside it): what was resolved
+    // stays resolved.
+    if (marks == fileMarks_)
         return;
-    const bool many = std::accumulate(marks_.levels.begin(), marks_.levels.end(), std::size_t{0},
-                                      [](std::size_t n, const auto& level) {
-                                          return n + level.second.size();
-                                      }) > 10000;
-    marks_ = std::move(marks);
+    const bool many = fileMarks_.count() > 10000;
+    fileMarks_ = std::move(marks);
+    marks_ = fileMarks_;
+    taken_.clear();
+    lastPlace_.reset();
     // The marks of a large file take much memory in many small pieces: give it back to the
     // system once they are gone, rather than keep it for the rest of the run.
     if (many)
@@ -222,25 +233,224 @@ void ConflictWatch::readEnded(const std::shared_ptr<Reading>& reading, ConflictM
 
 void ConflictWatch::paintCells(QImage& surface, const LevelStore& store, int level) const {
     const auto found = marks_.levels.find(level);
-    if (found == marks_.levels.end() || found->second.empty())
+    if (found == marks_.levels.end() || found->second.cells.empty())
         return;
     QPainter painter(&surface);
-    for (const auto& [column, row] : found->second)
-        if (column < store.columnCount && row < store.rowCount)
-            drawCellChangeMark(painter, store, QPoint(0, 0), column, row);
+    for (const auto& [cell, sides] : found->second.cells)
+        if (cell.first < store.columnCount && cell.second < store.rowCount)
+            drawCellChangeMark(painter, store, QPoint(0, 0), cell.first, cell.second);
 }
 
 void ConflictWatch::attachOverview(LevelOverview& overview) {
-    if (!overviewMarks_ && overview.view())
+    if (!overviewMarks_ && overview.view()) {
         overviewMarks_ = new OverviewMarks(*overview.view(), marks_);
+        overview.model().setToolTipLines([this](int level) { return levelToolTip(level); });
+    }
+}
+
+namespace {
+// As many conflicts as a tooltip shows of a level.
+constexpr std::size_t kToolTipLines = 12;
+} // namespace
+
+QString ConflictWatch::cellToolTip(int level, int column, int row) const {
+    const ConflictSides* sides = marks_.cell(level, column, row);
+    if (!sides)
+        return {};
+    return QStringLiteral("Conflict: %1")
+        .arg(QString::fromStdString(cellConflictLine(column, row, *sides)));
+}
+
+QStringList ConflictWatch::levelToolTip(int level) const {
+    const auto found = marks_.levels.find(level);
+    if (found == marks_.levels.end())
+        return {};
+    QStringList lines{QStringLiteral("Conflicts:")};
+    for (const std::string& line : conflictLines(found->second, kToolTipLines))
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
+void ConflictWatch::take(const ConflictMarks& chosen, ConflictSide side) {
+    if (!form2_.Memo1->isHidden()) // nothing acts while the manual is shown
+        return;
+    ConflictChoice choice = chooseSide(chosen, side);
+    if (choice.resolved.empty())
+        return;
+    // A level past the set's end (the set shrank since the merge) cannot be written.
+    for (auto it = choice.resolved.levels.begin(); it != choice.resolved.levels.end();)
+        it = it->first > form2_.MaxLevels() ? choice.resolved.levels.erase(it) : std::next(it);
+    std::erase_if(choice.changes,
+                  [&](const ItemChange& change) { return change.level > form2_.MaxLevels(); });
+    if (choice.resolved.empty())
+        return;
+    form2_.Form1.store.paintMode = kPaintModeStopped;
+    const uint64_t step = form2_.editor.editItems(choice.changes);
+    removeMarks(marks_, choice.resolved);
+    taken_[step] = std::move(choice.resolved);
+    // Undo takes back only the newest steps; older choices need not be kept.
+    while (taken_.size() > 100)
+        taken_.erase(taken_.begin());
+    form2_.ShowLevelValues();
+    form2_.ShowLevelSettings();
+    form2_.ShowUndoState();
+    emit marksChanged();
+}
+
+void ConflictWatch::undoDone() {
+    const std::optional<uint64_t> undone = form2_.editor.lastUndoneItems();
+    const std::optional<uint64_t> redone = form2_.editor.lastRedoneItems();
+    if (!undone && !redone)
+        return;
+    form2_.ShowLevelValues();
+    form2_.ShowLevelSettings();
+    // Kept for a redo, which takes the choice again.
+    const auto found = taken_.find(undone ? *undone : *redone);
+    if (found == taken_.end())
+        return;
+    if (undone)
+        restoreMarks(marks_, found->second);
+    else
+        removeMarks(marks_, found->second);
+    emit marksChanged();
+}
+
+void ConflictWatch::addTakeItems(QMenu& menu, const std::function<ConflictMarks()>& chosen) {
+    const struct {
+        const char* text;
+        const char* name;
+        ConflictSide side;
+    } items[] = {{"Take ours", "TakeOurs1", ConflictSide::Ours},
+                 {"Take theirs", "TakeTheirs1", ConflictSide::Theirs},
+                 {"Take base", "TakeBase1", ConflictSide::Base}};
+    for (const auto& item : items) {
+        QAction* action = menu.addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, [this, chosen, side = item.side] {
+            runCommand(form2_.dialogs, [&] { take(chosen(), side); });
+        });
+    }
+}
+
+std::unique_ptr<QMenu> ConflictWatch::cellMenu(int level, int column, int row, QWidget* parent) {
+    if (!marks_.cell(level, column, row))
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(parent);
+    addTakeItems(
+        *menu, [this, level, column, row] { return conflictsOfCell(marks_, level, column, row); });
+    return menu;
+}
+
+void ConflictWatch::addLevelItems(QMenu& menu, int level) {
+    if (!marks_.hasLevel(level))
+        return;
+    addTakeItems(menu, [this, level] { return conflictsOfLevel(marks_, level); });
+    menu.addSeparator();
+}
+
+void ConflictWatch::levelsMoved(const std::function<int(int)>& newLevel) {
+    if (marks_.empty() && taken_.empty())
+        return;
+    moveMarks(marks_, newLevel);
+    for (auto& [step, resolved] : taken_)
+        moveMarks(resolved, newLevel);
+    lastPlace_.reset();
+    emit marksChanged();
+}
+
+void ConflictWatch::goToNextConflict() {
+    if (!form2_.Memo1->isHidden())
+        return;
+    const int level = form2_.CurrentLevel();
+    std::optional<ConflictPlace> after;
+    if (lastPlace_ && lastPlace_->level == level)
+        after = lastPlace_;
+    std::optional<ConflictPlace> next = nextConflict(marks_, level, after);
+    // Levels past the set's end are passed over, once round at most.
+    const std::optional<ConflictPlace> first = next;
+    while (next && next->level > form2_.MaxLevels()) {
+        next = nextConflict(marks_, next->level, next);
+        if (next == first)
+            return;
+    }
+    if (!next)
+        return;
+    if (next->level != level) {
+        form2_.UpDown6->setPosition(next->level);
+        form2_.UpDown6Click();
+    }
+    lastPlace_ = next;
+    LevelStore& store = form2_.Form1.store;
+    if (next->kind == ConflictPlace::Kind::Cell && next->column < store.columnCount &&
+        next->row < store.rowCount) {
+        form2_.Form1.showCell(next->column, next->row);
+        store.cursorColumn = next->column;
+        store.cursorRow = next->row;
+    }
+    form2_.Form1.requestFrame();
+}
+
+QString ConflictWatch::resolvedNotice(const QString& fileName) {
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._+@%=:,/][A-Za-z0-9._+@%=:,/-]*$"));
+    QString shown = fileName;
+    if (!plain.match(fileName).hasMatch())
+        shown = QLatin1Char('\'') +
+                QString(fileName).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                QLatin1Char('\'');
+    return QStringLiteral("All conflicts resolved. Mark the file resolved with: git add %1")
+        .arg(shown);
+}
+
+void ConflictWatch::levelsetSaved(const QString& path) {
+    if (fileMarks_.empty() || !marks_.empty() || workFilePath_.isEmpty() ||
+        QFileInfo(path).absoluteFilePath() != QFileInfo(workFilePath_).absoluteFilePath())
+        return;
+    const std::string conflicts = QFile::encodeName(conflictsPath_).toStdString();
+    struct stat st {};
+    if (::lstat(conflicts.c_str(), &st) == 0) {
+        // Only a regular file of its own; a link is never followed nor removed.
+        if (!S_ISREG(st.st_mode) || ::unlink(conflicts.c_str()) != 0)
+            return;
+    } else if (errno != ENOENT) {
+        return;
+    }
+    fileMarks_ = {};
+    taken_.clear();
+    form2_.dialogs.notice(resolvedNotice(QFileInfo(path).fileName()), QStringLiteral("LevelEditor"),
+                          MessageIcon::Information);
 }
 
 } // namespace brakkel
 
 void TForm2::FollowConflicts(const QString& workFilePath) {
-    if (!conflictWatch)
+    if (!conflictWatch) {
         conflictWatch = new brakkel::ConflictWatch(*this);
+        connect(conflictWatch, &brakkel::ConflictWatch::marksChanged, this,
+                &TForm2::ShowConflictsState);
+    }
     conflictWatch->followWorkFile(workFilePath);
     if (levelOverview)
         conflictWatch->attachOverview(*levelOverview);
+}
+
+void TForm2::TakeOursForAll1Click() {
+    if (conflictWatch)
+        conflictWatch->takeForAll(brakkel::ConflictSide::Ours);
+}
+
+void TForm2::TakeTheirsForAll1Click() {
+    if (conflictWatch)
+        conflictWatch->takeForAll(brakkel::ConflictSide::Theirs);
+}
+
+void TForm2::NextConflict1Click() {
+    if (conflictWatch)
+        conflictWatch->goToNextConflict();
+}
+
+void TForm2::ShowConflictsState() {
+    const bool any = conflictWatch && !conflictWatch->marks().empty();
+    for (QAction* item : {TakeOursForAll1, TakeTheirsForAll1, NextConflict1})
+        item->setEnabled(any);
 }

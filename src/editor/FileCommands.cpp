@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/WorkFolders.h"
+#include "editor/ConflictWatch.h"
 #include "editor/FramePause.h"
 #include "editor/Recovery.h"
 
@@ -285,12 +286,16 @@ void TForm2::speichern1Click() {
     Form1.store.workFileName = filePath(path);
     speichern2->setEnabled(true);
     MarkLevelsetUnchanged();
+    if (conflictWatch)
+        conflictWatch->levelsetSaved(path);
 }
 
 void TForm2::speichern2Click() {
     // The name as the load or the last "Save as" gave it, byte for byte.
     SaveWorkFileAt(Form1.store.workFileName);
     MarkLevelsetUnchanged();
+    if (conflictWatch)
+        conflictWatch->levelsetSaved(QFile::decodeName(Form1.store.workFileName.c_str()));
 }
 
 void TForm2::Beenden1Click() {

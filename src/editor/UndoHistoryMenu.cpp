@@ -2,6 +2,7 @@
 // Edit menu to many steps per level with "Redo".
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "editor/ConflictWatch.h"
 #include "editor/EditorSettings.h"
 
 #include "editing/Painting.h"
@@ -37,8 +38,17 @@ void TForm2::Redo1Click() {
         Form1.store.paintMode = kPaintModeStopped;
     const int level = CurrentLevel();
     const uint64_t before = Form1.changes.counter();
-    if (editor.redo(level))
-        FollowUndoneLevels(level, before);
+    if (editor.redo(level)) {
+        if (editor.lastRedoneItems()) {
+            // A conflict's choice taken again: its names, values and marks follow.
+            if (conflictWatch)
+                conflictWatch->undoDone();
+            else
+                ShowLevelValues();
+        } else {
+            FollowUndoneLevels(level, before);
+        }
+    }
     ShowUndoState();
 }
 
@@ -49,6 +59,8 @@ void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {
     Form1.ToolStateChanged();
     if (!editor.history().lastStepMovedLevels())
         return;
+    if (conflictWatch)
+        conflictWatch->levelsMoved([this](int moved) { return editor.levelAfterUndo(moved); });
     const int count = Form1.store.maxLevels();
     if (count != MaxLevels())
         SetLevelCount(count);

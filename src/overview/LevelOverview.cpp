@@ -8,6 +8,7 @@
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
+#include "editor/ConflictWatch.h"
 #include "editor/EditorSettings.h"
 #include "editor/FramePause.h"
 
@@ -266,6 +267,9 @@ void LevelOverview::moveLevelTo(int from, int to) {
         if (manualShown() || from == to)
             return;
         form2_.editor.moveLevel(form2_.MaxLevels(), from, to);
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int level) { return currentAfterMove(level, from, to); });
         finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
     });
 }
@@ -288,6 +292,9 @@ void LevelOverview::insertEmptyLevelAt(int level) {
         } else {
             form2_.editor.insertEmptyLevel(count, level, kDefaultLevelValues);
         }
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int moved) { return currentAfterInsert(moved, count, level); });
         finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
     });
 }
@@ -317,6 +324,9 @@ void LevelOverview::deleteLevelAt(int level) {
         if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
         form2_.editor.deleteLevel(form2_.MaxLevels(), level, kDefaultLevelValues);
+        if (form2_.conflictWatch)
+            form2_.conflictWatch->levelsMoved(
+                [&](int moved) { return moved == level ? 0 : currentAfterDelete(moved, level); });
         finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
     });
 }
@@ -334,6 +344,9 @@ void LevelOverview::finishLevelOperation(int currentLevel) {
 
 std::unique_ptr<QMenu> LevelOverview::contextMenuFor(int level) {
     auto menu = std::make_unique<QMenu>(this);
+    // A level with conflicts of a merge: its sides first, for the whole level.
+    if (level >= 1 && form2_.conflictWatch)
+        form2_.conflictWatch->addLevelItems(*menu, level);
     if (level >= 1) {
         connect(menu->addAction(kInsertHere), &QAction::triggered, this,
                 [this, level] { insertEmptyLevelAt(level); });

@@ -44,6 +44,8 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
         if (live_ && level == current_)
             lines << QStringLiteral("While drawing: %1")
                          .arg(QString::fromStdString(levelCheckSummary(places)));
+        if (toolTipLines_)
+            lines << toolTipLines_(level);
         return lines.join('\n');
     }
     case LevelRole:
@@ -109,6 +111,16 @@ void ThumbnailModel::setCurrentLevel(int level) {
 } // namespace brakkel
 
 namespace brakkel {
+
+void ThumbnailModel::setToolTipLines(std::function<QStringList(int level)> lines) {
+    toolTipLines_ = std::move(lines);
+    toolTipLinesChanged();
+}
+
+void ThumbnailModel::toolTipLinesChanged() {
+    if (cache_.levelCount() > 0)
+        emit dataChanged(index(0), index(cache_.levelCount() - 1), {Qt::ToolTipRole});
+}
 
 void ThumbnailModel::setFinalLevelCount(int count) {
     const int before = final_;

@@ -3,6 +3,8 @@
 #include "overview/ThumbnailCache.h"
 
 #include <QAbstractListModel>
+#include <QStringList>
+#include <functional>
 
 namespace brakkel {
 
@@ -40,6 +42,10 @@ public:
     void setLiveCheck(bool on);
     bool liveCheck() const { return live_; }
     QSize thumbnailSize() const { return cache_.thumbnailSize(); }
+    // Lines that end a level's tooltip (the conflicts of a merge); every row's tooltip is
+    // told to change.
+    void setToolTipLines(std::function<QStringList(int level)> lines);
+    void toolTipLinesChanged();
     ThumbnailCache& cache() { return cache_; }
 
 signals:
@@ -52,6 +58,7 @@ private:
     int current_ = 0;
     int final_ = kLevelLimit;
     bool live_ = false;
+    std::function<QStringList(int level)> toolTipLines_;
 };
 
 } // namespace brakkel

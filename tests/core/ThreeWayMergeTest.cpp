@@ -380,6 +380,9 @@ TEST(ConflictMarks, ReadsTheLevelsAndCellsOfAConflictsFile) {
     valueConflict.level = 3;
     valueConflict.place = Conflict::Place::Value;
     valueConflict.value = 5;
+    valueConflict.base = 1;
+    valueConflict.ours = -2;
+    valueConflict.theirs = 3;
     Conflict nameConflict;
     nameConflict.level = 12;
     nameConflict.place = Conflict::Place::Name;
@@ -387,12 +390,79 @@ TEST(ConflictMarks, ReadsTheLevelsAndCellsOfAConflictsFile) {
 
     const std::string text = conflictLine(cellConflict) + "\n" + conflictLine(valueConflict) +
                              "\r\n\nresolved by hand: level 4\nlevel x, column 1, row 2: ?\n" +
-                             conflictLine(nameConflict);
+                             "level 6, looked at by hand\n" + conflictLine(nameConflict);
     ConflictMarks expected;
-    expected.levels[12] = {{7, 23}};
-    expected.levels[3] = {};
+    expected.levels[12].cells[{7, 23}] = {4, 304, 9999};
+    expected.levels[12].name =
+        NameConflictSides{true, "", "level 99, column 1, row 1: not a place", ""};
+    expected.levels[3].values[5] = {1, -2, 3};
+    expected.levels[6].otherLines = 1;
     EXPECT_EQ(readConflictMarks(text), expected);
     EXPECT_TRUE(readConflictMarks("").empty());
+}
+
+// Every line a merge writes reads back to the three sides it was written from; a name line
+// that could be read two ways marks the name with its sides unknown.
+TEST(ConflictMarks, EveryConflictLineReadsBackToItsSides) {
+    const auto cellOf = [](int32_t base, int32_t ours, int32_t theirs) {
+        Conflict c;
+        c.level = 2;
+        c.column = 99;
+        c.row = 0;
+        c.base = base;
+        c.ours = ours;
+        c.theirs = theirs;
+        return c;
+    };
+    for (int32_t v = 0; v <= 1008; ++v) {
+        const ConflictMarks marks = readConflictMarks(conflictLine(cellOf(v, 1008 - v, -v)));
+        ASSERT_NE(marks.cell(2, 99, 0), nullptr) << v;
+        EXPECT_EQ(*marks.cell(2, 99, 0), (ConflictSides{v, 1008 - v, -v})) << v;
+    }
+    const int32_t extremes[] = {std::numeric_limits<int32_t>::min(), -1, 65535,
+                                std::numeric_limits<int32_t>::max()};
+    for (int32_t v : extremes)
+        EXPECT_EQ(*readConflictMarks(conflictLine(cellOf(v, v, 0))).cell(2, 99, 0),
+                  (ConflictSides{v, v, 0}));
+    for (int k = 1; k <= kValueCount; ++k) {
+        Conflict c;
+        c.level = 500;
+        c.place = Conflict::Place::Value;
+        c.value = k;
+        c.base = k;
+        c.ours = -k;
+        c.theirs = std::numeric_limits<int32_t>::max();
+        EXPECT_EQ(readConflictMarks(conflictLine(c)).levels.at(500).values.at(k),
+                  (ConflictSides{k, -k, std::numeric_limits<int32_t>::max()}))
+            << conflictLine(c);
+    }
+
+    const struct {
+        std::string base, ours, theirs;
+        bool known;
+    } names[] = {
+        {"", "Ost", "West", true},
+        {"Caf\xe9 \x80", "a\nb\\c", "\x1b[2J\"", true}, // Windows-1252, escapes, a quote
+        {"\x81", "\x8d", "\x8f\x90\x9d", true},         // the code page's unassigned bytes
+        {"x\", ours \"y", "z", "w", false},             // a separator inside a name
+        {"x", "y\", theirs \"z", "w", false},
+    };
+    for (const auto& n : names) {
+        Conflict c;
+        c.level = 4;
+        c.place = Conflict::Place::Name;
+        c.baseName = n.base;
+        c.oursName = n.ours;
+        c.theirsName = n.theirs;
+        const ConflictMarks marks = readConflictMarks(conflictLine(c));
+        ASSERT_TRUE(marks.hasLevel(4)) << conflictLine(c);
+        ASSERT_TRUE(marks.levels.at(4).name.has_value());
+        const NameConflictSides& read = *marks.levels.at(4).name;
+        EXPECT_EQ(read.known, n.known) << conflictLine(c);
+        if (n.known) {
+            EXPECT_EQ(read, (NameConflictSides{true, n.base, n.ours, n.theirs})) << conflictLine(c);
+        }
+    }
 }
 
 // Fed in pieces as a file is read, at every place a piece can end, the marks are those of the
@@ -408,8 +478,9 @@ TEST(ConflictMarks, ReadInPiecesGivesTheMarksOfTheWholeText) {
     const ConflictMarks whole = readConflictMarks(text);
     // 2, 4 and 7: the line feed in the name is written escaped and starts no line of its own.
     ASSERT_EQ(whole.levels.size(), 3u);
-    for (const std::size_t piece :
-         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
+    EXPECT_FALSE(whole.levels.at(4).name->known) << "the long name is cut, not read";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64},
+                                    std::size_t{1024}, std::size_t{1025}, std::size_t{4096}}) {
         ConflictMarksReader reader;
         for (std::size_t at = 0; at < text.size(); at += piece)
             reader.feed(std::string_view(text).substr(at, piece));

@@ -181,6 +181,6 @@ TEST_F(ConflictMarksTest, AConflictsFileThatIsNoRegularFileOrTooLargeGivesNoMark
     file.close();
     load(work);
     ConflictMarks expected;
-    expected.levels[2] = {{5, 6}};
+    expected.levels[2].cells[{5, 6}] = {0, 300, 400};
     EXPECT_EQ(f2().conflictWatch->marks(), expected);
 }

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A merge with a conflicting cell, opened in the built editor on a private X display with
+# openbox: "Next conflict" (Ctrl+J) goes to it, and the picture shows the canvas window with
+# the cell framed and its tooltip naming base, ours and theirs.
+#   docs/make-conflict-tooltip.sh [build folder] [png]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build-test}" && pwd)"
+out="${2:-$root/docs/conflict-tooltip.png}"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_for() { # command... : polls for up to 20 s
+  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "timed out: $*" >&2
+  return 1
+}
+
+# Three versions of a levelset of 24 x 16 cells and 2 levels: base, and two designers' edits
+# of level 2. Both put something on the same empty cell (column 15, row 5): the conflict.
+levelset() { # base | ours | theirs
+  python3 - "$1" <<'PY'
+import sys
+side = sys.argv[1]
+columns, rows, levels = 24, 16, 2
+header = ["", "", "255", "165", "0", "0", "200", "0", "400", "15", "15", str(columns), str(rows),
+          "1", "1", str(levels), "1", "10"] + ["TRUE"] * 21 + ["20"] + [str(k) for k in range(1, 13)]
+values = ["2016", "1008", "12000", "3008", "1524", "712", "0", "507", "2410", "1000", "1301", "1001"]
+lines = header + values * levels + ["Waldweg", "Turm"]
+for level in (1, 2):
+    cells = [[0] * columns for _ in range(rows)]
+    cells[rows - 1] = [2] * columns
+    for c in range(11, 20):
+        cells[6][c] = 1
+    for c in range(2, 9):
+        cells[10][c] = 1
+    for r in range(6, rows - 1):
+        cells[r][10] = 4
+    cells[rows - 2][2] = 1000
+    cells[9][4] = 300
+    cells[5][18] = 400
+    if level == 2:
+        if side == "ours":
+            cells[5][15] = 700     # an opponent on the upper platform
+            cells[9][6] = 300      # and a donut more below
+        if side == "theirs":
+            cells[5][15] = 500     # a phoenix there instead
+            cells[14][20] = 700    # and an opponent on the floor
+    for row in cells:
+        lines += [str(v) for v in row]
+lines.append("102")
+sys.stdout.buffer.write(("\r\n".join(lines) + "\r\n").encode())
+PY
+}
+levelset base >"$work/base.LED"
+levelset ours >"$work/levels.LED"
+levelset theirs >"$work/theirs.LED"
+# As git runs the driver: the result goes to ours, the conflicts beside it.
+(cd "$work" && "$build/src/levelset-tool" merge base.LED levels.LED theirs.LED \
+  --name levels.LED) >"$work/merge.log" 2>&1 || true
+grep -q "column 15, row 5" "$work/levels.LED.conflicts"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+pids+=($!)
+exec 3>&-
+wait_for grep -q . "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+xdotool mousemove 0 0
+openbox --sm-disable 2>"$work/openbox.log" &
+pids+=($!)
+wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime" "$work/config"
+chmod 700 "$work/runtime"
+cp "$build/src/LevelEditor" "$work/program/"
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  "$work/program/LevelEditor" "$work/levels.LED" 2>"$work/editor.log" &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^Level-Editor for:'
+wait_for xdotool search --onlyvisible --name '^X: '
+canvas=$(xdotool search --onlyvisible --name '^X: ' | head -1)
+wait_for sh -c "xprop -id $canvas _NET_FRAME_EXTENTS | grep -q ="
+
+geometry() { # window -> "x y width height" of the client area
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# Twice the size, then Next conflict: level 2, the cell in view as the cursor cell.
+xdotool windowactivate --sync "$canvas" key --clearmodifiers ctrl+plus
+sleep 0.3
+xdotool key --clearmodifiers ctrl+j
+sleep 0.5
+xdotool windowmove --sync "$canvas" 20 40
+# The editor window out of the picture, below the canvas window.
+editor=$(xdotool search --onlyvisible --name '^Level-Editor for:' | head -1)
+xdotool windowmove --sync "$editor" 20 700
+sleep 0.3
+read -r cx cy cw ch < <(geometry "$canvas")
+# The mouse rests on the cell (8 pixels in from the client area, 30 pixels a cell) until the
+# tooltip shows.
+xdotool mousemove --sync $((cx + 8 + 15 * 30 + 15)) $((cy + 8 + 5 * 30 + 15))
+sleep 0.2
+xdotool mousemove --sync $((cx + 8 + 15 * 30 + 16)) $((cy + 8 + 5 * 30 + 16))
+sleep 2
+IFS=', ' read -r left right top bottom < <(xprop -id "$canvas" _NET_FRAME_EXTENTS | sed 's/.*= //')
+# The window and, to its right, room for the end of the tooltip.
+width=$((cw + left + right + 260)); height=$((ch + top + bottom))
+import -window root -crop "${width}x${height}+$((cx - left))+$((cy - top))" +repage "$out"
+echo "$out: ${width}x${height}"
