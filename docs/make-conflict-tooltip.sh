@@ -7,20 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-test}" && pwd)"
 out="${2:-$root/docs/conflict-tooltip.png}"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() { # command... : polls for up to 20 s
-  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "timed out: $*" >&2
-  return 1
-}
+# shellcheck source=docs/x-session.sh
+source "$root/docs/x-session.sh"
 
 # Three versions of a levelset of 24 x 16 cells and 2 levels: base, and two designers' edits
 # of level 2. Both put something on the same empty cell (column 15, row 5): the conflict.
@@ -66,16 +54,7 @@ levelset theirs >"$work/theirs.LED"
   --name levels.LED) >"$work/merge.log" 2>&1 || true
 grep -q "column 15, row 5" "$work/levels.LED.conflicts"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-wait_for grep -q . "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-xdotool mousemove 0 0
-openbox --sm-disable 2>"$work/openbox.log" &
-pids+=($!)
-wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_desktop
 
 mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
