@@ -291,6 +291,25 @@ void LevelsetEditor::deleteLevel(int maxLevels, int at, const LevelValues& value
     levelsetStepDone();
 }
 
+void LevelsetEditor::resizeLevelset(const LevelsetSize& size, ResizeAnchor anchor,
+                                    const LevelValues& values) {
+    endGesture();
+    if (!historyOn_) {
+        oneStep_.setEnabled(false);
+        ResizeLevelset(store_, size, anchor, values);
+        levelsetStepDone();
+        return;
+    }
+    UndoHistory::LevelsetBefore before;
+    before.columns = store_.columnCount;
+    before.rows = store_.rowCount;
+    before.names = store_.levelNames;
+    before.values = store_.extraValues;
+    before.field = ResizeLevelset(store_, size, anchor, values);
+    history_.recordResize(std::move(before), anchor, store_);
+    levelsetStepDone();
+}
+
 bool LevelsetEditor::undo(int level) {
     if (!historyOn_) {
         // There is no redo: the buffer keeps the old cells, but the item stays off until the
