@@ -2,6 +2,7 @@
 // editor itself.
 #include "EditorFixture.h"
 
+#include "app/LevelsetSizeWindow.h"
 #include "files/WorkFile.h"
 #include "files/WorkFileHeader.h"
 
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <tuple>
 
 using namespace brakkel;
 
@@ -283,4 +286,47 @@ TEST_F(LevelsetSizeTest, CuttingTheLevelShownShowsTheLastLevelKept) {
     EXPECT_EQ(f2().MaxLevels(), 10);
     // The one-step undo has nothing to take back across it.
     EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+}
+
+// The window itself: its boxes keep to the editor's ranges, and for a resize it tells how
+// many cells with items the sizes shown would cut, as they change.
+TEST(LevelsetSizeWindow, TellsTheCutCellsAsTheSizesChange) {
+    LevelsetSizeDialog resize;
+    resize.kind = LevelsetSizeDialog::Kind::Resize;
+    resize.columns = 30;
+    resize.rows = 24;
+    resize.levels = 50;
+    std::vector<std::tuple<int, int, int, bool>> asked;
+    resize.cutCells = [&](int columns, int rows, int levels, bool aroundMiddle) -> int64_t {
+        asked.emplace_back(columns, rows, levels, aroundMiddle);
+        return (30 - columns) + (aroundMiddle ? 1 : 0);
+    };
+    LevelsetSizeWindow window(resize);
+    EXPECT_EQ(window.windowTitle(), "Levelset size");
+    EXPECT_EQ(window.cellWidth, nullptr);
+    EXPECT_EQ(window.cutCells->text(), "No cell with an item is cut.");
+    window.columns->setValue(29);
+    EXPECT_EQ(window.cutCells->text(), "1 cell with an item would be cut.");
+    window.aroundMiddle->setChecked(true);
+    EXPECT_EQ(window.cutCells->text(), "2 cells with items would be cut.");
+    window.levels->setValue(900); // beyond the range: the largest count
+    window.rows->setValue(0);
+    EXPECT_EQ(asked.back(), std::make_tuple(29, 1, 500, true));
+    const LevelsetSizeDialog chosen = window.chosen();
+    EXPECT_EQ(chosen.columns, 29);
+    EXPECT_EQ(chosen.rows, 1);
+    EXPECT_EQ(chosen.levels, 500);
+    EXPECT_TRUE(chosen.aroundMiddle);
+
+    LevelsetSizeDialog fresh;
+    LevelsetSizeWindow newWindow(fresh);
+    EXPECT_EQ(newWindow.windowTitle(), "New levelset");
+    EXPECT_EQ(newWindow.aroundMiddle, nullptr);
+    EXPECT_EQ(newWindow.columns->value(), 30);
+    newWindow.cellWidth->setValue(60);
+    newWindow.cellHeight->setValue(9);
+    newWindow.columns->setValue(101);
+    EXPECT_EQ(newWindow.chosen().cellWidth, 50);
+    EXPECT_EQ(newWindow.chosen().cellHeight, 9);
+    EXPECT_EQ(newWindow.chosen().columns, 100);
 }
