@@ -50,11 +50,18 @@ for floor in range(11, rows, 12):
     for c in range(columns):
         if (c + floor) % 23 not in (0, 1, 2):
             cells[floor][c] = 2 if floor == rows - 1 else 1
-    for r in range(floor - 11, floor):
-        cells[r][(floor * 7) % 90 + 5] = 4
-    for c in range(8, columns - 8, 9):
-        cells[floor - 1][c] = 300
-    cells[floor - 1][(floor * 13) % 80 + 10] = 700
+    for ladder in range((floor * 7) % 11, columns, 17):
+        for r in range(floor - 11, floor):
+            cells[r][ladder] = 4
+    for c in range(3 + floor % 5, columns - 3, 6):
+        if cells[floor - 1][c] == 0:
+            cells[floor - 1][c] = 300
+    for c in range((floor * 13) % 20 + 10, columns, 31):
+        cells[floor - 1][c] = 700
+    for c in range(floor % 7, columns, 13):
+        cells[floor - 6][c] = 1
+        cells[floor - 6][c + 1 if c + 1 < columns else c] = 1
+        cells[floor - 7][c] = 301 - 1
 cells[rows - 1] = [2] * columns
 cells[rows - 2][2] = 1000
 cells[rows - 2][97] = 400
@@ -103,11 +110,11 @@ sleep 0.5
 shoot "$dialog" "$dialog_out"
 xdotool key Escape
 
-# Zoomed in twice about the mouse over the tower's lower part, then scrolled down by the wheel.
+# Zoomed in to 200% about the mouse over the tower's lower part, then scrolled down by the wheel.
 read -r cx cy < <(xwininfo -id "$canvas" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
 xdotool windowactivate --sync "$canvas"
 xdotool mousemove --sync $((cx + 8 + 200)) $((cy + 8 + 500))
-xdotool keydown ctrl click 4 click 4 keyup ctrl
+xdotool keydown ctrl click 4 keyup ctrl
 sleep 0.3
 xdotool click 5 click 5
 xdotool mousemove --sync $((cx + 8 + 260)) $((cy + 8 + 420))
