@@ -126,3 +126,34 @@ empty=$("$editor" 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
 loaded=$("$firstFrame" "$windowLargest" 500 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
 printf '%-44s %9.2f %15s %7s\n' "empty (50 levels of 30 x 24)" "${times[0]}" "$empty" "<=150"
 printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[2]}" "$loaded" "<=150"
+
+# The file manager's thumbnailer draws level 1 of any work file it meets. The worst legal one
+# is the largest grid with every line as long as the reader takes it (67 MB): a thumbnail
+# reads only what level 1 needs. Level 500 of it reads the whole file, for comparison.
+hostile="$folder/hostile.LED"
+awk 'BEGIN {
+    ORS = "\r\n"; v = "-2147483648"; name = sprintf("%4096s", ""); gsub(/ /, "N", name)
+    print "back.stp"; print "fore.stp"; print 465; print 400; print 0; print 0; print 420
+    print -4; print 200; print 15; print 15; print 100; print 100; print 1; print 1; print 500
+    print 1; print 10; for (i = 0; i < 21; i++) print 0; print 20
+    for (i = 1; i <= 12; i++) print "Wert " i
+    for (i = 0; i < 12 * 500; i++) print v
+    for (i = 0; i < 500; i++) print name
+    for (i = 0; i < 500 * 100 * 100; i++) print v
+    print 102 }' > "$hostile"
+cat "$hostile" > /dev/null
+printf '\n%-44s %9s %15s %7s\n' "thumbnail of $(stat -c %s "$hostile") bytes (--size 256)" \
+    "median ms" "peak memory KB" "target"
+read -r -a times <<< "$(medians \
+    "$tool render --level 1 --grid none --size 256 -o $folder/thumb.png $hostile" \
+    "$tool render --level 500 --grid none --size 256 -o $folder/thumb.png $hostile")"
+for level in 1 500; do
+    peak=$(/usr/bin/time -f %M "$tool" render --level "$level" --grid none --size 256 \
+        -o "$folder/thumb.png" "$hostile" 2>&1 >/dev/null | tail -1)
+    if [[ $level == 1 ]]; then
+        printf '%-44s %9.2f %15s %7s\n' "level 1 (the thumbnailer's)" "${times[0]}" "$peak" \
+            "<1s,64MB"
+    else
+        printf '%-44s %9.2f %15s %7s\n' "level 500 (reads it all)" "${times[2]}" "$peak" ""
+    fi
+done

@@ -4,6 +4,7 @@
 //  - ReadWorkFileText gives the bytes when the file fits the size that its header lines 12,
 //    13 and 16 allow (worked out here the slow way, each raised to the reader's grid), and
 //    refuses it otherwise; TextFile::read agrees;
+//  - TextFile::readLines gives the file's first lines, as the line reader finds them;
 //  - a FIFO under the file's name is refused without blocking.
 
 #include "FuzzSupport.h"
@@ -98,6 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(bytes.size() <= limit);
     } catch (const InOutError& error) {
         FUZZ_CHECK(bytes.size() > limit);
+    }
+
+    // The first lines alone: the bytes through the line end of the last of them by the
+    // reading rules (or all a reader sees, when it holds fewer), within the limit.
+    {
+        const int64_t lines = limit % 64;
+        const TextFile whole = TextFile::fromBytes(bytes);
+        const std::string_view text = whole.text();
+        const char* after = lines == 0 ? text.data() : afterLines(text, lines);
+        const std::string_view first =
+            after == nullptr ? text : text.substr(0, static_cast<std::size_t>(after - text.data()));
+        try {
+            const ReadableFile opened(path);
+            FUZZ_CHECK(TextFile::readLines(opened, lines, limit).bytes() == first);
+            FUZZ_CHECK(first.size() <= limit);
+        } catch (const InOutError&) {
+            FUZZ_CHECK(first.size() > limit);
+        }
     }
 
     // One input in sixteen: a FIFO in the file's place, refused at once.

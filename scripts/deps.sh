@@ -4,7 +4,7 @@
 # types up through libfile-mimeinfo-perl.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcli11-dev
-  fonts-liberation2 hyperfine libxcb1-dev
+  fonts-liberation2 hyperfine time libxcb1-dev
   # the end-to-end tests: a private X server, a window manager, X input and window properties,
   # screenshots of failures
   xvfb openbox xdotool x11-utils imagemagick

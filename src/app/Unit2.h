@@ -415,7 +415,9 @@ public:
     brakkel::SafeSave::Seam fileSeam;
     // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
     brakkel::ReadFileFn fileReadSeam;
-    brakkel::TextFile ReadWholeFile(const std::string& path) const; // the path's bytes
+    // the path's bytes, within the size the header's grid or editorGrid allows
+    brakkel::TextFile ReadWholeFile(const std::string& path,
+                                    brakkel::WorkFileGrid editorGrid) const;
 
     // The two load commands after their dialog, for a path from elsewhere as well.
     void OpenLevelset(const QString& path);

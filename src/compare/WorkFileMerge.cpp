@@ -2,6 +2,7 @@
 
 #include "files/TextLines.h"
 #include "files/WorkFile.h"
+#include "files/WorkFileHeader.h"
 #include "store/Convert.h"
 
 #include <algorithm>
@@ -415,10 +416,16 @@ private:
             keepOrWrite(line, line.text);
             return true;
         }
+        // As the whole reading takes it: the last line, up to the lines a kept copy adds
+        // after it.
         LineReader rest(after);
         std::string_view version = rest.next();
-        while (!rest.atEnd())
-            version = rest.next();
+        while (!rest.atEnd()) {
+            const std::string_view line = rest.next();
+            if (line == kRecoveryMarker)
+                break;
+            version = line;
+        }
         write(version);
         return true;
     }

@@ -3,8 +3,10 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "canvas/ChangeMarks.h"
+#include "files/BoundedRead.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailView.h"
+#include "store/Errors.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -13,15 +15,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace brakkel {
@@ -89,42 +87,34 @@ struct ReadResult {
 
 ReadResult readConflictsFile(const std::string& path, const std::atomic<bool>& cancelled) {
     ReadResult result;
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty())
         return result;
-    result.found = true;
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kLargestConflictsFile)
-        return result;
-    // Without waiting, should it have become something else since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return result;
-    ConflictMarksReader reader;
-    uint64_t total = 0;
-    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::vector<char> buffer(whole ? std::size_t{1} << 20 : 0);
-    while (whole) {
-        if (cancelled) {
-            whole = false;
-            break;
+    try {
+        // Only a regular file, opened without waiting, and read piece by piece within the
+        // bound, also when it grows while it is read.
+        const ReadableFile file(path);
+        result.found = true;
+        file.checkSize(kLargestConflictsFile);
+        ConflictMarksReader reader;
+        std::vector<char> buffer(std::size_t{1} << 20);
+        uint64_t total = 0;
+        for (;;) {
+            if (cancelled)
+                return result;
+            const std::size_t got = file.readAt(buffer.data(), buffer.size(), total);
+            if (got == 0)
+                break;
+            total += got;
+            if (total > kLargestConflictsFile)
+                return result;
+            reader.feed(std::string_view(buffer.data(), got));
         }
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            whole = got == 0;
-            break;
-        }
-        total += static_cast<uint64_t>(got);
-        if (total > kLargestConflictsFile) { // it grew while it was read
-            whole = false;
-            break;
-        }
-        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    ::close(fd);
-    if (whole)
         result.marks = reader.finish();
+    } catch (const InOutError& error) {
+        // A file that is not there (or whose folder is not) is nothing to follow; anything
+        // else there is followed, with no marks.
+        result.found = result.found || (error.code() != 2 && error.code() != 3);
+    }
     return result;
 }
 

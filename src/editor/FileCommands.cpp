@@ -41,15 +41,6 @@ std::string filePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// Only a regular file is read: opening a FIFO waits for a writer, and a device may never end.
-// Refused before it is opened, as a folder is; a name that is not there is left to the read,
-// which says so.
-void requireRegularFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw InOutError(5);
-}
-
 } // namespace
 
 WorkFileHeader TForm2::CurrentWorkFileHeader() const {
@@ -98,11 +89,12 @@ WorkSnapshot TForm2::TakeWorkSnapshot() const {
             recovery ? recovery->workChangedAt() : std::nullopt};
 }
 
-TextFile TForm2::ReadWholeFile(const std::string& path) const {
+TextFile TForm2::ReadWholeFile(const std::string& path, WorkFileGrid editorGrid) const {
     if (fileReadSeam)
         return fileReadSeam(path);
-    requireRegularFile(path);
-    return TextFile::read(path);
+    // Only a regular file, and no more of it than its header's grid (or the editor's, when
+    // that is larger) allows.
+    return ReadWorkFileText(path, editorGrid);
 }
 
 std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
@@ -110,7 +102,8 @@ std::string TForm2::LoadWorkFile(const std::string& path, int replacedLevel) {
     // editor as it was. The header's grid and level count are believed when they are ones
     // the editor can have; otherwise the file is read in the editor's own.
     const WorkFileGrid editorGrid{UpDown3->position(), UpDown4->position(), MaxLevels()};
-    WorkFileContent content = ParseWorkFileAsRecorded(ReadWholeFile(path), editorGrid).content;
+    WorkFileContent content =
+        ParseWorkFileAsRecorded(ReadWholeFile(path, editorGrid), editorGrid).content;
     std::string kept = KeepReplacedWork(replacedLevel);
 
     const FramePause pause(*Form1.DXTimer1);
@@ -369,7 +362,6 @@ void TForm2::OpenSingleLevel(const QString& path) {
 void TForm2::OpenSingleLevelAt(const std::string& path) {
     // Read whole first: a file that fails leaves the level as it was.
     LevelStore& store = Form1.store;
-    requireRegularFile(path);
     const SingleLevelContent content = ReadSingleLevelFile(path, store.columnCount, store.rowCount);
 
     // The edits' change handlers store the values and the name, into later levels too

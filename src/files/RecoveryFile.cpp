@@ -192,8 +192,9 @@ void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot, Saf
     place.reason = snapshot.reason;
     place.lastChanged = snapshot.lastChanged;
     const std::string lastLines = snapshot.versionText + "\r\n" + recoveryLines(place);
+    // A kept copy is the editor's own file in its work folder, never a link to elsewhere.
     SaveWorkFile(path, snapshot.header, snapshot.store, snapshot.maxLevels, lastLines,
-                 std::move(seam));
+                 std::move(seam), SafeSave::Links::Refuse);
 }
 
 RecoveredPlace recoveredPlaceOf(std::string_view bytes, std::size_t* markerAt) {

@@ -49,6 +49,7 @@ struct WorkSnapshot {
 // reads, followed by lines that only a restore and the lists of kept work look at: a marker,
 // the work file name, the current level, why it was written ("kept: quit") and, when known,
 // when the work was last changed ("changed: 2026-12-14T19:46:27Z") (see recoveredPlace).
+// Never written through a symbolic link: a kept copy is the editor's own file.
 void SaveWorkSnapshot(const std::string& path, const WorkSnapshot& snapshot,
                       SafeSave::Seam seam = {});
 

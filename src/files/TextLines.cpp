@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,43 @@ TextFile TextFile::fromBytes(std::string_view bytes) {
     TextFile file;
     file.adopt(std::move(data), bytes.size());
     return file;
+}
+
+TextFile TextFile::readLines(const ReadableFile& file, int64_t lines, uint64_t maxBytes) {
+    // Where the lines end, found a block at a time; then only those bytes are read.
+    const std::size_t kBlock =
+        static_cast<std::size_t>(std::min<uint64_t>(file.size() + 1, std::size_t{1} << 20));
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    uint64_t end = 0;
+    bool afterCr = false; // the byte before was a CR, whose LF belongs to its line
+    for (;;) {
+        const std::size_t got = file.readAt(block.get(), kBlock, end);
+        std::size_t i = 0;
+        for (; i < got; ++i) {
+            const char c = block[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n')
+                    continue;
+            }
+            if (lines == 0 || c == kEndOfFile)
+                break;
+            if (c == '\r') {
+                --lines;
+                afterCr = true;
+            }
+        }
+        end += i;
+        if (end > maxBytes) // grown past its size limit since it was opened
+            throw InOutError::tooLarge(end, maxBytes);
+        if (i < got || got == 0)
+            break;
+    }
+    LargeBuffer data(static_cast<std::size_t>(end) + 1);
+    const std::size_t size = file.readAt(data.data(), static_cast<std::size_t>(end), 0);
+    TextFile text;
+    text.adopt(std::move(data), size);
+    return text;
 }
 
 void TextFile::adopt(LargeBuffer data, std::size_t size) {

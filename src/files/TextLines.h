@@ -53,6 +53,11 @@ public:
     // The same for a file opened already, from its start.
     static TextFile read(const ReadableFile& file, uint64_t maxBytes);
     static TextFile fromBytes(std::string_view bytes);
+    // Only the first `lines` lines of a file opened already, with their line ends: the rest
+    // of the file is never read, so that a reader that needs the start of a large file
+    // holds no more of it than that. Fewer when the file (or what the reader sees of it,
+    // up to a byte 26) holds fewer; InOutError::tooLarge() past maxBytes.
+    static TextFile readLines(const ReadableFile& file, int64_t lines, uint64_t maxBytes);
 
     // Everything the file holds.
     std::string_view bytes() const { return {data_.data(), size_}; }

@@ -65,9 +65,10 @@ void writeLevels(LineWriter& out, const LevelStore& store, int maxLevels,
 } // namespace
 
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
-                  int maxLevels, std::string_view versionText, SafeSave::Seam seam) {
+                  int maxLevels, std::string_view versionText, SafeSave::Seam seam,
+                  SafeSave::Links links) {
     checkSavable(store, maxLevels);
-    SafeSave save(path, std::move(seam));
+    SafeSave save(path, std::move(seam), links);
     LineWriter out(save);
 
     out.text(header.backgroundSetupName);
@@ -143,14 +144,16 @@ void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFr
 template <typename Cells>
 std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
                            std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
-                           int64_t twoThreadsFrom, const Cells& cells) {
+                           int64_t twoThreadsFrom, const Cells& cells, int cellLevels = -1) {
     for (int level = 0; level < maxLevels; ++level)
         for (int32_t& value : extraValues[level])
             value = in.nextInt();
     for (int level = 0; level < maxLevels; ++level)
         levelNames[level] = in.next();
-    parseAllCells(in, columns, maxLevels * rows, twoThreadsFrom, cells);
-    return in.next();
+    if (cellLevels < 0)
+        cellLevels = maxLevels;
+    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, cells);
+    return cellLevels == maxLevels ? in.next() : std::string_view();
 }
 } // namespace
 
@@ -194,6 +197,22 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
     return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
                      store.levelNames.data(), twoThreadsFrom,
                      [&field](int column, int index) -> int32_t& { return field(column, index); });
+}
+
+void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevels, int cellLevels,
+                             LevelStore& store) {
+    checkGeometry(columns, rows, maxLevels);
+    if (cellLevels < 1 || cellLevels > maxLevels)
+        throw std::logic_error("the levels read are levels of the file");
+    store.columnCount = columns;
+    store.rowCount = rows;
+    store.levelField = CellArray();
+    store.levelField = CellArray(columns, cellLevels * rows);
+    CellArray& field = store.levelField;
+    parseBody(
+        in, columns, rows, maxLevels, store.extraValues.data(), store.levelNames.data(),
+        kTwoThreadCells,
+        [&field](int column, int index) -> int32_t& { return field(column, index); }, cellLevels);
 }
 
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {

@@ -75,7 +75,8 @@ constexpr int64_t workFileLineCount(int columns, int rows, int maxLevels) {
 // then versionText (Windows-1252). Goes through SafeSave: a failure throws InOutError
 // and leaves any earlier file at path as it was. seam is SafeSave's test seam.
 void SaveWorkFile(const std::string& path, const WorkFileHeader& header, const LevelStore& store,
-                  int maxLevels, std::string_view versionText, SafeSave::Seam seam = {});
+                  int maxLevels, std::string_view versionText, SafeSave::Seam seam = {},
+                  SafeSave::Links links = SafeSave::Links::Follow);
 
 // The same with the 52 header lines as they stand (Windows-1252, without line ends): a file
 // made from another one's header, such as a merge's, keeps that header byte for byte.
@@ -180,5 +181,10 @@ TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
 // tool's own): a failure leaves it half filled. Returns the version line.
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
                                    LevelStore& store, int64_t twoThreadsFrom = kTwoThreadCells);
+// The same for a reader that needs only the first levels: the values and names of all
+// maxLevels levels, and the cells of levels 1..cellLevels, whose level field the store
+// gets; nothing after them is read.
+void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevels, int cellLevels,
+                             LevelStore& store);
 
 } // namespace brakkel

@@ -66,7 +66,15 @@ void ReadWorkFileLastLine(LineReader& in, std::string_view lastLine, WorkFileHea
 WorkFileHeaderFields ReadWorkFileHeaderFields(const TextFile& file) {
     WorkFileHeaderFields fields;
     LineReader in(file);
-    const std::string_view last = ReadWorkFileHeaderLines(in, fields);
+    std::string_view last = ReadWorkFileHeaderLines(in, fields);
+    // The levels of a grid the header records are passed unread, as a load passes them: a
+    // level named like a kept copy's first line is a name.
+    if (const std::optional<WorkFileGrid> grid = RecordedGrid(fields);
+        grid && in.lineNumber() == kWorkFileHeaderLines && !in.passedEnd()) {
+        in.skip(int64_t{kValueCount + 1} * grid->maxLevels +
+                int64_t{grid->maxLevels} * grid->rows * grid->columns);
+        last = in.next();
+    }
     ReadWorkFileLastLine(in, last, fields);
     return fields;
 }

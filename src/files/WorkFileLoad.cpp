@@ -1,8 +1,11 @@
 #include "files/WorkFileLoad.h"
 
+#include "files/BoundedRead.h"
 #include "store/Ansi.h"
 #include "store/Errors.h"
 #include "store/Escape.h"
+
+#include <algorithm>
 
 namespace brakkel {
 
@@ -53,12 +56,34 @@ std::string LoadedWorkFile::versionText() const {
 }
 
 namespace {
-// Only a regular file, up to the size its header allows in the grid it is read in.
+// Only a regular file, up to the size its header allows in the grid it is read in. A reader
+// of the first levels only reads the file through the last cell of the last of them.
 TextFile readFile(const std::string& path, const std::string& displayName,
-                  const WorkFileGridOverrides& overrides) {
+                  const WorkFileGridOverrides& overrides, int throughLevel) {
     try {
-        return ReadWorkFileText(path, {overrides.columns.value_or(0), overrides.rows.value_or(0),
-                                       overrides.levels.value_or(0)});
+        const WorkFileGrid atLeast{overrides.columns.value_or(0), overrides.rows.value_or(0),
+                                   overrides.levels.value_or(0)};
+        if (throughLevel == 0)
+            return ReadWorkFileText(path, atLeast);
+        const ReadableFile file(path);
+        const uint64_t limit = WorkFileSizeLimit(file, atLeast);
+        file.checkSize(limit);
+        TextFile head = TextFile::readLines(file, kWorkFileHeaderLines, limit);
+        WorkFileGrid grid;
+        try {
+            LineReader in(head);
+            WorkFileHeaderFields fields;
+            ReadWorkFileHeaderLines(in, fields);
+            grid = ChooseWorkFileGrid(fields, WorkFileGridPolicy::nameFailingLine(overrides)).grid;
+        } catch (const WorkFileHeaderError&) {
+            return head; // the header is at fault: reading it again says how
+        }
+        const int levels = std::min(throughLevel, grid.maxLevels);
+        return TextFile::readLines(file,
+                                   kWorkFileHeaderLines +
+                                       int64_t{kValueCount + 1} * grid.maxLevels +
+                                       int64_t{levels} * grid.rows * grid.columns,
+                                   limit);
     } catch (const InOutError& error) {
         throw FileLoadError(displayName + ": " + error.what());
     }
@@ -66,8 +91,8 @@ TextFile readFile(const std::string& path, const std::string& displayName,
 } // namespace
 
 WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
-                                 const WorkFileGridOverrides& overrides)
-    : file_(readFile(path, displayName, overrides)), lines_(file_) {
+                                 const WorkFileGridOverrides& overrides, int throughLevel)
+    : file_(readFile(path, displayName, overrides, throughLevel)), lines_(file_) {
     loaded.displayName = displayName;
     LineReader head(file_);
     loaded.headerLines.reserve(kWorkFileHeaderLines);
@@ -94,16 +119,23 @@ void WorkFileReading::readLastLine(std::string_view lineAfterLevels) {
 }
 
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
-                            const WorkFileGridOverrides& overrides) {
-    WorkFileReading reading(path, displayName, overrides);
+                            const WorkFileGridOverrides& overrides, int throughLevel) {
+    WorkFileReading reading(path, displayName, overrides, throughLevel);
     // A store of the loader's own, filled straight from the file: nobody sees it unless the
     // whole file parses.
     auto store = std::make_unique<LevelStore>();
-    const std::string_view versionLine = reading.readLevels([&](LineReader& lines) {
-        return ParseWorkFileInto(lines, reading.columns, reading.rows, reading.loaded.levelsRead,
-                                 *store);
-    });
-    reading.readLastLine(versionLine);
+    const int levels = reading.loaded.levelsRead;
+    if (throughLevel == 0) {
+        const std::string_view versionLine = reading.readLevels([&](LineReader& lines) {
+            return ParseWorkFileInto(lines, reading.columns, reading.rows, levels, *store);
+        });
+        reading.readLastLine(versionLine);
+    } else {
+        reading.readLevels([&](LineReader& lines) {
+            ParseWorkFileLevelsInto(lines, reading.columns, reading.rows, levels,
+                                    std::min(throughLevel, levels), *store);
+        });
+    }
     store->copyBuffer = CellArray(reading.columns, reading.rows);
     store->undoBuffer = CellArray(reading.columns, reading.rows);
     store->activeItem = 1;

@@ -58,8 +58,10 @@ public:
     // Reads the file and its header with the values given; a failure is a FileLoadError
     // naming displayName and, for a line of the file, the line number. A header line at
     // fault that a given value could replace names the tool's option for it ("--columns").
+    // With throughLevel, only the header and the lines of levels 1..throughLevel (every
+    // level's values and names, the cells of those levels) are read.
     WorkFileReading(const std::string& path, const std::string& displayName,
-                    const WorkFileGridOverrides& overrides);
+                    const WorkFileGridOverrides& overrides, int throughLevel = 0);
     // The reader points into the file this one holds.
     WorkFileReading(const WorkFileReading&) = delete;
     WorkFileReading& operator=(const WorkFileReading&) = delete;
@@ -90,7 +92,11 @@ private:
 // Reads the work file at path (bytes for the file system) with the header's geometry and
 // the values given. Every failure is a FileLoadError naming displayName and, for a line of
 // the file, the line number.
+// With throughLevel, only the levels up to it are read (see WorkFileReading), for a
+// reader of one level of a large file: the store holds the cells of levels
+// 1..min(throughLevel, levelsRead), and neither the rest of the file nor its version line
+// is read or checked.
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
-                            const WorkFileGridOverrides& overrides);
+                            const WorkFileGridOverrides& overrides, int throughLevel = 0);
 
 } // namespace brakkel

@@ -55,7 +55,11 @@ int runRender(const Arguments& args) {
     } else {
         if (!args.isSet("level"))
             throw UsageError(args.command(), "--level is required");
-        LoadedWorkFile work = loadFromOptions(args);
+        // Read up to the level drawn, and no further: a thumbnail of level 1 of the largest
+        // levelset reads a few megabytes of it. A level number that is none reads every
+        // level, and then says what is wrong with it.
+        const std::optional<int32_t> wanted = parseInt(args.value("level"));
+        LoadedWorkFile work = loadFromOptions(args, wanted && *wanted >= 1 ? *wanted : kLevelLimit);
         level = intOption(args, "level", 1, work.levelsRead);
         takeCellSize(work);
         store = std::move(work.store);

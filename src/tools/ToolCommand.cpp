@@ -117,13 +117,13 @@ std::string requiredValue(const Arguments& args, const std::string& name) {
     return args.value(name);
 }
 
-LoadedWorkFile loadFromOptions(const Arguments& args) {
+LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel) {
     const std::string& file = onlyFile(args);
     WorkFileGridOverrides overrides;
     overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
     overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
-    return loadWorkFile(file, shownFile(file), overrides);
+    return loadWorkFile(file, shownFile(file), overrides, throughLevel);
 }
 
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {

@@ -92,8 +92,9 @@ const std::string& onlyFile(const Arguments& args);
 // The value of an option the command cannot do without.
 std::string requiredValue(const Arguments& args, const std::string& name);
 
-// The one work file, read with --columns, --rows and --levels over its header.
-LoadedWorkFile loadFromOptions(const Arguments& args);
+// The one work file, read with --columns, --rows and --levels over its header; with
+// throughLevel, only up to that level (see loadWorkFile).
+LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel = 0);
 // The levels a command works on: --levels N picks 1..N and --all every level of the file;
 // without either, levels 1 to the current level of the header, the levels build ships.
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args);

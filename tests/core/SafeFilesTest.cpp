@@ -4,6 +4,7 @@
 
 #include "checksum/QXRTNoAccess.h"
 #include "files/BoundedRead.h"
+#include "files/RecoveryFile.h"
 #include "files/SafeSave.h"
 #include "files/SingleLevelFile.h"
 #include "files/TextLines.h"
@@ -145,6 +146,40 @@ TEST(BoundedRead, AWorkFileIsReadUpToTheSizeItsHeaderAllows) {
     EXPECT_EQ(ReadWorkFileText(folder / "damaged.LED").bytes().size(), damaged.size() + (1 << 20));
 }
 
+// The start of a file, read without the rest: exactly its first lines with their line ends,
+// by the reading rules, also where a CR and its LF lie in two blocks of the read.
+TEST(BoundedRead, TheFirstLinesOfAFileAreReadWithoutTheRest) {
+    TempFolder folder;
+    const std::string block(1 << 20, 'x');
+    const struct {
+        const char* what;
+        std::string bytes;
+        int64_t lines;
+        std::string read;
+    } cases[] = {
+        {"CR LF ends", "a\r\nb\r\nc\r\n", 2, "a\r\nb\r\n"},
+        {"a bare CR ends a line, a bare LF does not", "a\rb\nc\rd\r\n", 2, "a\rb\nc\r"},
+        {"none asked", "a\r\n", 0, ""},
+        {"fewer lines than asked, the last without an end", "a\r\nb", 5, "a\r\nb"},
+        {"a byte 26 ends what is read", "a\r\nb\x1a\r\nc\r\n", 3, "a\r\nb"},
+        {"a CR at the end of a block, its LF in the next", block.substr(1) + "\r\nrest\r\n", 1,
+         block.substr(1) + "\r\n"},
+        {"a CR at the end of a block, a line in the next", block.substr(1) + "\rz\r\n", 1,
+         block.substr(1) + "\r"},
+        {"lines over several blocks", block + block + "\r\n" + block + "\r\n", 2,
+         block + block + "\r\n" + block + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(folder / "f", c.bytes);
+        const ReadableFile file(folder / "f");
+        EXPECT_EQ(TextFile::readLines(file, c.lines, kLargestTextFile).bytes(), c.read);
+    }
+    writeBytes(folder / "f", block + "\r\n");
+    const ReadableFile file(folder / "f");
+    EXPECT_THROW(TextFile::readLines(file, 1, 1000), InOutError);
+}
+
 TEST(BoundedRead, ChecksumsReadOnlyRegularFilesOfAFinalLevelsetsSize) {
     TempFolder folder;
     ASSERT_EQ(::mkfifo((folder / "fifo.LEV").c_str(), 0600), 0);
@@ -183,6 +218,19 @@ TEST(SafeSaveLinks, RefusesToWriteThroughALinkOrOverAFifo) {
     writeBytes(folder / "old", "old\n");
     save(folder / "old", SafeSave::Links::Refuse);
     EXPECT_EQ(readBytes(folder / "old"), "conflict\n");
+
+    // A kept copy of the work (a recovery file, the last work, a replaced levelset) is the
+    // editor's own file: a link in its place is refused too.
+    WorkSnapshot snapshot;
+    snapshot.store = LevelStore::withGrid(3, 2, 1);
+    snapshot.maxLevels = 1;
+    snapshot.header.columnCount = 3;
+    snapshot.header.rowCount = 2;
+    snapshot.header.maxLevels = 1;
+    EXPECT_THROW(SaveWorkSnapshot(folder / "x.conflicts", snapshot), InOutError);
+    EXPECT_EQ(readBytes(outside / "bashrc"), "mine\n");
+    SaveWorkSnapshot(folder / "kept.LED", snapshot);
+    EXPECT_TRUE(fs::is_regular_file(folder / "kept.LED"));
 
     // A target the user names is still saved through its link.
     save(folder / "x.conflicts", SafeSave::Links::Follow);

@@ -1,5 +1,6 @@
 #include "files/WorkFile.h"
 #include "FileTestSupport.h"
+#include "files/WorkFileLoad.h"
 #include "store/Ansi.h"
 #include "store/Errors.h"
 
@@ -441,6 +442,18 @@ TEST(WorkFile, HeaderFieldsByLineNumber) {
     }
     EXPECT_EQ(fields.lineCount, 36703);
 
+    // A level named like the first line of a kept copy's own lines is a name: the version
+    // is still the line after the levels, and a kept copy's lines after it are no part.
+    std::string named(file.bytes());
+    const std::size_t nameLine =
+        static_cast<std::size_t>(afterLines(named, 52 + 13 * 50 - 1) - named.data());
+    named.replace(nameLine, named.find('\r', nameLine) - nameLine, "[recovery]");
+    named += "[recovery]\r\nold.LED\r\n3\r\n";
+    const WorkFileHeaderFields namedFields = ReadWorkFileHeaderFields(TextFile::fromBytes(named));
+    EXPECT_EQ(namedFields.version.line, 36703);
+    EXPECT_EQ(namedFields.version.text, "102");
+    EXPECT_EQ(namedFields.lineCount, 36703);
+
     // A short file with a header line that is no integer: the raw text, no value, and
     // the lines it lacks read empty.
     const WorkFileHeaderFields shortFile = ReadWorkFileHeaderFields(TextFile::fromBytes(crlfLines(
@@ -590,4 +603,39 @@ TEST(WorkFile, ToolPolicyNamesTheLineAtFault) {
         }
         EXPECT_EQ(toolReads, editors.recorded);
     }
+}
+
+// A reader of the first levels (a thumbnail of level 1) reads the file through the last cell
+// of the last level it needs and not further: what follows may be cut or damaged. It gets
+// every level's values and names and those levels' cells, exactly as the whole reading does.
+TEST(WorkFile, ReadingTheFirstLevelsReadsNothingAfterThem) {
+    TempFolder folder;
+    const std::string small = fixture("small.LED"); // 3 x 2 cells, 2 levels
+    writeBytes(folder / "small.LED", small);
+    const LoadedWorkFile whole = loadWorkFile(folder / "small.LED", "small.LED", {});
+
+    // Level 2's cells and the version line cut off, after a damaged first cell of level 2.
+    const std::size_t level2 = static_cast<std::size_t>(
+        afterLines(small, kWorkFileHeaderLines + 13 * 2 + 6) - small.data());
+    writeBytes(folder / "cut.LED", small.substr(0, level2) + "garbage\r\n");
+    EXPECT_THROW(loadWorkFile(folder / "cut.LED", "cut.LED", {}), FileLoadError);
+
+    const LoadedWorkFile first = loadWorkFile(folder / "cut.LED", "cut.LED", {}, 1);
+    EXPECT_EQ(first.levelsRead, 2);
+    EXPECT_EQ(first.store->maxLevels(), 1);
+    EXPECT_EQ(first.headerLines, whole.headerLines);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(first.store->cell(1, column, row), whole.store->cell(1, column, row));
+    for (int level = 1; level <= 2; ++level) {
+        EXPECT_EQ(first.store->levelName(level), whole.store->levelName(level));
+        EXPECT_EQ(first.store->extraValues[static_cast<std::size_t>(level - 1)],
+                  whole.store->extraValues[static_cast<std::size_t>(level - 1)]);
+    }
+    // Through a level past the last: every level, still without the version line.
+    EXPECT_EQ(loadWorkFile(folder / "small.LED", "small.LED", {}, 500).store->levelField,
+              whole.store->levelField);
+    // A level whose cells are damaged still says where.
+    EXPECT_EQ(messageOf<FileLoadError>([&] { loadWorkFile(folder / "cut.LED", "cut.LED", {}, 2); }),
+              "cut.LED:85: 'garbage' ist kein gültiger Integerwert");
 }

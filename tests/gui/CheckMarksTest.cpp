@@ -32,6 +32,9 @@ protected:
         store().cell(1, 3, 0) = kNubo;
         for (int column = 0; column < 15; ++column)
             store().cell(1, column, 5) = kOpponent;
+        // Written straight into the store: told, so that a frame drawn while the windows came
+        // up is drawn again.
+        form1->changes.levelChanged(1);
         f2().Edit26->setText("Castle");
     }
 
@@ -86,6 +89,7 @@ protected:
 TEST_F(CheckMarksTest, TheCheckFramesItsCellsUntilEditedOrTheLevelChanges) {
     store().cell(1, 20, 5) = kOpponent; // the 16th
     store().cell(1, 25, 8) = kNubo;     // and a second Nubo
+    form1->changes.levelChanged(1);
     const QImage before = canvas();
     EXPECT_TRUE(framedCells(before).empty());
 

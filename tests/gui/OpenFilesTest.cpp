@@ -89,6 +89,10 @@ TEST_F(OpenFilesTest, AnUnreadableFileAtStartShowsTheLoadErrorAndLeavesTheEditor
     bad.write("back.stp\r\n\r\n"); // cut off before its first number
     bad.close();
     // A FIFO would wait for a writer forever, a device never end: both are refused unopened.
+    // A file larger than the largest work file is refused before it is read.
+    QFile huge(path("huge.LED"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(70'000'000));
+    huge.close();
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.LED")).constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.SLV")).constData(), 0600), 0);
     const struct {
@@ -97,14 +101,16 @@ TEST_F(OpenFilesTest, AnUnreadableFileAtStartShowsTheLoadErrorAndLeavesTheEditor
     } cases[] = {
         {path("missing.LED"), "Datei nicht gefunden."},
         {path("bad.LED"), "'' ist kein gültiger Integerwert."},
-        {path("fifo.LED"), "Dateizugriff verweigert."},
-        {path("fifo.SLV"), "Dateizugriff verweigert."},
-        {"/dev/zero", "Dateizugriff verweigert."},
+        {path("fifo.LED"), "Keine reguläre Datei."},
+        {path("fifo.SLV"), "Keine reguläre Datei."},
+        {"/dev/zero", "Keine reguläre Datei."},
+        {path("huge.LED"), "Datei zu groß (70000000 Bytes, höchstens 67188965)"},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
         f2().OpenStartFile({c.file});
-        EXPECT_EQ(dialogs.errors(), QStringList{c.error});
+        EXPECT_EQ(dialogs.errors(), QStringList{c.error})
+            << dialogs.errors().join("|").toStdString();
         EXPECT_FALSE(f2().speichern2->isEnabled());
         EXPECT_TRUE(store().workFileName.empty());
         EXPECT_EQ(f2().CurrentLevel(), 1);

@@ -3,6 +3,7 @@
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
 #include "files/SingleLevelFile.h"
+#include "files/TextLines.h"
 
 #include <QImage>
 #include <QPainter>
@@ -159,6 +160,29 @@ TEST_F(RenderTest, DamagedSingleLevelFilesFailWithoutOutput) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(png));
     }
+}
+
+// A level is drawn from the file as far as that level goes: the thumbnail of level 1 reads
+// neither the later levels nor the version line, so damage there draws level 1 still, and
+// drawing a later level meets it.
+TEST_F(RenderTest, ALevelIsReadOnlyAsFarAsItGoes) {
+    const std::string bytes = readBytes(work);
+    const int64_t level1End = 52 + 13 * int64_t{kLevels} + int64_t{kColumns} * kRows;
+    const char* cut = brakkel::afterLines(bytes, level1End);
+    ASSERT_NE(cut, nullptr);
+    const fs::path damaged = dir / "damaged.LED";
+    writeBytes(damaged, bytes.substr(0, static_cast<std::size_t>(cut - bytes.data())) + "x\r\n");
+    const fs::path png = dir / "first.png";
+    const ToolRun first = run({"render", damaged.string(), "--level", "1", "-o", png.string()});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32),
+              rendered({"--level", "1"}));
+    const ToolRun second =
+        run({"render", damaged.string(), "--level", "2", "-o", (dir / "second.png").string()});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, damaged.string() + ":" + std::to_string(level1End + 1) +
+                              ": 'x' ist kein gültiger Integerwert\n");
+    EXPECT_FALSE(fs::exists(dir / "second.png"));
 }
 
 // Installed, the tool lives in bin/ and its drawing program in libexec/.

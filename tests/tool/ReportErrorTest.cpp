@@ -202,7 +202,7 @@ TEST_F(ReportTest, AMalformedLineIsReportedWithFileAndLine) {
     const Case cases[] = {
         {valueLine, "12a", {"check"}},
         {cellLine, "abc", {"info"}},
-        {cellLine, " 1 2", {"render", "--level", "1", "-o", "x.png"}},
+        {cellLine, " 1 2", {"render", "--level", "2", "-o", "x.png"}},
         {versionLine, "v117", {"build", "-o", "x.LEV", "--levels", "1"}},
     };
     for (const Case& c : cases) {
