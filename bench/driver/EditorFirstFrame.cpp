@@ -23,6 +23,7 @@ namespace {
 class LoadingDialogs : public brakkel::QtDialogs {
 public:
     explicit LoadingDialogs(QString file) : file_(std::move(file)) {}
+    using brakkel::QtDialogs::execute;
     bool execute(brakkel::FileDialog& dialog) override {
         dialog.fileName = file_;
         return true;

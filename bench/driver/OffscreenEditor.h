@@ -28,6 +28,10 @@ public:
         dialog.fileName = path_;
         return true;
     }
+    bool execute(LevelsetSizeDialog&) override {
+        fail("size dialog");
+        return false;
+    }
     void message(const QString& text, const QString&, MessageIcon) override { fail(text); }
     bool confirm(const QString& text, const QString&) override {
         fail(text);

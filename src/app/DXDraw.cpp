@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -150,8 +151,23 @@ void DXDraw::paintEvent(QPaintEvent* event) {
     painter.drawImage(source.topLeft(), presented_, source);
 }
 
+bool DXDraw::pointerOverView() const {
+    const QSize shown = shownSize_.isValid() ? shownSize_ : size();
+    return pointerInside_ && QRect(QPoint(), shown).contains(lastMousePos_);
+}
+
 void DXDraw::mouseMoveEvent(QMouseEvent* event) {
     lastMousePos_ = event->position().toPoint();
+    pointerInside_ = true;
+    if (panFrom_) {
+        const QPointF at = event->globalPosition();
+        const QPoint delta = (*panFrom_ - at).toPoint();
+        if (!delta.isNull()) {
+            panFrom_ = at;
+            emit panBy(delta);
+        }
+        return;
+    }
     const QPoint p = surfacePoint(event->position());
     // A button pressed here and released where this surface never heard of it (over another
     // window during a grab, off the screen): a move without it ends what the press began, as
@@ -169,6 +185,13 @@ void DXDraw::mouseMoveEvent(QMouseEvent* event) {
 
 void DXDraw::mousePressEvent(QMouseEvent* event) {
     lastMousePos_ = event->position().toPoint();
+    // Space and the left button pan; no stroke starts, and no undo step is taken.
+    if (spaceHeld_ && event->button() == Qt::LeftButton && heldButtons_ == Qt::NoButton) {
+        panFrom_ = event->globalPosition();
+        return;
+    }
+    if (panFrom_)
+        return; // another button during a pan does nothing
     heldButtons_ = event->buttons() & kCanvasButtons;
     if (!(event->button() & kCanvasButtons))
         return;
@@ -177,6 +200,11 @@ void DXDraw::mousePressEvent(QMouseEvent* event) {
 }
 
 void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
+    if (panFrom_) {
+        if (event->button() == Qt::LeftButton)
+            panFrom_.reset();
+        return;
+    }
     heldButtons_ = event->buttons() & kCanvasButtons;
     if (!(event->button() & kCanvasButtons))
         return;
@@ -184,11 +212,20 @@ void DXDraw::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased(buttonNumber(event->button()), p.x(), p.y());
 }
 
-// Only Ctrl and the wheel do something here (zoom); the plain wheel does nothing at all.
+// Ctrl and the wheel zoom about the mouse; the wheel alone scrolls, as in other editors.
 void DXDraw::wheelEvent(QWheelEvent* event) {
     event->accept();
+    lastMousePos_ = event->position().toPoint();
     if (!(event->modifiers() & Qt::ControlModifier)) {
         wheelAngle_ = 0;
+        QPoint angle = event->angleDelta();
+        // Shift turns the wheel sideways, unless the system did so already.
+        if ((event->modifiers() & Qt::ShiftModifier) && angle.x() == 0)
+            angle = QPoint(angle.y(), 0);
+        // A wheel turned away from the designer (positive) shows what lies above: the view
+        // goes up.
+        if (!angle.isNull())
+            emit wheelScroll(-angle);
         return;
     }
     constexpr int kStep = 120; // one notch of a common wheel, in eighths of a degree
@@ -196,7 +233,41 @@ void DXDraw::wheelEvent(QWheelEvent* event) {
     const int steps = wheelAngle_ / kStep;
     wheelAngle_ -= steps * kStep;
     if (steps != 0)
-        emit wheelZoom(steps);
+        emit wheelZoom(steps, event->position());
+}
+
+void DXDraw::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat() && !spaceHeld_) {
+            spaceHeld_ = true;
+            emit panningChanged(true);
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DXDraw::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat() && spaceHeld_) {
+            spaceHeld_ = false;
+            panFrom_.reset();
+            emit panningChanged(false);
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void DXDraw::enterEvent(QEnterEvent* event) {
+    pointerInside_ = true;
+    lastMousePos_ = event->position().toPoint();
+}
+
+void DXDraw::leaveEvent(QEvent*) {
+    pointerInside_ = false;
 }
 
 void DXDraw::focusInEvent(QFocusEvent*) {
@@ -210,6 +281,12 @@ void DXDraw::focusInEvent(QFocusEvent*) {
 
 void DXDraw::focusOutEvent(QFocusEvent*) {
     heldButtons_ = Qt::NoButton; // the release may now go elsewhere
+    // The release of Space goes elsewhere too.
+    panFrom_.reset();
+    if (spaceHeld_) {
+        spaceHeld_ = false;
+        emit panningChanged(false);
+    }
     emit focusLeft();
 }
 

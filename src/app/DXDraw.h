@@ -48,6 +48,11 @@ public:
     QSize shownSize() const { return shownSize_; }
     // Where the mouse was at its last event over the widget (widget pixels).
     QPoint lastMousePos() const { return lastMousePos_; }
+    // Whether the mouse is over the part of the widget its window shows.
+    bool pointerOverView() const;
+    // Space is held over the surface: a drag with the left button moves the view instead of
+    // painting.
+    bool panning() const { return spaceHeld_; }
 
     // The tooltip of a surface point; empty for none.
     std::function<QString(QPoint surfacePoint)> toolTipAt;
@@ -61,7 +66,14 @@ signals:
     void mouseReleased(int button, int x, int y);
     void focusEntered();
     void focusLeft();
-    void wheelZoom(int steps); // Ctrl and the wheel: + in, - out
+    // Ctrl and the wheel: + in, - out, about the widget position at (the mouse).
+    void wheelZoom(int steps, QPointF at);
+    // The wheel without Ctrl, in whole wheel steps (a notch is 120) each way: + down and right.
+    // Shift turns a vertical wheel into a horizontal one.
+    void wheelScroll(QPoint eighthsOfDegrees);
+    // A drag with Space held: the view goes the other way by so many widget pixels.
+    void panBy(QPoint delta);
+    void panningChanged(bool on);
 
 protected:
     bool event(QEvent* event) override;
@@ -73,6 +85,10 @@ protected:
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
 
 private:
     QImage surface_;
@@ -84,6 +100,9 @@ private:
     QPoint lastMousePos_;
     int wheelAngle_ = 0; // the part of a wheel step not yet turned into a zoom step
     Qt::MouseButtons heldButtons_ = Qt::NoButton; // pressed on the surface
+    bool pointerInside_ = false;
+    bool spaceHeld_ = false;
+    std::optional<QPointF> panFrom_; // global position of the last pan step, while dragging
 };
 
 } // namespace brakkel

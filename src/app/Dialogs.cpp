@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/LevelsetSizeWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -59,6 +61,14 @@ bool QtDialogs::execute(FileDialog& dialog) {
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
     dialog.fileName = completeExtension(box.selectedFiles().first(), dialog.defaultExt);
+    return true;
+}
+
+bool QtDialogs::execute(LevelsetSizeDialog& dialog) {
+    LevelsetSizeWindow window(dialog, QApplication::activeWindow());
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    dialog = window.chosen();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace brakkel {
@@ -18,6 +19,25 @@ struct FileDialog {
     QString filter;     // "Levelset (*.LED)|*.LED"
 };
 
+// The size of a levelset: of a new one (File → "New levelset…") or of the open one
+// (Options → "Levelset size…"). The command sets the fields it shows first; a dialog that was
+// accepted holds the sizes chosen.
+struct LevelsetSizeDialog {
+    enum class Kind { New, Resize };
+    Kind kind = Kind::New;
+    int columns = 30;
+    int rows = 24;
+    int levels = 50;
+    int cellWidth = 15; // a new levelset only
+    int cellHeight = 15;
+    // Resizing only: columns and rows come and go on both sides instead of at the right and
+    // the bottom.
+    bool aroundMiddle = false;
+    // Resizing only: how many cells holding an item the sizes shown would cut. The dialog
+    // tells it as the sizes change.
+    std::function<int64_t(int columns, int rows, int levels, bool aroundMiddle)> cutCells;
+};
+
 enum class MessageIcon { Error, Information, Warning, Question };
 
 // Every dialog and message box the editor shows goes through here, so that tests can
@@ -28,6 +48,8 @@ public:
 
     // Shows the dialog; on OK stores the chosen path in dialog.fileName and returns true.
     virtual bool execute(FileDialog& dialog) = 0;
+    // Shows the size dialog; on OK keeps the sizes chosen in it and returns true.
+    virtual bool execute(LevelsetSizeDialog& dialog) = 0;
     // A message box with one OK button.
     virtual void message(const QString& text, const QString& caption, MessageIcon icon) = 0;
     // A message box that does not wait for its OK: the editor goes on (and paints) while it
@@ -62,6 +84,7 @@ QString completeExtension(const QString& path, const QString& defaultExt);
 class QtDialogs : public UserDialogs {
 public:
     bool execute(FileDialog& dialog) override;
+    bool execute(LevelsetSizeDialog& dialog) override;
     void message(const QString& text, const QString& caption, MessageIcon icon) override;
     void notice(const QString& text, const QString& caption, MessageIcon icon) override;
     bool confirm(const QString& text, const QString& caption) override;

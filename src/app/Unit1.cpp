@@ -9,6 +9,7 @@
 #include "editor/ConflictWatch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 using namespace brakkel;
 
@@ -58,9 +60,22 @@ TForm1::TForm1(QWidget* parent)
     }
     autoScroll_->setInterval(30);
     connect(autoScroll_, &QTimer::timeout, this, &TForm1::scrollNearEdge);
-    connect(DXDraw1, &DXDraw::wheelZoom, this, [this](int steps) {
-        if (Form2 && Form2->Memo1->isHidden()) // nothing acts while the manual is shown
-            zoomBy(steps);
+    // Nothing acts while the manual is shown.
+    auto manualHidden = [this] { return Form2 && Form2->Memo1->isHidden(); };
+    connect(DXDraw1, &DXDraw::wheelZoom, this, [this, manualHidden](int steps, QPointF at) {
+        if (manualHidden())
+            zoomBy(steps, at);
+    });
+    connect(DXDraw1, &DXDraw::wheelScroll, this, [this, manualHidden](QPoint angle) {
+        if (manualHidden())
+            wheelScroll(angle);
+    });
+    connect(DXDraw1, &DXDraw::panBy, this, [this, manualHidden](QPoint delta) {
+        if (manualHidden())
+            scrollCanvasTo(DXDraw1->viewOffset() + delta);
+    });
+    connect(DXDraw1, &DXDraw::panningChanged, this, [this](bool on) {
+        DXDraw1->setCursor(on ? QCursor(Qt::OpenHandCursor) : toolCursor(tools.tool()));
     });
     Image1->setObjectName("Image1");
     Image1->setGeometry(8, 8 + 385, 449, 9);
@@ -218,29 +233,45 @@ int TForm1::zoom() const {
     return DXDraw1->zoom();
 }
 
-void TForm1::setZoom(int percent) {
+void TForm1::setZoom(int percent, std::optional<QPointF> at) {
     if (percent == zoom())
         return;
-    // The surface point in the middle of the view stays there.
+    // The view position that keeps its surface point: the mouse's, or the middle of the view.
     const QSize shown = DXDraw1->shownSize().isValid() ? DXDraw1->shownSize() : DXDraw1->size();
-    const QPoint middle = DXDraw1->viewOffset() + QPoint(shown.width() / 2, shown.height() / 2);
-    const QPointF surfaceMiddle = QPointF(middle) * 100.0 / zoom();
+    const bool middle = !at;
+    const QPointF place = at.value_or(QPointF(shown.width() / 2, shown.height() / 2));
+    const QPointF surfacePlace = (QPointF(DXDraw1->viewOffset()) + place) * 100.0 / zoom();
     DXDraw1->setZoom(percent);
     if (Form2)
         Form2->PlaceWindows();
     else
         LayOutCanvas(fullClientSize());
     const QSize newShown = DXDraw1->shownSize();
-    scrollCanvasTo((surfaceMiddle * percent / 100.0).toPoint() -
-                   QPoint(newShown.width() / 2, newShown.height() / 2));
+    const QPointF newPlace = middle ? QPointF(newShown.width() / 2, newShown.height() / 2) : place;
+    // Rounded down: the point's pixel stays under the position, never the one beside it.
+    const QPointF offset = surfacePlace * percent / 100.0 - newPlace;
+    scrollCanvasTo(
+        QPoint(static_cast<int>(std::floor(offset.x())), static_cast<int>(std::floor(offset.y()))));
     followMouseAfterScroll();
 }
 
-void TForm1::zoomBy(int steps) {
+void TForm1::zoomBy(int steps, std::optional<QPointF> at) {
     const auto current = std::find(kZoomSteps.begin(), kZoomSteps.end(), zoom());
     const int index = static_cast<int>(current - kZoomSteps.begin());
     const int next = std::clamp(index + steps, 0, static_cast<int>(kZoomSteps.size()) - 1);
-    setZoom(kZoomSteps[static_cast<std::size_t>(next)]);
+    setZoom(kZoomSteps[static_cast<std::size_t>(next)], at);
+}
+
+void TForm1::wheelScroll(QPoint eighthsOfDegrees) {
+    const int lines = QApplication::wheelScrollLines();
+    const auto scrolled = [lines](QScrollBar* bar, int angle) {
+        // A bar that is not there scrolls nothing: the whole surface is in view that way.
+        if (bar->isHidden() || bar->maximum() <= 0 || angle == 0)
+            return bar->value();
+        return bar->value() + angle * lines * bar->singleStep() / 120;
+    };
+    scrollCanvasTo(QPoint(scrolled(horizontalScroll, eighthsOfDegrees.x()),
+                          scrolled(verticalScroll, eighthsOfDegrees.y())));
 }
 
 void TForm1::FormActivate() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -60,9 +61,14 @@ public:
     // Zoom in percent; every start is at 100.
     static constexpr std::array<int, 6> kZoomSteps{25, 50, 100, 200, 300, 400};
     int zoom() const;
-    void setZoom(int percent);
+    // The surface point under the widget position `at` (of DXDraw1) stays under it, as far as
+    // the view can scroll; without one, the point in the middle of the view stays there.
+    void setZoom(int percent, std::optional<QPointF> at = std::nullopt);
     // Steps up (positive) or down the zoom steps, as far as they go.
-    void zoomBy(int steps);
+    void zoomBy(int steps, std::optional<QPointF> at = std::nullopt);
+    // The wheel without Ctrl: scrolls the view where it has a scroll bar, by the lines a wheel
+    // step scrolls, a cell a line; nothing where it has none.
+    void wheelScroll(QPoint eighthsOfDegrees);
 
     // The frame: brings the picture of the current level up to date, presents it, sets the
     // title. Only the part of the picture whose cells changed since the last frame is drawn

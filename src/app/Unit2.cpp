@@ -182,6 +182,7 @@ void TForm2::createMenus() {
 
     Datei1 = bar->addMenu("File");
     Datei1->setObjectName("Datei1");
+    NewLevelset1 = menuItem(Datei1, "NewLevelset1", "New levelset\u2026", QKeySequence("Ctrl+N"));
     laden1 = menuItem(Datei1, "laden1", "Load levelset", QKeySequence("Ctrl+O"));
     speichern2 = menuItem(Datei1, "speichern2", "Save levelset", QKeySequence("Ctrl+S"), false);
     speichern1 =
@@ -221,6 +222,9 @@ void TForm2::createMenus() {
     ZoomOut1 = menuItem(Otions1, "ZoomOut1", "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
     ActualSize1 =
         menuItem(Otions1, "ActualSize1", "Actual size", QKeySequence(Qt::CTRL | Qt::Key_0));
+    Otions1->addSeparator()->setObjectName("NLevelsetSize");
+    LevelsetSize1 =
+        menuItem(Otions1, "LevelsetSize1", "Levelset size\u2026", QKeySequence("Ctrl+Shift+R"));
     Otions1->addSeparator()->setObjectName("NLevelOverview");
     LevelOverview1 =
         menuItem(Otions1, "LevelOverview1", "Level overview", QKeySequence(Qt::Key_F2));
@@ -268,9 +272,10 @@ void TForm2::createMenus() {
     UserGuide1 = menuItem(Info1, "UserGuide1", "User guide");
 
     // The shortcuts work from the canvas window too.
-    for (QAction* action : {laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1,
-                            Redo1, Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1,
-                            ZoomIn1, ZoomOut1, ActualSize1, NextConflict1})
+    for (QAction* action :
+         {NewLevelset1, laden1, speichern2, speichern1, saveAsStandIn, Beenden1, Rckgngig1, Redo1,
+          Levelkopieren1, Leveleinfgen1, Levelmischen1, LevelOverview1, ZoomIn1, ZoomOut1,
+          ActualSize1, LevelsetSize1, NextConflict1})
         Form1.addAction(action);
 }
 
@@ -512,6 +517,8 @@ void TForm2::connectHandlers() {
         connect(action, &QAction::triggered, this,
                 [this, handler] { command([&] { (this->*handler)(); }); });
     };
+    on(NewLevelset1, &TForm2::NewLevelset1Click);
+    on(LevelsetSize1, &TForm2::LevelsetSize1Click);
     on(laden1, &TForm2::laden1Click);
     on(speichern2, &TForm2::speichern2Click);
     on(speichern1, &TForm2::speichern1Click);
@@ -679,7 +686,8 @@ void TForm2::ArrangeWindows() {
 // The canvas window 5 pixels below the top of the screen and the editor window right below
 // it, both centred. When the two do not fit the screen's available area that way, the
 // canvas window takes the largest size that leaves the editor window wholly on it, and
-// scrolls its surface.
+// scrolls its surface. Another editor whose windows stand at those places already moves this
+// one's down and to the right by a title bar's height, so that the two can be told apart.
 void TForm2::PlaceWindows() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen->geometry().width();
@@ -693,21 +701,54 @@ void TForm2::PlaceWindows() {
         top + full.height() + canvasBorders.height() + editorHeight <= room.bottom() + 1;
     if (fits) {
         Form1.LayOutCanvas(full);
-        Form1.move((screenWidth - Form1.frameGeometry().width()) / 2, top);
-        move((screenWidth - frameGeometry().width()) / 2, Form1.frameGeometry().height() + top);
+        const QPoint canvasAt((screenWidth - Form1.frameGeometry().width()) / 2, top);
+        const QPoint editorAt((screenWidth - frameGeometry().width()) / 2,
+                              Form1.frameGeometry().height() + top);
+        const int shift = ShiftFromOtherEditors(canvasAt, editorAt);
+        Form1.move(canvasAt + QPoint(shift, shift));
+        move(editorAt + QPoint(shift, shift));
         return;
     }
     const int canvasTop = std::max(top, room.top());
-    Form1.LayOutCanvas(
-        QSize(room.width() - canvasBorders.width(),
-              room.bottom() + 1 - canvasTop - editorHeight - canvasBorders.height()));
     // Centred on the screen as far as the available area allows.
     auto leftWithin = [&](int width) {
         return std::clamp((screenWidth - width) / 2, room.left(),
                           std::max(room.left(), room.right() + 1 - width));
     };
-    Form1.move(leftWithin(Form1.frameGeometry().width()), canvasTop);
-    move(leftWithin(frameGeometry().width()), canvasTop + Form1.frameGeometry().height());
+    const QSize canvasClient(room.width() - canvasBorders.width(),
+                             room.bottom() + 1 - canvasTop - editorHeight - canvasBorders.height());
+    Form1.LayOutCanvas(canvasClient);
+    const int shift = ShiftFromOtherEditors(
+        QPoint(leftWithin(Form1.frameGeometry().width()), canvasTop),
+        QPoint(leftWithin(frameGeometry().width()), canvasTop + Form1.frameGeometry().height()));
+    if (shift != 0) // the shifted pair must still end on the screen
+        Form1.LayOutCanvas(canvasClient - QSize(shift, shift));
+    Form1.move(leftWithin(Form1.frameGeometry().width()) + shift, canvasTop + shift);
+    move(leftWithin(frameGeometry().width()) + shift,
+         canvasTop + shift + Form1.frameGeometry().height());
+}
+
+int TForm2::ShiftFromOtherEditors(QPoint canvasAt, QPoint editorAt) const {
+    const QList<OtherEditorWindow> others = otherEditorWindows();
+    if (others.isEmpty())
+        return 0;
+    // One title bar: this window's own once the manager has framed it, else the other's.
+    int titleBar = Form1.geometry().top() - Form1.frameGeometry().top();
+    if (titleBar <= 0)
+        titleBar = others.first().titleBar;
+    if (titleBar <= 0)
+        return 0;
+    const auto taken = [&](int shift) {
+        const QPoint by(shift, shift);
+        return std::any_of(others.begin(), others.end(), [&](const OtherEditorWindow& other) {
+            return other.frame.topLeft() == canvasAt + by || other.frame.topLeft() == editorAt + by;
+        });
+    };
+    // A third editor goes one further, and so on, a few times at most.
+    int shift = 0;
+    for (int tries = 0; tries < 8 && taken(shift); ++tries)
+        shift += titleBar;
+    return shift;
 }
 
 // The zoom is the canvas window's own; it is not kept between runs.
@@ -719,8 +760,12 @@ void TForm2::ZoomOut1Click() {
     Form1.zoomBy(-1);
 }
 
+// With the mouse over the canvas the cell under it stays there, as a wheel zoom keeps it.
 void TForm2::ActualSize1Click() {
-    Form1.setZoom(100);
+    if (Form1.DXDraw1->pointerOverView())
+        Form1.setZoom(100, QPointF(Form1.DXDraw1->lastMousePos()));
+    else
+        Form1.setZoom(100);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -65,6 +65,7 @@ public:
 
     // --- Menus ---
     QMenu* Datei1;
+    QAction* NewLevelset1; // "New levelset…", Ctrl+N
     QAction* laden1;
     QAction* speichern2;
     QAction* speichern1;
@@ -80,6 +81,7 @@ public:
     QAction* ZoomIn1;        // "Zoom in", Ctrl++ and Ctrl+=
     QAction* ZoomOut1;       // "Zoom out", Ctrl+-
     QAction* ActualSize1;    // "Actual size", Ctrl+0
+    QAction* LevelsetSize1;  // "Levelset size…", Ctrl+Shift+R
     QMenu* Bearbeiten1;
     QAction* Rckgngig1;
     QAction* Redo1;
@@ -99,7 +101,9 @@ public:
     QAction* CopySelection1;
     QAction* CutSelection1;
     QAction* PasteSelection1;
-    QAction* ClearSelection1;
+    QAction* PasteWithEmptyCells1; // "Paste selection with empty cells", Ctrl+Alt+V
+    QAction* EraseSelection1;
+    QAction* Deselect1; // "Deselect", Ctrl+Shift+A
     QAction* FlipHorizontally1;
     QAction* FlipVertically1;
     QMenu* finaleslevelset1;
@@ -213,6 +217,9 @@ public:
     void SetDefaultExtraValues();
     void ArrangeWindows();
     void PlaceWindows();
+    // How far the windows go down and right from their places because another editor's
+    // windows stand there: a title bar's height for each editor in the way, or 0.
+    int ShiftFromOtherEditors(QPoint canvasAt, QPoint editorAt) const;
     brakkel::BorderWatch* borderWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
@@ -262,6 +269,18 @@ public:
     void CheckBox25Click();
     void CheckBox24Click();
     void tbDustSpeedChange();
+
+    // --- Levelset size ---
+    // "New levelset…": a levelset of the chosen size, as a start with the geometry and level
+    // count controls at those sizes makes it.
+    void NewLevelset1Click();
+    void StartNewLevelset(const brakkel::LevelsetSizeDialog& size);
+    // "Levelset size…": the open levelset on another grid or level count, its cells kept.
+    void LevelsetSize1Click();
+    // The geometry and level controls, the windows and the selection after the store's grid
+    // or level count changed with its cells kept (a resize, or its undo or redo).
+    void FollowLevelsetSize();
+    bool resizeAroundMiddle = false; // the last choice of "Levelset size…"
 
     // --- Grid geometry ---
     void UpDown1Click();
@@ -325,7 +344,10 @@ public:
     void CopySelection1Click();
     void CutSelection1Click();
     void PasteSelection1Click();
-    void ClearSelection1Click();
+    void PasteWithEmptyCells1Click();
+    void PasteBlock(brakkel::PasteRule rule);
+    void EraseSelection1Click();
+    void Deselect1Click();
     void FlipHorizontally1Click();
     void FlipVertically1Click();
     void FlipSelection(bool horizontally);

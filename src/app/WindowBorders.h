@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -32,6 +33,15 @@ private:
     quint32 frameExtentsAtom_ = 0;
     bool pending_ = false;
 };
+
+// The windows of other running editors that a window manager shows (X11 only; elsewhere
+// none): where their frames stand on the screen, borders included, and how high their title
+// bars are. Windows of this program are left out.
+struct OtherEditorWindow {
+    QRect frame;
+    int titleBar = 0;
+};
+QList<OtherEditorWindow> otherEditorWindows();
 
 // Asks an X11 window manager (_MOTIF_WM_HINTS) for a title bar and border and nothing else:
 // no close, minimise or maximise button, no resizing, moving only. The toolkit's own hints for

@@ -193,7 +193,7 @@ CellBlock CopyBlock(const LevelStore& store, int level, const CellRect& rect) {
 }
 
 std::vector<CellChange> PasteChanges(const LevelStore& store, int level, const CellBlock& block,
-                                     Cell topLeft) {
+                                     Cell topLeft, PasteRule rule) {
     const int base = checkedBase(store, level);
     std::vector<CellChange> changes;
     for (int r = 0; r < block.rows; ++r)
@@ -203,8 +203,10 @@ std::vector<CellChange> PasteChanges(const LevelStore& store, int level, const C
             const int64_t row = static_cast<int64_t>(topLeft.row) + r;
             if (column < 0 || row < 0 || column >= store.columnCount || row >= store.rowCount)
                 continue;
-            addIfChanged(changes, store, base, {static_cast<int>(column), static_cast<int>(row)},
-                         block.at(c, r));
+            const Cell cell{static_cast<int>(column), static_cast<int>(row)};
+            addIfChanged(changes, store, base, cell,
+                         PastedValue(store.levelField(cell.column, base + cell.row), block.at(c, r),
+                                     store.foregroundUnit, rule));
         }
     return changes;
 }
@@ -245,7 +247,7 @@ std::vector<CellChange> FlipChanges(const LevelStore& store, int level, const Ce
     const CellBlock block = CopyBlock(store, level, clipped);
     return PasteChanges(store, level,
                         horizontally ? FlipBlockHorizontally(block) : FlipBlockVertically(block),
-                        {clipped.column, clipped.row});
+                        {clipped.column, clipped.row}, PasteRule::WithEmptyCells);
 }
 
 CellBlock FlipBlockHorizontally(const CellBlock& block) {

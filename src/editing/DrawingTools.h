@@ -82,10 +82,10 @@ struct CellBlock {
 
 // The cells of the rectangle (clipped to the grid) as a block.
 CellBlock CopyBlock(const LevelStore& store, int level, const CellRect& rect);
-// The block placed with its top-left corner on the cell; its cells that fall off the grid
-// are dropped.
+// The block placed with its top-left corner on the cell, each of its cells put down by the
+// rule (see PastedValue); its cells that fall off the grid are dropped.
 std::vector<CellChange> PasteChanges(const LevelStore& store, int level, const CellBlock& block,
-                                     Cell topLeft);
+                                     Cell topLeft, PasteRule rule);
 // The rectangle's cells emptied.
 std::vector<CellChange> ClearChanges(const LevelStore& store, int level, const CellRect& rect);
 // The rectangle's cells moved so that its top-left corner lands on the cell: the block is

@@ -455,6 +455,25 @@ void LevelsetEditor::redoItems() {
     itemsSteps_.push_back(std::move(step));
 }
 
+void LevelsetEditor::resizeLevelset(const LevelsetSize& size, ResizeAnchor anchor,
+                                    const LevelValues& values) {
+    endGesture();
+    if (!historyOn_) {
+        oneStep_.setEnabled(false);
+        ResizeLevelset(store_, size, anchor, values);
+        levelsetStepDone();
+        return;
+    }
+    UndoHistory::LevelsetBefore before;
+    before.columns = store_.columnCount;
+    before.rows = store_.rowCount;
+    before.names = store_.levelNames;
+    before.values = store_.extraValues;
+    before.field = ResizeLevelset(store_, size, anchor, values);
+    history_.recordResize(std::move(before), anchor, store_);
+    levelsetStepDone();
+}
+
 bool LevelsetEditor::undo(int level) {
     undoneItems_.reset();
     redoneItems_.reset();

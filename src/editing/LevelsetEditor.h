@@ -2,6 +2,7 @@
 
 #include "editing/DrawingTools.h"
 #include "editing/LevelOrder.h"
+#include "editing/LevelsetResize.h"
 #include "editing/UndoHistory.h"
 #include "store/LevelStore.h"
 #include "store/LevelsetChanges.h"
@@ -146,6 +147,13 @@ public:
     int addAndInsertEmptyLevel(int maxLevels, int at, const LevelValues& values);
     int addLevelAtEnd(int maxLevels, const LevelValues& values);
     void deleteLevel(int maxLevels, int at, const LevelValues& values);
+
+    // A new grid and level count that keeps every level's cells where the anchor puts them
+    // (see LevelsetResize.h); added levels get `values`. With the history on it is one step
+    // of the levelset, which undo takes back whole; the one-step undo is disabled. Reported as
+    // every level. Throws std::out_of_range for a size the editor cannot have, changing
+    // nothing.
+    void resizeLevelset(const LevelsetSize& size, ResizeAnchor anchor, const LevelValues& values);
 
     // Undo and redo on the level shown. Returns whether anything was taken back; afterwards
     // levelAfterUndo() tells where the level shown went (a level operation moves levels).

@@ -43,6 +43,20 @@ std::optional<int32_t> PaintedValue(int32_t v, int32_t item, int32_t unit, uint8
     return static_cast<int32_t>(result);
 }
 
+int32_t PastedValue(int32_t v, int32_t b, int32_t unit, PasteRule rule) {
+    if (unit == 0)
+        throw std::domain_error("foreground unit is 0");
+    if (rule == PasteRule::WithEmptyCells)
+        return b;
+    if (b == 0)
+        return v; // nothing of the block here: what lies under it shows through
+    // A part of a cell goes down as the brush puts that item down, the other part kept.
+    constexpr PaintOptions kBothLayers{true, true, true};
+    if (b < unit || b % unit == 0)
+        return *PaintedValue(v, b, unit, kPaintModePaint, kBothLayers);
+    return b;
+}
+
 void ClampCursorCell(LevelStore& store) {
     if (store.cursorColumn > store.columnCount - 1)
         store.cursorColumn = store.columnCount - 1;

@@ -27,6 +27,19 @@ struct PaintOptions {
 std::optional<int32_t> PaintedValue(int32_t v, int32_t item, int32_t unit, uint8_t mode,
                                     const PaintOptions& options);
 
+// How a block of cells goes down on a level.
+enum class PasteRule {
+    Items,         // only the block's items: see PastedValue
+    WithEmptyCells // every cell of the block as it is, empty ones too
+};
+
+// The value a cell v takes when a block's cell b is pasted over it by the rule, with the
+// foreground unit. By items, as the brush paints an item: an empty b leaves v alone; a b with
+// a background only changes the background and keeps v's foreground; a b with a foreground only
+// changes the foreground and keeps v's background; a b with both replaces v. Throws
+// std::domain_error for a foreground unit of 0.
+int32_t PastedValue(int32_t v, int32_t b, int32_t unit, PasteRule rule);
+
 // Sets the cursor cell from a position on the surface in pixels. Division truncates toward
 // zero and only the upper end is clamped, so a position less than one cell left of or above
 // the surface still gives column or row 0, and one further out gives a negative cell.

@@ -41,7 +41,7 @@ std::optional<std::vector<CellChange>> ToolSession::press(const ToolContext& con
     }
     if (paste_) {
         if (button == kLeft)
-            return PasteChanges(context.store, context.level, *paste_, cell);
+            return PasteChanges(context.store, context.level, *paste_, cell, pasteRule_);
         if (button == kRight)
             paste_.reset();
         update(context);
@@ -160,9 +160,10 @@ void ToolSession::select(const ToolContext& context, const CellRect& rect) {
     stateChanged();
 }
 
-void ToolSession::startPaste(const ToolContext& context, CellBlock block) {
+void ToolSession::startPaste(const ToolContext& context, CellBlock block, PasteRule rule) {
     drag_.reset();
     paste_ = std::move(block);
+    pasteRule_ = rule;
     stateChanged();
     update(context);
 }
@@ -230,7 +231,7 @@ void ToolSession::computeOverlay(const ToolContext& context) {
         overlay_.selection = selection(context);
     }
     if (paste_) {
-        overlay_.preview = PasteChanges(context.store, context.level, *paste_, mouse_);
+        overlay_.preview = PasteChanges(context.store, context.level, *paste_, mouse_, pasteRule_);
         overlay_.block = CellRect{mouse_.column, mouse_.row, paste_->columns, paste_->rows};
     }
     if (overlay_.selection && overlay_.selection->empty())

@@ -86,9 +86,9 @@ public:
     // took back (or did again) the selection's last move, the selection follows its cells.
     void followUndo(const ToolContext& context, uint64_t before, uint64_t after);
 
-    // "Paste selection": the block follows the mouse until a left click puts it down, as
-    // often as the designer likes; Escape ends it.
-    void startPaste(const ToolContext& context, CellBlock block);
+    // "Paste selection": the block follows the mouse until a left click puts it down by the
+    // rule, as often as the designer likes; Escape ends it.
+    void startPaste(const ToolContext& context, CellBlock block, PasteRule rule);
     // Mirrors the block being pasted.
     void flipPaste(const ToolContext& context, bool horizontally);
 
@@ -140,6 +140,7 @@ private:
     std::optional<Drag> drag_;
     std::optional<Selection> selection_;
     std::optional<CellBlock> paste_;
+    PasteRule pasteRule_ = PasteRule::Items;
     bool stroke_ = false;
     struct Moved {
         CellRect from;       // where the selection stood before the move

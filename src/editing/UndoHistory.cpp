@@ -266,6 +266,7 @@ bool UndoHistory::sameGrid(const LevelStore& store) const {
 }
 
 void UndoHistory::add(int level, Step step) {
+    dropRedoThroughResize();
     step.order = nextOrder_++;
     LevelSteps& steps = levels_[level];
     forget(steps.redo, 0, steps.redo.size()); // a new change ends the way forward
@@ -332,10 +333,19 @@ std::size_t UndoHistory::HeldLevel::bytes() const {
     return cells.capacity() * sizeof(int32_t) + name.capacity();
 }
 
+// The levels' steps it keeps count where they were recorded, wherever they wait.
+std::size_t UndoHistory::HeldLevelset::bytes() const {
+    std::size_t total = sizeof(HeldLevelset) + levelset.field.raw().size() * sizeof(int32_t);
+    for (const std::string& name : levelset.names)
+        total += name.capacity();
+    return total;
+}
+
 std::size_t UndoHistory::LevelsetStep::bytes() const {
     std::size_t total = sizeof(LevelsetStep);
     for (const LevelOperation& operation : operations)
-        total += sizeof(LevelOperation) + operation.held.bytes();
+        total += sizeof(LevelOperation) + operation.held.bytes() +
+                 (operation.whole ? operation.whole->bytes() : 0);
     return total;
 }
 
@@ -437,6 +447,24 @@ void UndoHistory::apply(LevelStore& store, LevelOperation& operation) {
         operation.kind = Kind::Grow;
         std::swap(operation.a, operation.b);
         break;
+    case Kind::Resize: {
+        HeldLevelset& whole = *operation.whole;
+        LevelsetBefore& other = whole.levelset;
+        std::swap(store.levelField, other.field);
+        std::swap(store.columnCount, other.columns);
+        std::swap(store.rowCount, other.rows);
+        std::swap(store.levelNames, other.names);
+        std::swap(store.extraValues, other.values);
+        std::swap(levels_, whole.steps);
+        // The level clipboard goes along with the grid; the one-step buffer is not in use.
+        store.copyBuffer =
+            ResizedLevelBuffer(store.copyBuffer, store.columnCount, store.rowCount, whole.anchor);
+        store.undoBuffer = CellArray(store.columnCount, store.rowCount);
+        columns_ = store.columnCount;
+        rows_ = store.rowCount;
+        lastMapping_.push_back({Kind::Resize, store.maxLevels(), store.maxLevels()});
+        break;
+    }
     }
 }
 
@@ -469,6 +497,9 @@ int UndoHistory::levelAfterStep(int level) const {
             break;
         case Kind::Shrink:
             level = std::min(level, mapping.a - 1);
+            break;
+        case Kind::Resize:
+            level = std::min(level, mapping.a);
             break;
         default:
             break;
@@ -508,10 +539,63 @@ void UndoHistory::addLevelsetStep(std::vector<LevelOperation> operations) {
     }
 }
 
+// Redoing a resize puts back the levelset as it was after it: a change made since it was undone
+// would be lost. So the resize nearest in the way forward goes, with every step beyond it.
+void UndoHistory::dropRedoThroughResize() {
+    for (std::size_t i = levelsetRedo_.size(); i-- > 0;) {
+        const auto& operations = levelsetRedo_[i].operations;
+        if (std::none_of(operations.begin(), operations.end(), [](const LevelOperation& operation) {
+                return operation.whole != nullptr;
+            }))
+            continue;
+        for (std::size_t j = 0; j <= i; ++j) {
+            bytes_ -= levelsetRedo_[j].bytes();
+            for (const LevelOperation& operation : levelsetRedo_[j].operations) {
+                if (operation.whole)
+                    bytes_ -= stepBytes(operation.whole->steps);
+                if (operation.held.steps)
+                    for (const std::vector<Step>* steps :
+                         {&operation.held.steps->undo, &operation.held.steps->redo})
+                        for (const Step& held : *steps)
+                            bytes_ -= held.bytes();
+            }
+        }
+        levelsetRedo_.erase(levelsetRedo_.begin(),
+                            levelsetRedo_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return;
+    }
+}
+
+std::size_t UndoHistory::stepBytes(const std::map<int, LevelSteps>& levels) const {
+    std::size_t total = 0;
+    for (const auto& [level, steps] : levels)
+        for (const std::vector<Step>* list : {&steps.undo, &steps.redo})
+            for (const Step& step : *list)
+                total += step.bytes();
+    return total;
+}
+
+void UndoHistory::recordResize(LevelsetBefore before, ResizeAnchor anchor,
+                               const LevelStore& store) {
+    LevelOperation resize{LevelOperation::Kind::Resize, 0, 0, {}, {}};
+    resize.whole = std::make_unique<HeldLevelset>();
+    copied_ += before.field.raw().size() * sizeof(int32_t);
+    resize.whole->levelset = std::move(before);
+    resize.whole->anchor = anchor;
+    // The steps so far are steps of the old grid.
+    resize.whole->steps = std::move(levels_);
+    levels_.clear();
+    columns_ = store.columnCount;
+    rows_ = store.rowCount;
+    std::vector<LevelOperation> operations;
+    operations.push_back(std::move(resize));
+    addLevelsetStep(std::move(operations));
+}
+
 void UndoHistory::recordMove(int from, int to) {
     if (from == to)
         return;
-    LevelOperation move{LevelOperation::Kind::Move, from, to, {}};
+    LevelOperation move{LevelOperation::Kind::Move, from, to, {}, {}};
     moveSteps(from, to);
     std::swap(move.a, move.b); // the way back
     // Taken back first: a step is kept in the direction that undoes it.
@@ -520,7 +604,7 @@ void UndoHistory::recordMove(int from, int to) {
 
 void UndoHistory::recordInsert(int at, int maxLevels, const Values& lastValues) {
     // Undone as a delete of the new level at `at`, the old last level coming back.
-    LevelOperation insert{LevelOperation::Kind::Delete, at, maxLevels, {}};
+    LevelOperation insert{LevelOperation::Kind::Delete, at, maxLevels, {}, {}};
     insert.held.values = lastValues;
     insert.held.steps = takeLevelSteps(maxLevels);
     moveSteps(maxLevels, at);
@@ -529,7 +613,7 @@ void UndoHistory::recordInsert(int at, int maxLevels, const Values& lastValues) 
 
 void UndoHistory::recordAdd(int maxLevels, const std::string& formerName,
                             const Values& formerValues) {
-    LevelOperation add{LevelOperation::Kind::Shrink, maxLevels + 1, maxLevels, {}};
+    LevelOperation add{LevelOperation::Kind::Shrink, maxLevels + 1, maxLevels, {}, {}};
     add.held.name = formerName;
     add.held.values = formerValues;
     copied_ += formerName.size();
@@ -539,12 +623,12 @@ void UndoHistory::recordAdd(int maxLevels, const std::string& formerName,
 void UndoHistory::recordAddAndInsert(int at, int maxLevels, const std::string& formerName,
                                      const Values& formerValues, const Values& startValues) {
     const int count = maxLevels + 1;
-    LevelOperation add{LevelOperation::Kind::Shrink, count, maxLevels, {}};
+    LevelOperation add{LevelOperation::Kind::Shrink, count, maxLevels, {}, {}};
     add.held.name = formerName;
     add.held.values = formerValues;
     // The insert took the new empty last level, which had the start values.
     moveSteps(count, at);
-    LevelOperation insert{LevelOperation::Kind::Delete, at, count, {}};
+    LevelOperation insert{LevelOperation::Kind::Delete, at, count, {}, {}};
     insert.held.values = startValues;
     std::vector<LevelOperation> operations;
     operations.push_back(std::move(add));
@@ -554,7 +638,7 @@ void UndoHistory::recordAddAndInsert(int at, int maxLevels, const std::string& f
 
 void UndoHistory::recordDelete(int at, int maxLevels, std::vector<int32_t> cells, std::string name,
                                const Values& values) {
-    LevelOperation removal{LevelOperation::Kind::Insert, at, maxLevels, {}};
+    LevelOperation removal{LevelOperation::Kind::Insert, at, maxLevels, {}, {}};
     copied_ += cells.size() * sizeof(int32_t) + name.size();
     removal.held.cells = std::move(cells);
     removal.held.name = std::move(name);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editing/LevelsetResize.h"
 #include "store/LevelStore.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +95,20 @@ public:
     void recordDelete(int at, int maxLevels, std::vector<int32_t> cells, std::string name,
                       const std::array<int32_t, kValueCount>& values);
 
+    // The levelset before a resize: its level field, grid, names and values.
+    struct LevelsetBefore {
+        CellArray field;
+        int columns = 0;
+        int rows = 0;
+        std::array<std::string, kLevelLimit> names;
+        std::array<std::array<int32_t, kValueCount>, kLevelLimit> values{};
+    };
+    // The grid or the level count changed with the cells kept (see LevelsetResize.h); the store
+    // holds the resized levelset. The levels' own steps belong to the old grid: they wait in
+    // the step and come back when it is undone. A change made after the resize was undone
+    // ends the way forward through it.
+    void recordResize(LevelsetBefore before, ResizeAnchor anchor, const LevelStore& store);
+
     // Where a level stands after the last undo or redo: a level operation taken back or again
     // moves levels. Other steps leave every level where it was.
     int levelAfterStep(int level) const;
@@ -143,6 +159,13 @@ private:
         std::optional<LevelSteps> steps;
         std::size_t bytes() const;
     };
+    // The levelset on the other side of a resize, and the steps of its levels.
+    struct HeldLevelset {
+        LevelsetBefore levelset;
+        ResizeAnchor anchor = ResizeAnchor::TopLeft;
+        std::map<int, LevelSteps> steps;
+        std::size_t bytes() const;
+    };
     // One change of the levelset's order or size; each undoes itself when taken the other way.
     struct LevelOperation {
         enum class Kind {
@@ -151,11 +174,13 @@ private:
             Delete, // the level at a leaves into held, held comes in at b (the last)
             Grow,   // one level more at the end (b): held's name and values swap in there
             Shrink, // the last level (a) leaves into held, the former name and values return
+            Resize, // the whole levelset and the levels' steps change places with whole
         };
         Kind kind = Kind::Move;
         int a = 0;
         int b = 0;
         HeldLevel held;
+        std::unique_ptr<HeldLevelset> whole; // Resize only
     };
     struct LevelsetStep {
         uint64_t order = 0;
@@ -182,6 +207,8 @@ private:
     void dropOldestBeyondLimits(int keepLevel);
     void forget(std::vector<Step>& steps, std::size_t first, std::size_t count);
     void eraseIfEmpty(int level);
+    void dropRedoThroughResize();
+    std::size_t stepBytes(const std::map<int, LevelSteps>& levels) const;
 
     Limits limits_;
     std::map<int, LevelSteps> levels_;

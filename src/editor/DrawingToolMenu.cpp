@@ -1,5 +1,5 @@
 // The drawing tools and the selection in the Edit menu: choosing a tool, and copying,
-// cutting, pasting, clearing and flipping the selected cells.
+// cutting, pasting, erasing and flipping the selected cells.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 
@@ -54,14 +54,19 @@ void TForm2::createDrawingToolMenu() {
         item(Bearbeiten1, "CutSelection1", "Cut selection", QKeySequence("Ctrl+Shift+X"));
     PasteSelection1 =
         item(Bearbeiten1, "PasteSelection1", "Paste selection", QKeySequence("Ctrl+Shift+V"));
-    ClearSelection1 = item(Bearbeiten1, "ClearSelection1", "Clear selection");
+    PasteWithEmptyCells1 = item(Bearbeiten1, "PasteWithEmptyCells1",
+                                "Paste selection with empty cells", QKeySequence("Ctrl+Alt+V"));
+    EraseSelection1 = item(Bearbeiten1, "EraseSelection1", "Erase selection");
+    Deselect1 = item(Bearbeiten1, "Deselect1", "Deselect", QKeySequence("Ctrl+Shift+A"));
     FlipHorizontally1 = item(Bearbeiten1, "FlipHorizontally1", "Flip horizontally");
     FlipVertically1 = item(Bearbeiten1, "FlipVertically1", "Flip vertically");
     const std::pair<QAction*, void (TForm2::*)()> handlers[] = {
         {CopySelection1, &TForm2::CopySelection1Click},
         {CutSelection1, &TForm2::CutSelection1Click},
         {PasteSelection1, &TForm2::PasteSelection1Click},
-        {ClearSelection1, &TForm2::ClearSelection1Click},
+        {PasteWithEmptyCells1, &TForm2::PasteWithEmptyCells1Click},
+        {EraseSelection1, &TForm2::EraseSelection1Click},
+        {Deselect1, &TForm2::Deselect1Click},
         {FlipHorizontally1, &TForm2::FlipHorizontally1Click},
         {FlipVertically1, &TForm2::FlipVertically1Click},
     };
@@ -72,7 +77,8 @@ void TForm2::createDrawingToolMenu() {
     // The keys work from the canvas window too.
     for (QAction* action : toolItems)
         Form1.addAction(action);
-    for (QAction* action : {CopySelection1, CutSelection1, PasteSelection1})
+    for (QAction* action :
+         {CopySelection1, CutSelection1, PasteSelection1, PasteWithEmptyCells1, Deselect1})
         Form1.addAction(action);
 }
 
@@ -116,9 +122,20 @@ void TForm2::CutSelection1Click() {
     Form1.ApplyToolOperation(ClearChanges(Form1.store, CurrentLevel(), *selected));
 }
 
+// The block's items go down, and what lies under its empty cells stays, as the brush would
+// paint each item.
+void TForm2::PasteSelection1Click() {
+    PasteBlock(PasteRule::Items);
+}
+
+// The block whole, its empty cells erasing what lies under them.
+void TForm2::PasteWithEmptyCells1Click() {
+    PasteBlock(PasteRule::WithEmptyCells);
+}
+
 // Text on the clipboard wins over the own copy: it is the newest thing the designer copied.
 // Text that is no block is refused with the reason, and nothing changes.
-void TForm2::PasteSelection1Click() {
+void TForm2::PasteBlock(PasteRule rule) {
     const QString text = QGuiApplication::clipboard()->text();
     // Refused by its size before it is converted or read: no block is that long.
     if (static_cast<std::size_t>(text.size()) > kBlockTextMaxBytes)
@@ -130,13 +147,18 @@ void TForm2::PasteSelection1Click() {
         block = *copiedBlock;
     else
         return;
-    Form1.tools.startPaste(Form1.toolContext(), std::move(block));
+    Form1.tools.startPaste(Form1.toolContext(), std::move(block), rule);
     Form1.ToolStateChanged();
 }
 
-void TForm2::ClearSelection1Click() {
+void TForm2::EraseSelection1Click() {
     if (const auto selected = Form1.tools.selection(Form1.toolContext()))
         Form1.ApplyToolOperation(ClearChanges(Form1.store, CurrentLevel(), *selected));
+}
+
+// The cells stay as they are; only the outline goes.
+void TForm2::Deselect1Click() {
+    Form1.DropSelection();
 }
 
 void TForm2::FlipHorizontally1Click() {
@@ -163,8 +185,10 @@ void TForm2::ShowSelectionState() {
     const bool selected = Form1.tools.selection(Form1.toolContext()).has_value();
     CopySelection1->setEnabled(selected);
     CutSelection1->setEnabled(selected);
-    ClearSelection1->setEnabled(selected);
+    EraseSelection1->setEnabled(selected);
+    Deselect1->setEnabled(selected);
     FlipHorizontally1->setEnabled(selected || Form1.tools.pasting());
     FlipVertically1->setEnabled(selected || Form1.tools.pasting());
     PasteSelection1->setEnabled(copiedBlock.has_value() || clipboardHasText);
+    PasteWithEmptyCells1->setEnabled(PasteSelection1->isEnabled());
 }

@@ -15,6 +15,7 @@ const QString kUndoHistoryKey = QStringLiteral("Options/UndoHistory");
 const QString kCheckWhileDrawingKey = QStringLiteral("Options/CheckWhileDrawing");
 const QString kOverviewGeometryKey = QStringLiteral("Overview/Geometry");
 const QString kEarlierWorkGeometryKey = QStringLiteral("EarlierWork/Geometry");
+const QString kNewLevelsetKey = QStringLiteral("NewLevelset/Size");
 
 } // namespace
 
@@ -32,6 +33,19 @@ bool checkWhileDrawingSetting() {
 
 void setCheckWhileDrawingSetting(bool on) {
     editorSettings().setValue(kCheckWhileDrawingKey, on);
+}
+
+bool newLevelsetSetting(NewLevelsetSize& size) {
+    const QList<QVariant> kept = editorSettings().value(kNewLevelsetKey).toList();
+    if (kept.size() != 5)
+        return false;
+    size = {kept[0].toInt(), kept[1].toInt(), kept[2].toInt(), kept[3].toInt(), kept[4].toInt()};
+    return true;
+}
+
+void setNewLevelsetSetting(const NewLevelsetSize& size) {
+    editorSettings().setValue(kNewLevelsetKey, QList<QVariant>{size.columns, size.rows, size.levels,
+                                                               size.cellWidth, size.cellHeight});
 }
 
 QByteArray overviewGeometrySetting() {

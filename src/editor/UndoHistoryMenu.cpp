@@ -59,6 +59,9 @@ void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {
     Form1.ToolStateChanged();
     if (!editor.history().lastStepMovedLevels())
         return;
+    const LevelStore& store = Form1.store;
+    if (store.columnCount != UpDown3->position() || store.rowCount != UpDown4->position())
+        FollowLevelsetSize(); // a resize taken back or done again
     if (conflictWatch)
         conflictWatch->levelsMoved([this](int moved) { return editor.levelAfterUndo(moved); });
     const int count = Form1.store.maxLevels();

@@ -226,7 +226,9 @@ TEST(PasteChanges, DropTheCellsBeyondEveryEdge) {
         {{-2000000000, 2000000000}, {"....", "....", "...."}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(applied(store, PasteChanges(store, 1, block, c.at)), c.rows) << describe({c.at});
+        EXPECT_EQ(applied(store, PasteChanges(store, 1, block, c.at, PasteRule::WithEmptyCells)),
+                  c.rows)
+            << describe({c.at});
 }
 
 TEST(BlockOperations, CopyClearMoveAndFlipWithinTheGrid) {
@@ -235,11 +237,14 @@ TEST(BlockOperations, CopyClearMoveAndFlipWithinTheGrid) {
         "def.",
         "....",
     });
-    // A copy is clipped to the grid; a paste puts it down whole, empty cells included.
+    // A copy is clipped to the grid; the whole-block paste puts it down with its empty cells,
+    // the paste of items leaves what lies under an empty cell.
     const CellBlock copied = CopyBlock(store, 1, {-1, 1, 3, 5});
     EXPECT_EQ(copied, (CellBlock{2, 2, {4, 5, 0, 0}}));
-    EXPECT_EQ(applied(store, PasteChanges(store, 1, copied, {1, 0})),
+    EXPECT_EQ(applied(store, PasteChanges(store, 1, copied, {1, 0}, PasteRule::WithEmptyCells)),
               (std::vector<std::string>{"ade.", "d...", "...."}));
+    EXPECT_EQ(applied(store, PasteChanges(store, 1, copied, {1, 0}, PasteRule::Items)),
+              (std::vector<std::string>{"ade.", "def.", "...."}));
     EXPECT_EQ(applied(store, ClearChanges(store, 1, {1, 0, 9, 1})),
               (std::vector<std::string>{"a...", "def.", "...."}));
 

@@ -308,3 +308,38 @@ TEST(PaintLineToCursor, CellsOffTheSurfaceAreSkippedAndAStoppedStrokePaintsNothi
     EXPECT_EQ(store.paintMode, kPaintModeStopped);
     EXPECT_EQ(levelCells(store, 1), expected);
 }
+
+// A block's cell pasted over a level's cell, by items and whole. 1 and 4 are backgrounds,
+// 300 and 400 foregrounds; every kind of block cell over every kind of level cell.
+TEST(PastedValue, ItemsOnlyByThePaintRuleAndWholeBlocksAsTheyAre) {
+    struct Case {
+        const char* what;
+        int32_t under, block;
+        int32_t byItems;
+    } cases[] = {
+        {"empty over empty", 0, 0, 0},
+        {"empty over background", 4, 0, 4},
+        {"empty over foreground", 300, 0, 300},
+        {"empty over both", 304, 0, 304},
+        {"background over empty", 0, 1, 1},
+        {"background over background", 4, 1, 1},
+        {"background over foreground keeps it", 300, 1, 301},
+        {"background over both keeps the foreground", 304, 1, 301},
+        {"foreground over empty", 0, 400, 400},
+        {"foreground over background keeps it", 4, 400, 404},
+        {"foreground over foreground", 300, 400, 400},
+        {"foreground over both keeps the background", 304, 400, 404},
+        {"both over empty", 0, 401, 401},
+        {"both over background", 4, 401, 401},
+        {"both over foreground", 300, 401, 401},
+        {"both over both", 304, 401, 401},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PastedValue(c.under, c.block, 100, PasteRule::Items), c.byItems) << c.what;
+        EXPECT_EQ(PastedValue(c.under, c.block, 100, PasteRule::WithEmptyCells), c.block) << c.what;
+    }
+    // The halves follow the foreground unit in use.
+    EXPECT_EQ(PastedValue(34, 10, 10, PasteRule::Items), 14);
+    EXPECT_EQ(PastedValue(34, 7, 10, PasteRule::Items), 37);
+    EXPECT_THROW(PastedValue(1, 2, 0, PasteRule::Items), std::domain_error);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace e2e;
 
@@ -82,8 +83,8 @@ TEST_F(LargeGridTest, AStrokeInTheBottomRightCellReachedByScrollingLandsInTheFil
 TEST_F(LargeGridTest, ZoomChangesTheCanvasAndActualSizeRestoresIt) {
     ASSERT_NO_FATAL_FAILURE(startWithLargeFile());
     const Rect before = client();
-    // A point over the surface names a cell; zoomed in, the same point names one nearer the
-    // top-left, and zoomed out the window shrinks.
+    // A point over the surface names a cell; zoomed in about the middle of the view, the same
+    // point names another, and zoomed out the window shrinks.
     const Point over{before.x + 8 + 300 + 7, before.y + 8 + 300 + 7};
     desktop.moveTo(over);
     ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 20  Y: 20"; }))
@@ -92,13 +93,22 @@ TEST_F(LargeGridTest, ZoomChangesTheCanvasAndActualSizeRestoresIt) {
     desktop.activate(canvasWindow);
     desktop.key("ctrl+plus");
     desktop.moveTo({over.x + 1, over.y});
+    desktop.moveTo(over);
     ASSERT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) != "X: 20  Y: 20"; }))
         << "Ctrl++ did not zoom: " << desktop.title(canvasWindow);
+    // The title names the cell under the mouse once two polls in a row agree.
+    std::string zoomed, previous;
+    ASSERT_TRUE(waitFor([&] {
+        zoomed = cellOf(desktop.title(canvasWindow));
+        return std::exchange(previous, zoomed) == zoomed;
+    }));
 
+    // Actual size with the mouse over the canvas keeps the cell under it.
     desktop.key("ctrl+0");
+    desktop.moveTo({over.x + 1, over.y});
     desktop.moveTo(over);
-    EXPECT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == "X: 20  Y: 20"; }))
-        << desktop.title(canvasWindow);
+    EXPECT_TRUE(waitFor([&] { return cellOf(desktop.title(canvasWindow)) == zoomed; }))
+        << desktop.title(canvasWindow) << ", zoomed in: " << zoomed;
     EXPECT_EQ(client().width, before.width);
     EXPECT_EQ(client().height, before.height);
 

@@ -219,3 +219,147 @@ TEST_F(CanvasViewTest, NothingZoomsWhileTheManualIsShown) {
             EXPECT_EQ(form1->zoom(), 200) << target->objectName().toStdString() << " " << key;
         }
 }
+
+namespace {
+
+// The cell the surface shows at a position of the canvas widget.
+QPoint cellAt(DXDraw& canvas, QPointF at, int cellSize = 15) {
+    const QPoint p = canvas.surfacePoint(at);
+    return {p.x() / cellSize, p.y() / cellSize};
+}
+
+void sendWheel(DXDraw& canvas, QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+} // namespace
+
+// The wheel scrolls a view that has scroll bars, a cell for each of the lines a wheel step
+// scrolls; with Shift, or a sideways wheel, across. Where there is no bar nothing moves.
+TEST_F(CanvasViewTest, TheWheelScrollsOnlyWhereThereIsSomethingToScroll) {
+    showBothWindows(*form1, *form2);
+    const int lines = QApplication::wheelScrollLines();
+    const QPointF at(30, 30);
+    for (QPoint angle : {QPoint(0, -120), QPoint(-120, 0)})
+        for (Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            sendWheel(canvas(), at, angle, modifiers);
+            EXPECT_EQ(canvas().viewOffset(), QPoint(0, 0));
+        }
+    EXPECT_EQ(form1->zoom(), 100);
+
+    setGrid(100, 100);
+    ASSERT_TRUE(form1->verticalScroll->isVisible());
+    struct Step {
+        const char* what;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        QPoint offset;
+    } steps[] = {
+        {"up at the top", {0, 120}, {}, {0, 0}},
+        {"down", {0, -120}, {}, {0, 15 * lines}},
+        {"down two", {0, -240}, {}, {0, 45 * lines}},
+        {"shift: right", {0, -120}, Qt::ShiftModifier, {15 * lines, 45 * lines}},
+        {"sideways wheel: left", {120, 0}, {}, {0, 45 * lines}},
+        {"up", {0, 120}, {}, {0, 30 * lines}},
+    };
+    for (const Step& step : steps) {
+        sendWheel(canvas(), at, step.angle, step.modifiers);
+        EXPECT_EQ(canvas().viewOffset(), step.offset) << step.what;
+        EXPECT_EQ(form1->zoom(), 100) << step.what;
+    }
+    // Only the way with a bar moves: a level of 100 columns and 10 rows scrolls across only.
+    setGrid(100, 10);
+    ASSERT_FALSE(form1->verticalScroll->isVisible());
+    sendWheel(canvas(), at, {0, -120}, {});
+    EXPECT_EQ(canvas().viewOffset(), QPoint(0, 0));
+    sendWheel(canvas(), at, {0, -120}, Qt::ShiftModifier);
+    EXPECT_EQ(canvas().viewOffset(), QPoint(15 * lines, 0));
+}
+
+// Ctrl and the wheel zoom about the mouse: the cell under it stays under it at every step in
+// and out. Actual size keeps it too while the mouse is over the canvas. The cells are large
+// enough that the view scrolls both ways at every zoom: where the whole level fits one way,
+// there is nothing to scroll that way and the window takes the level's size.
+TEST_F(CanvasViewTest, ZoomingKeepsTheCellUnderTheMouse) {
+    showBothWindows(*form1, *form2);
+    constexpr int kCell = 34;
+    f2().UpDown1->setPosition(kCell);
+    f2().UpDown1Click();
+    f2().UpDown2->setPosition(kCell);
+    f2().UpDown2Click();
+    setGrid(100, 100);
+    form1->setZoom(25);
+    ASSERT_TRUE(form1->horizontalScroll->isVisible());
+    ASSERT_TRUE(form1->verticalScroll->isVisible());
+    // The middle of the cell a third across and down the view, so that no rounding of a
+    // pixel takes the mouse to the next cell.
+    const QPoint cell = cellAt(
+        canvas(), QPointF(canvas().shownSize().width() / 3.0, canvas().shownSize().height() / 3.0),
+        kCell);
+    const QPointF at =
+        (QPointF(cell) * kCell + QPointF(kCell / 2.0, kCell / 2.0)) / 4 - canvas().viewOffset();
+    QTest::mouseMove(&canvas(), at.toPoint());
+    ASSERT_EQ(cellAt(canvas(), at, kCell), cell);
+    for (int zoom : {50, 100, 200, 300, 400}) {
+        sendWheel(canvas(), at, {0, 120}, Qt::ControlModifier);
+        ASSERT_EQ(form1->zoom(), zoom);
+        EXPECT_EQ(cellAt(canvas(), at, kCell), cell) << "in to " << zoom;
+    }
+    for (int zoom : {300, 200, 100, 50, 25}) {
+        sendWheel(canvas(), at, {0, -120}, Qt::ControlModifier);
+        ASSERT_EQ(form1->zoom(), zoom);
+        EXPECT_EQ(cellAt(canvas(), at, kCell), cell) << "out to " << zoom;
+    }
+
+    // From 400 % to the actual size by the key, the mouse resting over the canvas.
+    form1->setZoom(400, at);
+    ASSERT_EQ(cellAt(canvas(), at, kCell), cell);
+    QTest::mouseMove(&canvas(), at.toPoint());
+    key(QKeySequence(Qt::CTRL | Qt::Key_0));
+    ASSERT_EQ(form1->zoom(), 100);
+    EXPECT_EQ(cellAt(canvas(), at, kCell), cell);
+
+    // The keys zoom about the middle of the view.
+    const QPointF middle(canvas().shownSize().width() / 2.0, canvas().shownSize().height() / 2.0);
+    const QPoint shownInMiddle = canvas().surfacePoint(middle);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    ASSERT_EQ(form1->zoom(), 200);
+    const QPoint middleNow = canvas().surfacePoint(
+        QPointF(canvas().shownSize().width() / 2.0, canvas().shownSize().height() / 2.0));
+    EXPECT_LE((middleNow - shownInMiddle).manhattanLength(), 2);
+}
+
+// Space held over the canvas: a drag with the left button moves the view the way the mouse
+// goes and changes no cell; the middle button keeps its meaning.
+TEST_F(CanvasViewTest, SpaceAndADragPanTheViewAndPaintNothing) {
+    showBothWindows(*form1, *form2);
+    setGrid(100, 100);
+    form1->scrollCanvasTo(QPoint(600, 600));
+    focusControl(&canvas());
+    const QPoint from(200, 150);
+    QTest::mouseMove(&canvas(), from);
+    QTest::keyPress(&canvas(), Qt::Key_Space);
+    ASSERT_TRUE(canvas().panning());
+    EXPECT_EQ(canvas().cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas(), from + QPoint(-40, 25));
+    QTest::mouseMove(&canvas(), from + QPoint(-100, 70));
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, from + QPoint(-100, 70));
+    EXPECT_EQ(canvas().viewOffset(), QPoint(700, 530));
+    EXPECT_EQ(store().levelField, CellArray(100, 100 * 50));
+    EXPECT_FALSE(f2().Rckgngig1->isEnabled());
+
+    // Let go of Space: the left button paints again.
+    QTest::keyRelease(&canvas(), Qt::Key_Space);
+    EXPECT_FALSE(canvas().panning());
+    EXPECT_NE(canvas().cursor().shape(), Qt::OpenHandCursor);
+    const QPoint at(45, 45);
+    QTest::mouseMove(&canvas(), at);
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at);
+    const QPoint cell = cellAt(canvas(), at);
+    EXPECT_EQ(store().cell(1, cell.x(), cell.y()), 1);
+    EXPECT_EQ(canvas().viewOffset(), QPoint(700, 530));
+}

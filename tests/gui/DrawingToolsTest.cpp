@@ -83,9 +83,11 @@ TEST_F(DrawingToolsTest, ToolsSitInTheirSubmenuAndAreChosenByItemAndKey) {
     QStringList following;
     for (auto i = at + 1; i < edit.size(); ++i)
         following << edit[i]->text() + "|" + edit[i]->shortcut().toString();
-    EXPECT_EQ(following, (QStringList{"Copy selection|Ctrl+Shift+C", "Cut selection|Ctrl+Shift+X",
-                                      "Paste selection|Ctrl+Shift+V", "Clear selection|",
-                                      "Flip horizontally|", "Flip vertically|"}));
+    EXPECT_EQ(following,
+              (QStringList{"Copy selection|Ctrl+Shift+C", "Cut selection|Ctrl+Shift+X",
+                           "Paste selection|Ctrl+Shift+V",
+                           "Paste selection with empty cells|Ctrl+Alt+V", "Erase selection|",
+                           "Deselect|Ctrl+Shift+A", "Flip horizontally|", "Flip vertically|"}));
 
     struct Case {
         DrawingTool tool;
@@ -259,7 +261,7 @@ TEST_F(DrawingToolsTest, EveryOperationIsOneStepOfTheHistory) {
     choose(DrawingTool::Select);
     drag(Qt::LeftButton, {0, 2}, {1, 2});
     f2().FlipVertically1->trigger();      // a flip that changes nothing is no step
-    f2().ClearSelection1->trigger();      // a clear is
+    f2().EraseSelection1->trigger();      // a clear is
     drag(Qt::LeftButton, {0, 0}, {1, 1}); // a new selection, then a move of it
     drag(Qt::LeftButton, {1, 1}, {5, 5});
     EXPECT_EQ(used(),
@@ -279,7 +281,7 @@ TEST_F(DrawingToolsTest, EveryOperationIsOneStepOfTheHistory) {
 }
 
 TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
-    for (QAction* item : {f2().CopySelection1, f2().CutSelection1, f2().ClearSelection1,
+    for (QAction* item : {f2().CopySelection1, f2().CutSelection1, f2().EraseSelection1,
                           f2().FlipHorizontally1, f2().FlipVertically1, f2().PasteSelection1})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     cell(1, 1) = 1;
@@ -291,7 +293,7 @@ TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
     ASSERT_TRUE(form1->tools.selection(form1->toolContext()));
     EXPECT_EQ(*form1->tools.selection(form1->toolContext()), (CellRect{1, 1, 3, 2}));
     EXPECT_EQ(form1->tools.overlay().selection, (CellRect{1, 1, 3, 2}));
-    for (QAction* item : {f2().CopySelection1, f2().CutSelection1, f2().ClearSelection1,
+    for (QAction* item : {f2().CopySelection1, f2().CutSelection1, f2().EraseSelection1,
                           f2().FlipHorizontally1, f2().FlipVertically1})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
 
@@ -315,7 +317,7 @@ TEST_F(DrawingToolsTest, SelectionCopiesCutsClearsFlipsAndMoves) {
     EXPECT_TRUE(used().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Brakkel cell block 1\n3 2\n0 0 5\n304 2 1\n");
     EXPECT_EQ(usedAfterUndo(), (std::vector<std::string>{"4,3=5", "2,4=304", "3,4=2", "4,4=1"}));
-    f2().ClearSelection1->trigger();
+    f2().EraseSelection1->trigger();
     EXPECT_TRUE(used().empty());
     EXPECT_EQ(reported.size(), 6u); // two flips, the move, the cut, its undo and the clear
 
@@ -606,4 +608,40 @@ TEST_F(DrawingToolsTest, APreviewChangeBringsAFrameByItself) {
     EXPECT_EQ(canvas.presented().convertToFormat(QImage::Format_RGB32),
               renderLevel(store(), PictureOptions{}, form1->art));
     EXPECT_TRUE(used().empty());
+}
+
+// "Paste selection" puts down the block's items only, as the brush would paint each; "Paste
+// selection with empty cells" the block whole. "Deselect" drops the outline and nothing else.
+TEST_F(DrawingToolsTest, PasteKeepsWhatLiesUnderTheEmptyCellsUnlessPastedWhole) {
+    // A background, an empty cell, a foreground and a cell with both.
+    QGuiApplication::clipboard()->setText("Brakkel cell block 1\n2 2\n1 0\n300 401\n");
+    const auto lay = [&] {
+        cell(5, 5) = 304;
+        cell(6, 5) = 400;
+        cell(5, 6) = 4;
+        cell(6, 6) = 2;
+    };
+    lay();
+    key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(form1->tools.pasting());
+    click({5, 5});
+    EXPECT_EQ(used(), (std::vector<std::string>{"5,5=301", "6,5=400", "5,6=304", "6,6=401"}));
+    key(Qt::Key_Escape);
+
+    lay();
+    EXPECT_TRUE(f2().PasteWithEmptyCells1->isEnabled());
+    key(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(form1->tools.pasting());
+    click({5, 5});
+    EXPECT_EQ(used(), (std::vector<std::string>{"5,5=1", "5,6=300", "6,6=401"}));
+    key(Qt::Key_Escape);
+
+    choose(DrawingTool::Select);
+    drag(Qt::LeftButton, {5, 5}, {6, 6});
+    ASSERT_TRUE(f2().Deselect1->isEnabled());
+    key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(form1->tools.selection(form1->toolContext()));
+    EXPECT_FALSE(f2().Deselect1->isEnabled());
+    EXPECT_FALSE(f2().EraseSelection1->isEnabled());
+    EXPECT_EQ(used(), (std::vector<std::string>{"5,5=1", "5,6=300", "6,6=401"}));
 }

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ public:
     std::deque<bool> confirmAnswers;
     std::vector<Shown> shown;
     std::vector<brakkel::FileDialog> dialogsRun; // the dialogs as they were set up
+    // Answers for size dialogs, in order: the sizes to choose, or nullopt for Cancel. The
+    // callback may look at the dialog as it was set up (its cut count) and change it.
+    std::deque<std::function<bool(brakkel::LevelsetSizeDialog&)>> sizeAnswers;
+    std::vector<brakkel::LevelsetSizeDialog> sizeDialogsRun;
 
     bool execute(brakkel::FileDialog& dialog) override {
         dialogsRun.push_back(dialog);
@@ -49,6 +54,16 @@ public:
             return false;
         dialog.fileName = *answer;
         return true;
+    }
+    bool execute(brakkel::LevelsetSizeDialog& dialog) override {
+        sizeDialogsRun.push_back(dialog);
+        if (sizeAnswers.empty()) {
+            ADD_FAILURE() << "unexpected size dialog";
+            return false;
+        }
+        const auto answer = std::move(sizeAnswers.front());
+        sizeAnswers.pop_front();
+        return answer(dialog);
     }
     void message(const QString& text, const QString& caption, brakkel::MessageIcon icon) override {
         shown.push_back({"message", text, caption, icon});
