@@ -159,6 +159,9 @@ bool DXDraw::pointerOverView() const {
 void DXDraw::mouseMoveEvent(QMouseEvent* event) {
     lastMousePos_ = event->position().toPoint();
     pointerInside_ = true;
+    // A pan whose release went elsewhere ends at the first move without the left button.
+    if (panFrom_ && !(event->buttons() & Qt::LeftButton))
+        panFrom_.reset();
     if (panFrom_) {
         const QPointF at = event->globalPosition();
         const QPoint delta = (*panFrom_ - at).toPoint();

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -362,4 +363,28 @@ TEST_F(CanvasViewTest, SpaceAndADragPanTheViewAndPaintNothing) {
     const QPoint cell = cellAt(canvas(), at);
     EXPECT_EQ(store().cell(1, cell.x(), cell.y()), 1);
     EXPECT_EQ(canvas().viewOffset(), QPoint(700, 530));
+}
+
+// A pan whose release went elsewhere (a grab, off the screen) ends at the first move that
+// comes without the left button: plain moves after it move the view no more.
+TEST_F(CanvasViewTest, APanWhoseReleaseWentElsewhereEndsAtThePlainMove) {
+    showBothWindows(*form1, *form2);
+    setGrid(100, 100);
+    form1->scrollCanvasTo(QPoint(600, 600));
+    focusControl(&canvas());
+    const QPoint from(200, 150);
+    QTest::mouseMove(&canvas(), from);
+    QTest::keyPress(&canvas(), Qt::Key_Space);
+    QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas(), from + QPoint(-40, 25));
+    ASSERT_EQ(canvas().viewOffset(), QPoint(640, 575));
+    for (const QPoint to : {QPoint(100, 100), QPoint(300, 200)}) {
+        QMouseEvent plainMove(QEvent::MouseMove, to, canvas().mapToGlobal(to), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas(), &plainMove);
+    }
+    EXPECT_EQ(canvas().viewOffset(), QPoint(640, 575));
+    EXPECT_EQ(store().levelField, CellArray(100, 100 * 50));
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::keyRelease(&canvas(), Qt::Key_Space);
 }
