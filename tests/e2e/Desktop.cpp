@@ -407,6 +407,22 @@ void DesktopTest::TearDown() {
         editor->stop();
 }
 
+::testing::AssertionResult DesktopTest::waitForWindowAtRest(unsigned long window) {
+    std::optional<Rect> last;
+    const bool still = waitFor(
+        [&] {
+            desktop.nudgeWindowManager();
+            const Rect now = desktop.clientRect(window);
+            const bool same = last == now;
+            last = now;
+            return same;
+        },
+        20s, 100ms);
+    if (still)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window did not come to rest";
+}
+
 void DesktopTest::startWithGrid(int columns, int rows, int levels) {
     const fs::path file = scratch / "files" / "Gross.LED";
     writeWorkFile(file, columns, rows, levels);
@@ -417,6 +433,7 @@ void DesktopTest::startWithGrid(int columns, int rows, int levels) {
         const Rect editorFrame = desktop.outerRect(editorWindow);
         return desktop.clientRect(canvasWindow).width > 466 && editorFrame.y == canvas.bottom();
     })) << "the grid was not laid out";
+    ASSERT_TRUE(waitForWindowAtRest(canvasWindow));
 }
 
 void DesktopTest::start(bool withManager, const std::vector<std::string>& arguments,

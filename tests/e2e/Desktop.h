@@ -48,6 +48,7 @@ struct Rect {
     int height = 0;
     int bottom() const { return y + height; } // the first row below
     int right() const { return x + width; }
+    bool operator==(const Rect&) const = default;
 };
 
 // The edges a window manager's frame adds to a client window (_NET_FRAME_EXTENTS).
@@ -195,6 +196,10 @@ protected:
     // when the grid is, and waits until the canvas window has taken the grid's size with the
     // editor window below it.
     void startWithGrid(int columns, int rows, int levels);
+
+    // Waits until the window manager has stopped moving and sizing the window: its place on
+    // the screen the same at two polls 100 ms apart.
+    ::testing::AssertionResult waitForWindowAtRest(unsigned long window);
 
     // Waits until the window's title is exactly text; on timeout the test sees the last one.
     ::testing::AssertionResult waitForTitle(unsigned long window, const std::string& text,

@@ -54,6 +54,7 @@ TEST_F(LevelsetSizeTest, ANewLargeLevelsetFromTheDialogTakesARectangleAfterTheWh
         return desktop.clientRect(canvasWindow).width > 466 &&
                desktop.outerRect(editorWindow).y == desktop.outerRect(canvasWindow).bottom();
     })) << "the new grid was not laid out";
+    ASSERT_TRUE(waitForWindowAtRest(canvasWindow));
 
     desktop.activate(canvasWindow);
     desktop.key("ctrl+4"); // filled rectangle
