@@ -380,6 +380,9 @@ public:
     // follows its cells, and when it moved levels, the editor shows the level where it went
     // and the level count the store now holds.
     void FollowUndoneLevels(int level, uint64_t countBefore);
+    // The same after any undo or redo; itemsStep: it took back or again a step of editItems
+    // (a conflict's choice).
+    void FollowUndone(bool itemsStep, int level, uint64_t countBefore);
 
     // --- Work files ---
     void laden1Click();

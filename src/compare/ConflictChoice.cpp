@@ -9,19 +9,8 @@ namespace brakkel {
 
 namespace {
 
-int32_t sideOf(const ConflictSides& sides, ConflictSide side) {
-    switch (side) {
-    case ConflictSide::Base:
-        return sides.base;
-    case ConflictSide::Ours:
-        return sides.ours;
-    case ConflictSide::Theirs:
-        break;
-    }
-    return sides.theirs;
-}
-
-const std::string& sideOf(const NameConflictSides& sides, ConflictSide side) {
+// What one side holds: a number (ConflictSides) or a name (NameConflictSides).
+template <typename Sides> const auto& sideOf(const Sides& sides, ConflictSide side) {
     switch (side) {
     case ConflictSide::Base:
         return sides.base;

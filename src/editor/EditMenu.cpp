@@ -21,17 +21,8 @@ void TForm2::Rckgngig1Click() {
         Form1.store.paintMode = kPaintModeStopped;
     const int level = CurrentLevel();
     const uint64_t before = Form1.changes.counter();
-    if (editor.undo(level)) {
-        if (editor.lastUndoneItems()) {
-            // A conflict's choice taken back: its names, values and marks come back too.
-            if (conflictWatch)
-                conflictWatch->undoDone();
-            else
-                ShowLevelValues();
-        } else {
-            FollowUndoneLevels(level, before);
-        }
-    }
+    if (editor.undo(level))
+        FollowUndone(editor.lastUndoneItems().has_value(), level, before);
     ShowUndoState();
 }
 

@@ -38,18 +38,21 @@ void TForm2::Redo1Click() {
         Form1.store.paintMode = kPaintModeStopped;
     const int level = CurrentLevel();
     const uint64_t before = Form1.changes.counter();
-    if (editor.redo(level)) {
-        if (editor.lastRedoneItems()) {
-            // A conflict's choice taken again: its names, values and marks follow.
-            if (conflictWatch)
-                conflictWatch->undoDone();
-            else
-                ShowLevelValues();
-        } else {
-            FollowUndoneLevels(level, before);
-        }
-    }
+    if (editor.redo(level))
+        FollowUndone(editor.lastRedoneItems().has_value(), level, before);
     ShowUndoState();
+}
+
+void TForm2::FollowUndone(bool itemsStep, int level, uint64_t countBefore) {
+    if (!itemsStep) {
+        FollowUndoneLevels(level, countBefore);
+        return;
+    }
+    // A conflict's choice taken back or again: its names, values and marks follow.
+    if (conflictWatch)
+        conflictWatch->undoDone();
+    else
+        ShowLevelValues();
 }
 
 void TForm2::FollowUndoneLevels(int level, uint64_t countBefore) {

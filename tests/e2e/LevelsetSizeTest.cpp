@@ -17,22 +17,7 @@ bool cellOfTitle(const std::string& title, int& column, int& row) {
 
 } // namespace
 
-class LevelsetSizeTest : public DesktopTest {
-protected:
-    // The cell under p, as the canvas title names it once the mouse has moved onto p from a
-    // cell away (a move to where the pointer already is waits for a motion that never comes).
-    bool cellUnder(Point p, int& column, int& row) {
-        desktop.moveTo({p.x + 15, p.y + 15});
-        int aside = -1, asideRow = -1;
-        if (!waitFor([&] { return cellOfTitle(desktop.title(canvasWindow), aside, asideRow); }))
-            return false;
-        desktop.moveTo(p);
-        return waitFor([&] {
-            return cellOfTitle(desktop.title(canvasWindow), column, row) &&
-                   (column != aside || row != asideRow);
-        });
-    }
-};
+class LevelsetSizeTest : public DesktopTest {};
 
 // File → New levelset… at 100 x 100 x 3, the wheel scrolls down, a filled rectangle is
 // dragged, Ctrl+Q: the last-work file holds the rectangle in the cells under the drag.
@@ -59,21 +44,29 @@ TEST_F(LevelsetSizeTest, ANewLargeLevelsetFromTheDialogTakesARectangleAfterTheWh
     desktop.activate(canvasWindow);
     desktop.key("ctrl+4"); // filled rectangle
     const Rect c = desktop.clientRect(canvasWindow);
+    // The new grid shows from its top left corner at 100 %: the point lies over cell (7, 7).
+    // Its title comes after that of the cell the pointer passes first, so the wait is for
+    // exactly this cell, never for a title that merely changed.
     const Point from{c.x + 8 + 100 + 7, c.y + 8 + 100 + 7};
-    int column = -1, row = -1;
-    // The cell under the point is the one the title names: the window manager may still move
-    // the window by a frame while the new grid is laid out.
-    ASSERT_TRUE(cellUnder(from, column, row)) << desktop.title(canvasWindow);
+    const int column = 7, row = 7;
+    desktop.moveTo({from.x + 15, from.y + 15});
+    desktop.moveTo(from);
+    ASSERT_TRUE(waitFor([&] {
+        int shownColumn = -1, shownRow = -1;
+        return cellOfTitle(desktop.title(canvasWindow), shownColumn, shownRow) &&
+               shownColumn == column && shownRow == row;
+    })) << desktop.title(canvasWindow);
     // Five notches down, the mouse resting: the view scrolls, the same point shows a lower row.
     for (int notch = 0; notch < 5; ++notch)
         desktop.xdotool({"click", "5"});
-    int scrolledColumn = -1, scrolledRow = -1;
+    // Only down: the same column, a lower row (the title may pass the rows of the notches
+    // between; the file tells where the view came to rest).
     ASSERT_TRUE(waitFor([&] {
+        int scrolledColumn = -1, scrolledRow = -1;
         return cellOfTitle(desktop.title(canvasWindow), scrolledColumn, scrolledRow) &&
-               scrolledRow > row;
-    })) << "the wheel did not scroll: "
+               scrolledColumn == column && scrolledRow > row;
+    })) << "the wheel did not scroll down alone: "
         << desktop.title(canvasWindow);
-    EXPECT_EQ(scrolledColumn, column);
 
     const Point to{from.x + 3 * 15, from.y + 2 * 15};
     desktop.press(1);
@@ -81,8 +74,7 @@ TEST_F(LevelsetSizeTest, ANewLargeLevelsetFromTheDialogTakesARectangleAfterTheWh
     desktop.moveTo(to);
     int toColumn = -1, toRow = -1;
     ASSERT_TRUE(waitFor([&] {
-        return cellOfTitle(desktop.title(canvasWindow), toColumn, toRow) &&
-               toColumn == scrolledColumn + 3;
+        return cellOfTitle(desktop.title(canvasWindow), toColumn, toRow) && toColumn == column + 3;
     })) << desktop.title(canvasWindow);
     desktop.release(1);
 
@@ -91,13 +83,19 @@ TEST_F(LevelsetSizeTest, ANewLargeLevelsetFromTheDialogTakesARectangleAfterTheWh
     const brakkel::WorkFileContent work =
         brakkel::ReadWorkFile(editor->lastWorkFile().string(), 100, 100, 3);
     EXPECT_EQ(work.columnCount, 100);
-    int painted = 0;
+    // A filled block of 4 x 3 weak platforms in columns 7 to 10, below the rows the view
+    // showed there before the wheel.
+    int painted = 0, top = 300;
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 300; ++y)
-            painted += work.levelField(x, y) != 0;
+            if (work.levelField(x, y) != 0) {
+                ++painted;
+                top = std::min(top, y);
+            }
     EXPECT_EQ(painted, 4 * 3);
-    for (int x = scrolledColumn; x <= scrolledColumn + 3; ++x)
-        for (int y = scrolledRow; y <= scrolledRow + 2; ++y)
+    EXPECT_GT(top, row);
+    for (int x = column; x <= column + 3; ++x)
+        for (int y = top; y <= top + 2; ++y)
             EXPECT_EQ(work.levelField(x, y), 1) << x << "," << y;
 }
 

@@ -90,8 +90,9 @@ TEST_F(LevelsetSizeTest, TheItemsSitInTheirMenusWithShortcutsOfTheirOwn) {
         collect(menu);
     for (auto it = owners.begin(); it != owners.end(); ++it) {
         EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
-        if (it.key() != "F2")
+        if (it.key() != "F2") {
             EXPECT_TRUE(it.key().startsWith("Ctrl+")) << it.key().toStdString();
+        }
     }
 }
 
