@@ -1,5 +1,6 @@
 #include "final/FinalLevelsetReader.h"
 
+#include "files/BoundedRead.h"
 #include "files/TextLines.h"
 #include "final/FinalLevelset.h"
 #include "store/Errors.h"
@@ -40,16 +41,19 @@ bool endsWithL08(std::string_view name) {
 
 } // namespace
 
-ReadBackLevelset parseFinalLevelset(std::string_view bytes, std::string_view name) {
-    ReadBackLevelset out;
+namespace {
+// The layout of a file of size bytes named name, whose first bytes are head (at least the
+// first three units, when the file holds them).
+FinalLevelsetLayout layoutOf(std::string_view head, std::size_t size, std::string_view name) {
+    FinalLevelsetLayout out;
     const int w = endsWithL08(fileName(name)) ? 1 : 2;
     out.unitWidth = w;
-    const std::size_t units = bytes.size() >= 4 ? (bytes.size() - 4) / w : 0;
-    if (bytes.size() < 4 + 4 * static_cast<std::size_t>(w) || (bytes.size() - 4) % w != 0)
+    if (size < 4 + 4 * static_cast<std::size_t>(w) || (size - 4) % w != 0)
         throw EditorError("too short or of odd length for a final levelset");
-    const auto unit = [&](std::size_t index) -> int32_t {
+    const std::size_t units = (size - 4) / w;
+    const auto unit = [&](std::size_t index) {
         const auto b = [&](std::size_t k) {
-            return static_cast<int32_t>(static_cast<unsigned char>(bytes[index * w + k]));
+            return static_cast<int32_t>(static_cast<unsigned char>(head[index * w + k]));
         };
         return w == 1 ? b(0) : b(0) | (b(1) << 8);
     };
@@ -70,6 +74,20 @@ ReadBackLevelset parseFinalLevelset(std::string_view bytes, std::string_view nam
                           std::to_string(out.columns) + " x " + std::to_string(out.rows) +
                           " cells and " + std::to_string(out.levelCount) + " levels");
     out.nameLength = static_cast<int>((units - fixed) / n);
+    return out;
+}
+} // namespace
+
+ReadBackLevelset parseFinalLevelset(std::string_view bytes, std::string_view name) {
+    ReadBackLevelset out;
+    static_cast<FinalLevelsetLayout&>(out) = layoutOf(bytes, bytes.size(), name);
+    const int w = out.unitWidth;
+    const auto unit = [&](std::size_t index) -> int32_t {
+        const auto b = [&](std::size_t k) {
+            return static_cast<int32_t>(static_cast<unsigned char>(bytes[index * w + k]));
+        };
+        return w == 1 ? b(0) : b(0) | (b(1) << 8);
+    };
 
     out.store = LevelStore::withGrid(out.columns, out.rows, out.levelCount);
     std::size_t at = 3;
@@ -108,6 +126,16 @@ ReadBackLevelset readFinalLevelset(const std::string& path) {
     ReadBackLevelset levelset = parseFinalLevelset(file.bytes(), path);
     levelset.checksumMatches = verifyFinalLevelset(path) == 1;
     return levelset;
+}
+
+FinalLevelsetLayout readFinalLevelsetLayout(const std::string& path) {
+    const ReadableFile file(path);
+    file.checkSize(kLargestFinalLevelset);
+    char head[6];
+    const std::size_t got = file.readAt(head, sizeof head, 0);
+    // A file that shrank below its first units since it was opened is too short.
+    const std::size_t size = got < sizeof head ? got : static_cast<std::size_t>(file.size());
+    return layoutOf(std::string_view(head, got), size, path);
 }
 
 WorkFileHeader unpackedWorkFileHeader(const ReadBackLevelset& levelset) {

@@ -13,12 +13,17 @@ namespace brakkel {
 // the name length and the version, whatever the file carries. Only files with level info
 // (the header, names and values) can be read: the others carry no grid. The file records no
 // unit width; ".L08" files are read in one-byte units, every other name in two.
-struct ReadBackLevelset {
+// How a final levelset with level info is laid out: what its first three units and its size
+// tell.
+struct FinalLevelsetLayout {
     int unitWidth = 2;
     int columns = 0;
     int rows = 0;
     int levelCount = 0; // N
     int nameLength = 0; // found from the file's size
+};
+
+struct ReadBackLevelset : FinalLevelsetLayout {
     int32_t version = 0;
     // Levels 1..N, names without the spaces that padded them, cells as the store holds them
     // (an opponent or Nubo written under its file code is given back its own).
@@ -36,6 +41,10 @@ ReadBackLevelset readFinalLevelset(const std::string& path);
 // The same from the file's bytes and its name (for the unit width; the checksum is not
 // checked).
 ReadBackLevelset parseFinalLevelset(std::string_view bytes, std::string_view name);
+
+// The layout alone, from the file's first bytes and its size, with the errors of
+// readFinalLevelset: for a reader that says what a file holds without reading it all.
+FinalLevelsetLayout readFinalLevelsetLayout(const std::string& path);
 
 // A final levelset carries no window places, setup names, cell size, transparency, check
 // box states or value captions. The header a work file unpacked from it gets: the grid, N

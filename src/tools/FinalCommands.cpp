@@ -96,9 +96,10 @@ int runVerify(const Arguments& args) {
         // What the file holds, where it can be read as a final levelset with level info.
         std::string holds;
         if (status == TQXRTNoAccess::kStatusMatch || status == TQXRTNoAccess::kStatusMismatch) {
+            // Its layout is in its first bytes and its size: the file is not read again.
             try {
-                holds = " (" + finalLevelsetSummary(readFinalLevelsetFile(file)) + ")";
-            } catch (const ToolError&) {
+                holds = " (" + finalLevelsetSummary(readFinalLevelsetLayout(file)) + ")";
+            } catch (const EditorError&) {
                 holds = " (no grid or level count can be read from it)";
             }
         }

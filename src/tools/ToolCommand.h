@@ -137,6 +137,6 @@ bool isFinalLevelsetFile(const std::string& path);
 // The final levelset at path; a ToolError naming it when it cannot be read as one.
 ReadBackLevelset readFinalLevelsetFile(const std::string& path);
 // "final levelset, 16-bit, 3 levels of 30 x 24"
-std::string finalLevelsetSummary(const ReadBackLevelset& levelset);
+std::string finalLevelsetSummary(const FinalLevelsetLayout& levelset);
 
 } // namespace brakkel::tool

@@ -31,7 +31,7 @@ ReadBackLevelset readFinalLevelsetFile(const std::string& path) {
     }
 }
 
-std::string finalLevelsetSummary(const ReadBackLevelset& levelset) {
+std::string finalLevelsetSummary(const FinalLevelsetLayout& levelset) {
     return "final levelset, " + std::string(levelset.unitWidth == 1 ? "8" : "16") + "-bit, " +
            std::to_string(levelset.levelCount) + (levelset.levelCount == 1 ? " level" : " levels") +
            " of " + std::to_string(levelset.columns) + " x " + std::to_string(levelset.rows);
