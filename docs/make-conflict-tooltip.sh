@@ -56,21 +56,8 @@ grep -q "column 15, row 5" "$work/levels.LED.conflicts"
 
 start_desktop
 
-mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime" "$work/config"
-chmod 700 "$work/runtime"
-cp "$build/src/LevelEditor" "$work/program/"
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
-  "$work/program/LevelEditor" "$work/levels.LED" 2>"$work/editor.log" &
-pids+=($!)
-wait_for xdotool search --onlyvisible --name '^Level-Editor for:'
-wait_for xdotool search --onlyvisible --name '^X: '
-canvas=$(xdotool search --onlyvisible --name '^X: ' | head -1)
-wait_for sh -c "xprop -id $canvas _NET_FRAME_EXTENTS | grep -q ="
+start_editor "$work/levels.LED"
 
-geometry() { # window -> "x y width height" of the client area
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 # Twice the size, then Next conflict: level 2, the cell in view as the cursor cell.
 xdotool windowactivate --sync "$canvas" key --clearmodifiers ctrl+plus
 sleep 0.3

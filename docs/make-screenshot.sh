@@ -10,21 +10,8 @@ source "$root/docs/x-session.sh"
 
 start_desktop
 
-mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime"
-chmod 700 "$work/runtime"
-cp "$build/src/LevelEditor" "$work/program/"
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" "$work/program/LevelEditor" 2>"$work/editor.log" &
-pids+=($!)
-wait_for xdotool search --onlyvisible --name '^Level-Editor for:'
-wait_for xdotool search --onlyvisible --name '^X: '
-editor=$(xdotool search --onlyvisible --name '^Level-Editor for:' | head -1)
-canvas=$(xdotool search --onlyvisible --name '^X: ' | head -1)
-wait_for sh -c "xprop -id $editor _NET_FRAME_EXTENTS | grep -q ="
+start_editor
 
-geometry() { # window -> "x y width height" of the client area
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 read -r cx cy _ _ < <(geometry "$canvas")
 read -r ex ey ew eh < <(geometry "$editor")
 panel_top=$((ey + eh - 161))

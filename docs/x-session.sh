@@ -28,3 +28,25 @@ start_desktop() {
   pids+=($!)
   wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
+
+# Starts the built editor ($build) from a program folder of its own in $work, with settings of
+# its own, opening the files given; waits for both windows and sets $editor and $canvas.
+start_editor() {
+  mkdir -p "$work/program/LevelsInProgress" "$work/program/Levels" "$work/runtime" "$work/config"
+  chmod 700 "$work/runtime"
+  cp "$build/src/LevelEditor" "$work/program/"
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+    "$work/program/LevelEditor" "$@" 2>"$work/editor.log" &
+  pids+=($!)
+  wait_for xdotool search --onlyvisible --name '^Level-Editor for:'
+  wait_for xdotool search --onlyvisible --name '^X: '
+  editor=$(xdotool search --onlyvisible --name '^Level-Editor for:' | head -1)
+  canvas=$(xdotool search --onlyvisible --name '^X: ' | head -1)
+  wait_for sh -c "xprop -id $editor _NET_FRAME_EXTENTS | grep -q ="
+  wait_for sh -c "xprop -id $canvas _NET_FRAME_EXTENTS | grep -q ="
+}
+
+geometry() { # window -> "x y width height" of the client area
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
