@@ -33,6 +33,18 @@ protected:
         QApplication::sendEvent(&canvas(), &event);
     }
     void key(QKeySequence keys) { QTest::keySequence(form2.get(), keys); }
+    // Both windows, a 100 x 100 grid scrolled to 600, 600, the mouse over the canvas with
+    // Space held; returns where the mouse is.
+    QPoint holdSpaceOverAScrolledCanvas() {
+        showBothWindows(*form1, *form2);
+        setGrid(100, 100);
+        form1->scrollCanvasTo(QPoint(600, 600));
+        focusControl(&canvas());
+        const QPoint at(200, 150);
+        QTest::mouseMove(&canvas(), at);
+        QTest::keyPress(&canvas(), Qt::Key_Space);
+        return at;
+    }
 };
 
 TEST_F(CanvasViewTest, AGridLargerThanTheScreenFitsWithTheEditorWindowBelowIt) {
@@ -336,13 +348,7 @@ TEST_F(CanvasViewTest, ZoomingKeepsTheCellUnderTheMouse) {
 // Space held over the canvas: a drag with the left button moves the view the way the mouse
 // goes and changes no cell; the middle button keeps its meaning.
 TEST_F(CanvasViewTest, SpaceAndADragPanTheViewAndPaintNothing) {
-    showBothWindows(*form1, *form2);
-    setGrid(100, 100);
-    form1->scrollCanvasTo(QPoint(600, 600));
-    focusControl(&canvas());
-    const QPoint from(200, 150);
-    QTest::mouseMove(&canvas(), from);
-    QTest::keyPress(&canvas(), Qt::Key_Space);
+    const QPoint from = holdSpaceOverAScrolledCanvas();
     ASSERT_TRUE(canvas().panning());
     EXPECT_EQ(canvas().cursor().shape(), Qt::OpenHandCursor);
     QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
@@ -368,13 +374,7 @@ TEST_F(CanvasViewTest, SpaceAndADragPanTheViewAndPaintNothing) {
 // A pan whose release went elsewhere (a grab, off the screen) ends at the first move that
 // comes without the left button: plain moves after it move the view no more.
 TEST_F(CanvasViewTest, APanWhoseReleaseWentElsewhereEndsAtThePlainMove) {
-    showBothWindows(*form1, *form2);
-    setGrid(100, 100);
-    form1->scrollCanvasTo(QPoint(600, 600));
-    focusControl(&canvas());
-    const QPoint from(200, 150);
-    QTest::mouseMove(&canvas(), from);
-    QTest::keyPress(&canvas(), Qt::Key_Space);
+    const QPoint from = holdSpaceOverAScrolledCanvas();
     QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
     QTest::mouseMove(&canvas(), from + QPoint(-40, 25));
     ASSERT_EQ(canvas().viewOffset(), QPoint(640, 575));
