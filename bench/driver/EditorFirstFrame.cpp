@@ -9,7 +9,7 @@
 #include "app/Dialogs.h"
 #include "app/FirstFrame.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "editor/Controls.h"
 
 #include <QApplication>

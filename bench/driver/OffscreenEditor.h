@@ -5,7 +5,7 @@
 
 #include "../LargestLevelset.h"
 #include "app/Dialogs.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "editor/Controls.h"
 #include "files/WorkFile.h"
 

@@ -9,7 +9,7 @@
 // cost. Prints the median and the 90th percentile of the delays and the idle CPU share.
 //
 //     stroke_delay COLUMNS ROWS [MOVES]
-#include "../tests/e2e/Desktop.h"
+#include "tests/e2e/Desktop.h"
 
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"

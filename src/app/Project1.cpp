@@ -2,7 +2,7 @@
 #include "app/FirstFrame.h"
 #include "app/SessionEnd.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "app/WorkFolders.h"
 #include "editor/Recovery.h"
 

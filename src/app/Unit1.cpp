@@ -1,12 +1,11 @@
 #include "app/Unit1.h"
 
 #include "app/KeyPreview.h"
-#include "app/Unit2.h"
+#include "app/EditorState.h"
+#include "app/Dialogs.h"
 #include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"
-#include "editor/CheckWatch.h"
-#include "editor/ConflictWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +60,7 @@ TForm1::TForm1(QWidget* parent)
     autoScroll_->setInterval(30);
     connect(autoScroll_, &QTimer::timeout, this, &TForm1::scrollNearEdge);
     // Nothing acts while the manual is shown.
-    auto manualHidden = [this] { return Form2 && Form2->Memo1->isHidden(); };
+    auto manualHidden = [this] { return editorState && !editorState->manualShown(); };
     connect(DXDraw1, &DXDraw::wheelZoom, this, [this, manualHidden](int steps, QPointF at) {
         if (manualHidden())
             zoomBy(steps, at);
@@ -88,20 +87,20 @@ TForm1::TForm1(QWidget* parent)
 
     // A conflict of a merge: its cell's tooltip names the sides, its context menu takes one.
     DXDraw1->toolTipAt = [this](QPoint point) {
-        if (!Form2 || !Form2->conflictWatch || !Form2->Memo1->isHidden() || store.cellWidth <= 0 ||
-            store.cellHeight <= 0)
+        CanvasMarks* marks = editorState ? editorState->conflictMarks() : nullptr;
+        if (!marks || editorState->manualShown() || store.cellWidth <= 0 || store.cellHeight <= 0)
             return QString();
-        return Form2->conflictWatch->cellToolTip(Form2->CurrentLevel(), point.x() / store.cellWidth,
-                                                 point.y() / store.cellHeight);
+        return marks->cellToolTip(editorState->currentLevel(), point.x() / store.cellWidth,
+                                  point.y() / store.cellHeight);
     };
     DXDraw1->contextMenuAt = [this](std::optional<QPoint> point, QPoint globalPos) {
-        if (!Form2 || !Form2->conflictWatch || !Form2->Memo1->isHidden() || store.cellWidth <= 0 ||
-            store.cellHeight <= 0)
+        CanvasMarks* marks = editorState ? editorState->conflictMarks() : nullptr;
+        if (!marks || editorState->manualShown() || store.cellWidth <= 0 || store.cellHeight <= 0)
             return false;
         const int column = point ? point->x() / store.cellWidth : store.cursorColumn;
         const int row = point ? point->y() / store.cellHeight : store.cursorRow;
         const std::unique_ptr<QMenu> menu =
-            Form2->conflictWatch->cellMenu(Form2->CurrentLevel(), column, row, this);
+            marks->cellMenu(editorState->currentLevel(), column, row, this);
         if (!menu)
             return false;
         menu->exec(globalPos);
@@ -118,13 +117,13 @@ TForm1::TForm1(QWidget* parent)
     changes.subscribeAreas([this](const LevelsetChange& change) {
         if (!change.area)
             changedWhole_ = true;
-        else if (Form2 && change.level == Form2->CurrentLevel())
+        else if (editorState && change.level == editorState->currentLevel())
             changedArea_ = changedArea_.united(*change.area);
         requestFrame();
     });
     new KeyPreview(
         this, [this](QKeyEvent* event) { FormKeyDown(event); },
-        [this] { return Form2 && !Form2->Memo1->isHidden(); });
+        [this] { return editorState && editorState->manualShown(); });
     setAcceptDrops(true);
 }
 
@@ -134,19 +133,19 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     // A file dropped on the canvas opens as one dropped on the editor window does.
-    if (Form2 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    if (editorState && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (Form2->AcceptsDrop(drag->mimeData()))
+        if (editorState->acceptsDrop(drag->mimeData()))
             drag->acceptProposedAction();
         else
             drag->ignore();
         return true;
     }
-    if (Form2 && event->type() == QEvent::Drop) {
+    if (editorState && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (Form2->AcceptsDrop(drop->mimeData())) {
+        if (editorState->acceptsDrop(drop->mimeData())) {
             drop->acceptProposedAction();
-            Form2->DropFiles(drop->mimeData());
+            editorState->dropFiles(drop->mimeData());
         } else {
             drop->ignore();
         }
@@ -242,8 +241,8 @@ void TForm1::setZoom(int percent, std::optional<QPointF> at) {
     const QPointF place = at.value_or(QPointF(shown.width() / 2, shown.height() / 2));
     const QPointF surfacePlace = (QPointF(DXDraw1->viewOffset()) + place) * 100.0 / zoom();
     DXDraw1->setZoom(percent);
-    if (Form2)
-        Form2->PlaceWindows();
+    if (editorState)
+        editorState->placeWindows();
     else
         LayOutCanvas(fullClientSize());
     const QSize newShown = DXDraw1->shownSize();
@@ -275,8 +274,8 @@ void TForm1::wheelScroll(QPoint eighthsOfDegrees) {
 }
 
 void TForm1::FormActivate() {
-    if (Form2 && !Form2->isVisible())
-        Form2->show();
+    if (editorState && !editorState->editorWindow().isVisible())
+        editorState->editorWindow().show();
 }
 
 void TForm1::DXTimer1Timer() {
@@ -290,14 +289,8 @@ void TForm1::DXTimer1Timer() {
 }
 
 PictureOptions TForm1::pictureOptions() const {
-    PictureOptions options;
-    options.level = Form2->CurrentLevel();
-    options.showBackGraphics = Form2->CheckBox3->isChecked();
-    options.showFrontGraphics = Form2->CheckBox6->isChecked();
-    options.smallGrid = Form2->RadioButton2->isChecked();
-    options.bigGrid = Form2->RadioButton3->isChecked();
-    options.cellNumbers = Form2->CheckBox1->isChecked();
-    options.numbersForZero = Form2->CheckBox5->isChecked();
+    PictureOptions options = editorState->pictureOptions();
+    options.level = editorState->currentLevel();
     return options;
 }
 
@@ -341,7 +334,9 @@ void TForm1::DrawFrame() {
         area = area.united(toolOverlayBounds(store, lastOverlay_))
                    .united(toolOverlayBounds(store, tools.overlay()));
     // Where the level check's marks went or came: drawn again too.
-    const QRect checkMarksArea = Form2->checkWatch ? Form2->checkWatch->takeChangedArea() : QRect();
+    CanvasMarks* const conflictMarks = editorState->conflictMarks();
+    CanvasMarks* const checkMarks = editorState->checkMarks();
+    const QRect checkMarksArea = checkMarks ? checkMarks->takeChangedArea() : QRect();
     if (!whole)
         area = area.united(checkMarksArea);
 
@@ -350,10 +345,10 @@ void TForm1::DrawFrame() {
         if (surface.size() != surfaceSize(store))
             surface = QImage(surfaceSize(store), QImage::Format_RGB32);
         renderLevelArea(surface, store, options, art, area);
-        if (Form2->conflictWatch)
-            Form2->conflictWatch->paintCells(surface, store, options.level);
-        if (Form2->checkWatch)
-            Form2->checkWatch->paint(surface, options.level, area);
+        if (conflictMarks)
+            conflictMarks->paintMarks(surface, store, options.level, area);
+        if (checkMarks)
+            checkMarks->paintMarks(surface, store, options.level, area);
         // The tools' preview lies over everything: it shows what the level will be.
         drawToolOverlay(surface, store, options, art, tools.overlay());
         lastOverlay_ = tools.overlay();
@@ -367,7 +362,7 @@ void TForm1::DrawFrame() {
 
     if (store.cursorColumn >= 0 && store.cursorRow >= 0) {
         StatusCounts counts;
-        const bool withStatus = Form2->showstatus1->isChecked();
+        const bool withStatus = editorState->showsStatus();
         if (withStatus)
             counts = countStatus(store, options.level);
         const QString title =

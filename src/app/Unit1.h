@@ -18,7 +18,9 @@
 class QKeyEvent;
 class QScrollBar;
 class QTimer;
-class TForm2;
+namespace brakkel {
+class EditorState;
+}
 
 // The canvas window: shows the current level and takes the mouse strokes that paint it.
 // It owns the level store, the one record of the levelset that both windows work on.
@@ -42,7 +44,9 @@ public:
     QScrollBar* verticalScroll;
     brakkel::DXTimer* DXTimer1;
 
-    TForm2* Form2 = nullptr; // set by the editor window when it is created
+    // The editor window, as the canvas window sees it; set by the editor window when it is
+    // created.
+    brakkel::EditorState* editorState = nullptr;
 
     // The layout: the surface 8 pixels inside the client area, the strip below it.
     static constexpr int kCanvasLeft = 8;

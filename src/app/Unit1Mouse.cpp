@@ -1,10 +1,11 @@
 // Painting on the canvas with the mouse, and the key that leaves the manual.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/EditorState.h"
+#include "app/Dialogs.h"
+#include "editing/LevelsetEditor.h"
 
 #include "editing/DrawingTools.h"
 #include "editing/Painting.h"
-#include "editor/ConflictWatch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,9 +27,9 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
 }
 
 void TForm1::followMouse(int x, int y) {
-    if (!Form2)
+    if (!editorState)
         return;
-    runCommand(Form2->dialogs, [&] {
+    runCommand(editorState->userDialogs(), [&] {
         const Cell before{store.cursorColumn, store.cursorRow};
         SetCursorCell(store, x, y);
         if (before.column != store.cursorColumn || before.row != store.cursorRow)
@@ -38,8 +39,8 @@ void TForm1::followMouse(int x, int y) {
             return;
         }
         if (store.paintMode != kPaintModeStopped)
-            Form2->editor.gestureCells(
-                StrokeChanges(store, Form2->CurrentLevel(), paintOptions(), strokeCell_));
+            editorState->edits().gestureCells(
+                StrokeChanges(store, editorState->currentLevel(), paintOptions(), strokeCell_));
         strokeCell_ = {store.cursorColumn, store.cursorRow};
     });
 }
@@ -78,21 +79,22 @@ void TForm1::scrollNearEdge() {
 // taken from the press position. Every press, also one that paints nothing, is one undo
 // step (the one-step undo's snapshot, or a step of the history).
 void TForm1::DXDraw1MouseDown(int button, int x, int y) {
-    if (!Form2)
+    if (!editorState)
         return;
-    runCommand(Form2->dialogs, [&] {
+    runCommand(editorState->userDialogs(), [&] {
         // The right button on a conflict opens its menu (the context menu that follows the
         // press) instead of erasing it.
-        if (button == 1 && Form2->conflictWatch && store.cellWidth > 0 && store.cellHeight > 0 &&
-            Form2->conflictWatch->marks().cell(Form2->CurrentLevel(), x / store.cellWidth,
-                                               y / store.cellHeight))
+        CanvasMarks* marks = editorState->conflictMarks();
+        if (button == 1 && marks && store.cellWidth > 0 && store.cellHeight > 0 &&
+            marks->marksCell(editorState->currentLevel(), x / store.cellWidth,
+                             y / store.cellHeight))
             return;
         if (tools.takesMouse()) {
             ToolMouseDown(button);
             return;
         }
-        Form2->editor.beginGesture(Form2->CurrentLevel(), EditKind::Stroke);
-        Form2->ShowUndoState();
+        editorState->edits().beginGesture(editorState->currentLevel(), EditKind::Stroke);
+        editorState->showUndoState();
         tools.strokePressed();
         store.paintMode = static_cast<uint8_t>(button);
         // The press's cell starts the line to the first move; no line joins two strokes.
@@ -105,12 +107,12 @@ void TForm1::DXDraw1MouseDown(int button, int x, int y) {
 void TForm1::DXDraw1MouseUp(int button, int, int) {
     store.paintMode = kPaintModeStopped;
     tools.strokeReleased();
-    if (!Form2)
+    if (!editorState)
         return;
-    Form2->editor.endGesture();
-    Form2->ShowUndoState();
+    editorState->edits().endGesture();
+    editorState->showUndoState();
     if (tools.dragging())
-        runCommand(Form2->dialogs, [&] { ToolMouseUp(button); });
+        runCommand(editorState->userDialogs(), [&] { ToolMouseUp(button); });
 }
 
 void TForm1::DXDraw1Enter() {
@@ -122,26 +124,22 @@ void TForm1::DXDraw1Exit() {
     // A drag whose release may now go elsewhere is dropped.
     if (tools.dragging()) {
         tools.cancelDrag();
-        if (Form2)
+        if (editorState)
             ToolStateChanged();
     }
 }
 
 // Any key in the canvas window returns from the manual, as one in the editor window does.
 void TForm1::FormKeyDown(QKeyEvent* event) {
-    if (Form2)
-        Form2->FormKeyDown(event);
+    if (editorState)
+        editorState->keyPressed(event);
 }
 
 PaintOptions TForm1::paintOptions() const {
-    PaintOptions options;
-    options.showBackGraphics = Form2->CheckBox3->isChecked();
-    options.showFrontGraphics = Form2->CheckBox6->isChecked();
-    options.keepForeground = Form2->CheckBox4->isChecked();
-    return options;
+    return editorState->paintOptions();
 }
 
 void TForm1::PaintCell() {
-    Form2->editor.gestureCells(
-        StrokeChanges(store, Form2->CurrentLevel(), paintOptions(), std::nullopt));
+    editorState->edits().gestureCells(
+        StrokeChanges(store, editorState->currentLevel(), paintOptions(), std::nullopt));
 }

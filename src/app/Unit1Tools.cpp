@@ -1,7 +1,8 @@
 // The drawing tools on the canvas: mouse events in cells go to the tool session, and a
 // finished gesture is written into the current level as one operation.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/EditorState.h"
+#include "editing/LevelsetEditor.h"
 
 #include "canvas/ToolOverlay.h"
 
@@ -10,15 +11,15 @@
 using namespace brakkel;
 
 ToolContext TForm1::toolContext() const {
-    return {store, Form2->CurrentLevel(), paintOptions(), changes.counter()};
+    return {store, editorState->currentLevel(), paintOptions(), changes.counter()};
 }
 
 void TForm1::SetDrawingTool(DrawingTool tool) {
     // A freehand stroke still held ends here, as a palette click ends it.
     if (store.paintMode != kPaintModeStopped) {
         store.paintMode = kPaintModeStopped;
-        Form2->editor.endGesture();
-        Form2->ShowUndoState();
+        editorState->edits().endGesture();
+        editorState->showUndoState();
     }
     tools.setTool(tool);
     DXDraw1->setCursor(toolCursor(tool));
@@ -41,15 +42,15 @@ void TForm1::DropSelection() {
 }
 
 void TForm1::ToolStateChanged() {
-    Form2->ShowSelectionState();
+    editorState->showSelectionState();
     requestFrame(); // the overlay is drawn with the frame
 }
 
 // Like a stroke: one undo step, also when no cell changes.
 void TForm1::ApplyToolOperation(const std::vector<CellChange>& cellChanges) {
-    Form2->editor.editCells(Form2->CurrentLevel(), EditKind::Tool, cellChanges);
+    editorState->edits().editCells(editorState->currentLevel(), EditKind::Tool, cellChanges);
     tools.operationApplied(changes.counter());
-    Form2->ShowUndoState();
+    editorState->showUndoState();
     tools.update(toolContext());
     ToolStateChanged();
 }

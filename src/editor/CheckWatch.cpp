@@ -1,8 +1,8 @@
 #include "editor/CheckWatch.h"
 
 #include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "editor/EditorSettings.h"
+#include "editor/Unit2.h"
+#include "app/EditorSettings.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailModel.h"
 

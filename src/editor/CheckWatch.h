@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorState.h"
 #include "canvas/CheckMarks.h"
 #include "final/CheckPlaces.h"
 #include "store/LevelsetChanges.h"
@@ -21,7 +22,7 @@ class LevelOverview;
 // level switch); a marked cell that is edited since loses its frame. With "Check while
 // drawing" on, the marks and a one-line summary follow every change of the current level
 // instead, and the report in the editor window stays as the last click left it.
-class CheckWatch : public QObject {
+class CheckWatch : public QObject, public CanvasMarks {
     Q_OBJECT
 public:
     explicit CheckWatch(TForm2& form2);
@@ -42,8 +43,15 @@ public:
 
     // The frame's part: the picture's area the marks covered or cover since the last frame,
     // which it draws again, and the marks over the level's picture inside clip.
-    QRect takeChangedArea();
+    QRect takeChangedArea() override;
     void paint(QImage& surface, int level, const QRect& clip) const;
+    void paintMarks(QImage& surface, const LevelStore&, int level, const QRect& clip) override {
+        paint(surface, level, clip);
+    }
+    // Its marks take no mouse: the check's findings are read from the report.
+    bool marksCell(int, int, int) const override { return false; }
+    QString cellToolTip(int, int, int) const override { return {}; }
+    std::unique_ptr<QMenu> cellMenu(int, int, int, QWidget*) override { return nullptr; }
 
     // Tells the overview whether its current level's tooltip carries the summary.
     void attachOverview(LevelOverview& overview);

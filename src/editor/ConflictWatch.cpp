@@ -1,7 +1,9 @@
 #include "editor/ConflictWatch.h"
+#include "editor/Unit2.h"
 
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/Dialogs.h"
+#include "editing/LevelsetEditor.h"
 #include "canvas/ChangeMarks.h"
 #include "editing/Painting.h"
 #include "files/BoundedRead.h"
@@ -144,7 +146,8 @@ struct ConflictWatch::Reading {
     }
 };
 
-ConflictWatch::ConflictWatch(TForm2& form2) : QObject(&form2), form2_(form2) {
+ConflictWatch::ConflictWatch(EditorState& editor, QObject* parent)
+    : QObject(parent), editor_(editor) {
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ConflictWatch::reread);
     // A conflicts file that appears again (another merge) is seen through its folder.
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ConflictWatch::reread);
@@ -154,9 +157,9 @@ ConflictWatch::ConflictWatch(TForm2& form2) : QObject(&form2), form2_(form2) {
         // The marks lie over the level's picture, which the store alone does not tell the
         // canvas: it draws the whole picture again, now rather than at the timer's next
         // frame (which runs only while the editor is the active application).
-        form2_.Form1.requestWholeFrame();
+        editor_.canvasWindow().requestWholeFrame();
         try {
-            form2_.Form1.DrawFrame();
+            editor_.canvasWindow().DrawFrame();
         } catch (...) {
             // A failed frame is dropped as the timer's are; the next one draws everything.
         }
@@ -272,38 +275,36 @@ QStringList ConflictWatch::levelToolTip(int level) const {
 }
 
 void ConflictWatch::take(const ConflictMarks& chosen, ConflictSide side) {
-    if (!form2_.Memo1->isHidden()) // nothing acts while the manual is shown
+    if (editor_.manualShown()) // nothing acts while the manual is shown
         return;
     ConflictChoice choice = chooseSide(chosen, side);
     if (choice.resolved.empty())
         return;
     // A level past the set's end (the set shrank since the merge) cannot be written.
     for (auto it = choice.resolved.levels.begin(); it != choice.resolved.levels.end();)
-        it = it->first > form2_.MaxLevels() ? choice.resolved.levels.erase(it) : std::next(it);
+        it = it->first > editor_.levelCount() ? choice.resolved.levels.erase(it) : std::next(it);
     std::erase_if(choice.changes,
-                  [&](const ItemChange& change) { return change.level > form2_.MaxLevels(); });
+                  [&](const ItemChange& change) { return change.level > editor_.levelCount(); });
     if (choice.resolved.empty())
         return;
-    form2_.Form1.store.paintMode = kPaintModeStopped;
-    const uint64_t step = form2_.editor.editItems(choice.changes);
+    editor_.canvasWindow().store.paintMode = kPaintModeStopped;
+    const uint64_t step = editor_.edits().editItems(choice.changes);
     removeMarks(marks_, choice.resolved);
     taken_[step] = std::move(choice.resolved);
     // Undo takes back only the newest steps; older choices need not be kept.
     while (taken_.size() > 100)
         taken_.erase(taken_.begin());
-    form2_.ShowLevelValues();
-    form2_.ShowLevelSettings();
-    form2_.ShowUndoState();
+    editor_.showLevelState();
+    editor_.showUndoState();
     emit marksChanged();
 }
 
 void ConflictWatch::undoDone() {
-    const std::optional<uint64_t> undone = form2_.editor.lastUndoneItems();
-    const std::optional<uint64_t> redone = form2_.editor.lastRedoneItems();
+    const std::optional<uint64_t> undone = editor_.edits().lastUndoneItems();
+    const std::optional<uint64_t> redone = editor_.edits().lastRedoneItems();
     if (!undone && !redone)
         return;
-    form2_.ShowLevelValues();
-    form2_.ShowLevelSettings();
+    editor_.showLevelState();
     // Kept for a redo, which takes the choice again.
     const auto found = taken_.find(undone ? *undone : *redone);
     if (found == taken_.end())
@@ -327,7 +328,7 @@ void ConflictWatch::addTakeItems(QMenu& menu, const std::function<ConflictMarks(
         QAction* action = menu.addAction(QString::fromLatin1(item.text));
         action->setObjectName(QString::fromLatin1(item.name));
         connect(action, &QAction::triggered, this, [this, chosen, side = item.side] {
-            runCommand(form2_.dialogs, [&] { take(chosen(), side); });
+            runCommand(editor_.userDialogs(), [&] { take(chosen(), side); });
         });
     }
 }
@@ -359,16 +360,16 @@ void ConflictWatch::levelsMoved(const std::function<int(int)>& newLevel) {
 }
 
 void ConflictWatch::goToNextConflict() {
-    if (!form2_.Memo1->isHidden())
+    if (editor_.manualShown())
         return;
-    const int level = form2_.CurrentLevel();
+    const int level = editor_.currentLevel();
     std::optional<ConflictPlace> after;
     if (lastPlace_ && lastPlace_->level == level)
         after = lastPlace_;
     std::optional<ConflictPlace> next = nextConflict(marks_, level, after);
     // Levels past the set's end are passed over, once round at most.
     const std::optional<ConflictPlace> first = next;
-    while (next && next->level > form2_.MaxLevels()) {
+    while (next && next->level > editor_.levelCount()) {
         next = nextConflict(marks_, next->level, next);
         if (next == first)
             return;
@@ -376,18 +377,17 @@ void ConflictWatch::goToNextConflict() {
     if (!next)
         return;
     if (next->level != level) {
-        form2_.UpDown6->setPosition(next->level);
-        form2_.UpDown6Click();
+        editor_.goToLevel(next->level);
     }
     lastPlace_ = next;
-    LevelStore& store = form2_.Form1.store;
+    LevelStore& store = editor_.canvasWindow().store;
     if (next->kind == ConflictPlace::Kind::Cell && next->column < store.columnCount &&
         next->row < store.rowCount) {
-        form2_.Form1.showCell(next->column, next->row);
+        editor_.canvasWindow().showCell(next->column, next->row);
         store.cursorColumn = next->column;
         store.cursorRow = next->row;
     }
-    form2_.Form1.requestFrame();
+    editor_.canvasWindow().requestFrame();
 }
 
 QString ConflictWatch::resolvedNotice(const QString& fileName) {
@@ -417,7 +417,7 @@ void ConflictWatch::levelsetSaved(const QString& path) {
     }
     fileMarks_ = {};
     taken_.clear();
-    form2_.dialogs.notice(resolvedNotice(QFileInfo(path).fileName()), QStringLiteral("LevelEditor"),
+    editor_.userDialogs().notice(resolvedNotice(QFileInfo(path).fileName()), QStringLiteral("LevelEditor"),
                           MessageIcon::Information);
 }
 
@@ -425,7 +425,7 @@ void ConflictWatch::levelsetSaved(const QString& path) {
 
 void TForm2::FollowConflicts(const QString& workFilePath) {
     if (!conflictWatch) {
-        conflictWatch = new brakkel::ConflictWatch(*this);
+        conflictWatch = new brakkel::ConflictWatch(*this, this);
         connect(conflictWatch, &brakkel::ConflictWatch::marksChanged, this,
                 &TForm2::ShowConflictsState);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorState.h"
 #include "compare/ConflictChoice.h"
 #include "compare/ConflictMarks.h"
 #include "store/LevelStore.h"
@@ -17,7 +18,6 @@
 
 class QMenu;
 
-class TForm2;
 
 namespace brakkel {
 
@@ -40,10 +40,10 @@ class LevelOverview;
 // side as one undo step, and the marks of what was taken go. Undo brings them back. Once
 // none is left, the next save of the work file removes the conflicts file and says how to
 // tell git.
-class ConflictWatch : public QObject {
+class ConflictWatch : public QObject, public CanvasMarks {
     Q_OBJECT
 public:
-    explicit ConflictWatch(TForm2& form2);
+    ConflictWatch(EditorState& editor, QObject* parent);
     ~ConflictWatch() override;
 
     // Follows the conflicts file of the work file just loaded from path; none there: no marks.
@@ -55,11 +55,17 @@ public:
 
     // Marks the conflicting cells of level on a canvas picture of the store's grid.
     void paintCells(QImage& surface, const LevelStore& store, int level) const;
+    void paintMarks(QImage& surface, const LevelStore& store, int level, const QRect&) override {
+        paintCells(surface, store, level);
+    }
+    bool marksCell(int level, int column, int row) const override {
+        return marks_.cell(level, column, row) != nullptr;
+    }
     // Puts the marks on the overview's thumbnails, for as long as both live.
     void attachOverview(LevelOverview& overview);
 
     // The tooltip of a cell of the level; empty for a cell without a conflict.
-    QString cellToolTip(int level, int column, int row) const;
+    QString cellToolTip(int level, int column, int row) const override;
     // The lines a level's tooltip ends with; none for a level without conflicts.
     QStringList levelToolTip(int level) const;
 
@@ -69,7 +75,7 @@ public:
     void takeForAll(ConflictSide side) { take(marks_, side); }
     // "Take ours", "Take theirs" and "Take base" for a marked cell or level; none for a place
     // without a conflict.
-    std::unique_ptr<QMenu> cellMenu(int level, int column, int row, QWidget* parent);
+    std::unique_ptr<QMenu> cellMenu(int level, int column, int row, QWidget* parent) override;
     void addLevelItems(QMenu& menu, int level);
     // After an undo or redo: when it took back a choice, that choice's marks come back; when
     // it took the choice again, they go again.
@@ -95,7 +101,7 @@ private:
     void reread();
     void readEnded(const std::shared_ptr<Reading>& reading, ConflictMarks marks, bool found);
 
-    TForm2& form2_;
+    EditorState& editor_;
     QString conflictsPath_;
     QFileSystemWatcher watcher_;
     void addTakeItems(QMenu& menu, const std::function<ConflictMarks()>& chosen);

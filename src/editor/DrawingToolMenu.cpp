@@ -1,7 +1,7 @@
 // The drawing tools and the selection in the Edit menu: choosing a tool, and copying,
 // cutting, pasting, erasing and flipping the selected cells.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editing/BlockText.h"
 #include "store/Errors.h"

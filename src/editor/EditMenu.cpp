@@ -1,6 +1,6 @@
 // The Edit menu: one-step undo, the level clipboard and the edits of a whole level.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editing/Clipboard.h"
 #include "editing/LevelEdits.h"

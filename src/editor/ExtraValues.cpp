@@ -1,7 +1,7 @@
 // The raw editor of the twelve values: caption hints, deleting every value of the
 // levelset, and the largest cell value in use.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editor/Caption.h"
 #include "store/LargestCellValue.h"

@@ -1,10 +1,10 @@
 // The "File" menu: the levelset work file, the last-work file written when the editor is
 // left, and single level files.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "app/WorkFolders.h"
 #include "editor/ConflictWatch.h"
-#include "editor/FramePause.h"
+#include "app/FramePause.h"
 #include "editor/Recovery.h"
 
 #include "canvas/CoreText.h"

@@ -1,6 +1,6 @@
 // "Check this level" and the commands that write the final levelset the game loads.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editor/CheckWatch.h"
 #include "final/FinalLevelset.h"

@@ -1,9 +1,9 @@
 // The grid geometry: the size of a cell on the canvas and the number of cells of a level.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editor/Caption.h"
-#include "editor/FramePause.h"
+#include "app/FramePause.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The manual that replaces the panel until a key is pressed, the about box and the status
 // switch of the canvas title.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // editor window shows and stores them. A settings control never stores a value itself: it
 // writes the value's code into a value edit, and the value edit stores its number.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editor/Caption.h"
-#include "editor/FramePause.h"
+#include "app/FramePause.h"
 #include "editor/LevelNameValidator.h"
 #include "store/Convert.h"
 #include "store/SettingCodes.h"

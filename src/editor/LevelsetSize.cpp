@@ -1,12 +1,12 @@
 // The size of the levelset: a new levelset of any grid and level count, and another grid or
 // level count for the open one that keeps its cells.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "editing/LevelsetResize.h"
 #include "editor/Caption.h"
-#include "editor/EditorSettings.h"
-#include "editor/FramePause.h"
+#include "app/EditorSettings.h"
+#include "app/FramePause.h"
 #include "editor/Recovery.h"
 
 #include <QAction>

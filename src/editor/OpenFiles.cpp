@@ -1,7 +1,7 @@
 // Opening files the desktop way: a levelset named on the command line, and work files or
 // single levels dropped on either window. They run the load commands after their dialog.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include <QAction>
 #include <QDropEvent>

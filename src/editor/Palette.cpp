@@ -1,6 +1,6 @@
 // The item palette: two rows of pictures that choose the item the left button paints.
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "editor/Caption.h"
 
 #include <QApplication>

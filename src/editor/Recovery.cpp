@@ -1,7 +1,7 @@
 #include "editor/Recovery.h"
 
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/Dialogs.h"
 #include "app/WorkFolders.h"
 #include "files/LastWorkCopies.h"
 #include "store/Errors.h"
@@ -47,14 +47,14 @@ QDateTime lastWritten(const std::string& path) {
 
 } // namespace
 
-RecoveryWriter::RecoveryWriter(TForm2& editor) : editor_(editor) {
+RecoveryWriter::RecoveryWriter(brakkel::EditorState& editor) : editor_(editor) {
     timer.setSingleShot(true);
     timer.setInterval(kDelayMs);
     connect(&timer, &QTimer::timeout, this, [this] { writeIfChanged(); });
-    writtenCounter_ = editor_.Form1.changes.counter();
+    writtenCounter_ = editor_.canvasWindow().changes.counter();
     // Listeners run inside the change: only note it, the write comes later. A retry that
     // is due already takes the change along.
-    subscription_ = editor_.Form1.changes.subscribe([this](int) {
+    subscription_ = editor_.canvasWindow().changes.subscribe([this](int) {
         workChangedAt_ = std::time(nullptr);
         if (!stopped_ && !timer.isActive())
             timer.start(kDelayMs);
@@ -62,16 +62,16 @@ RecoveryWriter::RecoveryWriter(TForm2& editor) : editor_(editor) {
 }
 
 RecoveryWriter::~RecoveryWriter() {
-    editor_.Form1.changes.unsubscribe(subscription_);
+    editor_.canvasWindow().changes.unsubscribe(subscription_);
     waitForWrite();
 }
 
 std::string RecoveryWriter::workFolder() const {
-    return folder.empty() ? editor_.WorkFolderPath() : folder;
+    return folder.empty() ? editor_.workFolderPath() : folder;
 }
 
 bool& RecoveryWriter::workFolderSeen() {
-    return folder.empty() ? editor_.workFolderSeen : folderSeen_;
+    return folder.empty() ? editor_.workFolderSeenInThisRun() : folderSeen_;
 }
 
 std::string RecoveryWriter::path() const {
@@ -98,7 +98,7 @@ void RecoveryWriter::writeIfChanged() {
         return;
     }
     waitForWrite();
-    const uint64_t counter = editor_.Form1.changes.counter();
+    const uint64_t counter = editor_.canvasWindow().changes.counter();
     if (counter == writtenCounter_ && !lastWriteFailed_)
         return;
     // Without a work folder there is no recovery, as there is no last-work file. One that
@@ -121,7 +121,7 @@ void RecoveryWriter::writeIfChanged() {
         writeEnded();
         return;
     }
-    auto snapshot = std::make_shared<WorkSnapshot>(editor_.TakeWorkSnapshot());
+    auto snapshot = std::make_shared<WorkSnapshot>(editor_.takeWorkSnapshot());
     lastWriteFailed_ = false;
     writing_ = true;
     worker_ = std::thread([this, snapshot, target = slot_.filePath(), seam = seam] {
@@ -154,7 +154,7 @@ void RecoveryWriter::writeEnded() {
     // Told once per run of failures; a write that succeeds ends the run.
     if (!told_ && failingSince_.elapsed() >= tellAfterMs) {
         told_ = true;
-        editor_.dialogs.notice(failureText(failureReason_), kFailureCaption, MessageIcon::Warning);
+        editor_.userDialogs().notice(failureText(failureReason_), kFailureCaption, MessageIcon::Warning);
     }
     if (!timer.isActive())
         timer.start(retryMs);
@@ -163,7 +163,7 @@ void RecoveryWriter::writeEnded() {
 void RecoveryWriter::levelsetLoaded() {
     ++loads_;
     timer.stop();
-    writtenCounter_ = editor_.Form1.changes.counter();
+    writtenCounter_ = editor_.canvasWindow().changes.counter();
     lastWriteFailed_ = false;
 }
 
@@ -180,7 +180,7 @@ void RecoveryWriter::stop() {
 
 void RecoveryWriter::writeAtOnce() {
     waitForWrite();
-    if (editor_.Form1.changes.counter() == writtenCounter_ && !lastWriteFailed_)
+    if (editor_.canvasWindow().changes.counter() == writtenCounter_ && !lastWriteFailed_)
         return; // the file holds this work already, or there is no work to keep
     try {
         if (!haveWorkFolder(workFolder(), workFolderSeen()) || !haveSlot())
@@ -188,7 +188,7 @@ void RecoveryWriter::writeAtOnce() {
     } catch (const std::exception&) {
         return; // no folder can be made: nothing more can be done while leaving
     }
-    WorkSnapshot snapshot = editor_.TakeWorkSnapshot();
+    WorkSnapshot snapshot = editor_.takeWorkSnapshot();
     try {
         SaveWorkSnapshot(slot_.filePath(), snapshot, seam);
     } catch (const std::exception&) {
@@ -214,7 +214,7 @@ void RecoveryWriter::offerRecovery() {
                 bool& open;
                 ~Answered() { open = false; }
             } answered{offerOpen_};
-            const bool restore = editor_.dialogs.confirm(
+            const bool restore = editor_.userDialogs().confirm(
                 questionText(written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))),
                 kQuestionCaption);
             if (stopped_)
@@ -224,7 +224,7 @@ void RecoveryWriter::offerRecovery() {
             // copy.
             const uint64_t loadsBefore = loads_;
             if (restore)
-                runCommand(editor_.dialogs, [&] { editor_.RestoreWork(file); });
+                runCommand(editor_.userDialogs(), [&] { editor_.restoreWork(file); });
             restored = loads_ != loadsBefore;
             if (restored) {
                 // The restored work is this editor's now: its file stays until the next

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditorState.h"
 #include "files/RecoveryFile.h"
 #include "files/SafeSave.h"
 #include "store/LevelsetChanges.h"
@@ -14,7 +15,6 @@
 #include <string>
 #include <thread>
 
-class TForm2;
 
 // The editor's writer of its recovery file (the file's format and folder are
 // files/RecoveryFile.h). Keeps the levelset in a recovery file of this editor's own while it
@@ -32,7 +32,7 @@ public:
     static constexpr int kRetryMs = 3000;
     static constexpr int kTellAfterMs = 30000;
 
-    explicit RecoveryWriter(TForm2& editor);
+    explicit RecoveryWriter(brakkel::EditorState& editor);
     ~RecoveryWriter() override;
 
     // This editor's recovery file (its bytes); empty before its first write.
@@ -87,7 +87,7 @@ private:
     // On the user-interface thread once a write has ended.
     void writeEnded();
 
-    TForm2& editor_;
+    brakkel::EditorState& editor_;
     brakkel::LevelsetChanges::Subscription subscription_;
     brakkel::RecoverySlot slot_;
     uint64_t writtenCounter_ = 0;

@@ -2,8 +2,8 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "editor/EditorSettings.h"
+#include "app/EditorState.h"
+#include "app/EditorSettings.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailCache.h"
 #include "store/Errors.h"
@@ -64,8 +64,8 @@ QString EarlierWork::timeText(const KeptCopy& copy) {
     return copy.workTimeRecorded ? when : when + QStringLiteral(" (file written)");
 }
 
-EarlierWork::EarlierWork(TForm2& form2, QWidget* parent)
-    : QWidget(parent, Qt::Window), form1_(form2.Form1), form2_(form2) {
+EarlierWork::EarlierWork(EditorState& editor, QWidget* parent)
+    : QWidget(parent, Qt::Window), form1_(editor.canvasWindow()), editor_(editor) {
     setObjectName("EarlierWork");
     setWindowTitle(kTitle);
 
@@ -119,7 +119,7 @@ EarlierWork::~EarlierWork() {
 }
 
 void EarlierWork::refresh() {
-    const std::string folder = form2_.WorkFolderPath();
+    const std::string folder = editor_.workFolderPath();
     folderLabel_->setText(printable(fromFileName(folder)));
     entries_.clear();
     for (const KeptCopy& copy : keptCopies(folder))
@@ -167,13 +167,13 @@ void EarlierWork::open() {
     if (!placed_) {
         placed_ = true;
         if (!restoreGeometry(earlierWorkGeometrySetting())) {
-            const QRect frame = form2_.frameGeometry();
-            const QRect client = form2_.geometry();
+            const QRect frame = editor_.editorWindow().frameGeometry();
+            const QRect client = editor_.editorWindow().geometry();
             const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                    frame.right() - client.right(),
                                    frame.bottom() - client.bottom());
             const QRect outer = LevelOverview::placeBeside(form1_.frameGeometry() | frame,
-                                                           form2_.screen()->availableGeometry(),
+                                                           editor_.editorWindow().screen()->availableGeometry(),
                                                            size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
@@ -200,14 +200,14 @@ void EarlierWork::updateButtons() {
 }
 
 bool EarlierWork::manualShown() const {
-    return !form2_.Memo1->isHidden();
+    return editor_.manualShown();
 }
 
 void EarlierWork::openCopy(int row) {
     if (manualShown() || row < 0 || row >= static_cast<int>(entries_.size()))
         return;
     const std::string path = entries_[static_cast<std::size_t>(row)].copy.path.string();
-    runCommand(form2_.dialogs, [&] { form2_.RestoreWork(path); });
+    runCommand(editor_.userDialogs(), [&] { editor_.restoreWork(path); });
     // The list's differences are to the work open now.
     refresh();
 }
@@ -224,10 +224,10 @@ void EarlierWork::deleteCopy(int row) {
     if (manualShown() || row < 0 || row >= static_cast<int>(entries_.size()))
         return;
     const EarlierWorkEntry& entry = entries_[static_cast<std::size_t>(row)];
-    if (!form2_.dialogs.confirm(kConfirmDelete.arg(printable(entry.fileName), timeText(entry.copy)),
+    if (!editor_.userDialogs().confirm(kConfirmDelete.arg(printable(entry.fileName), timeText(entry.copy)),
                                 kTitle))
         return;
-    runCommand(form2_.dialogs, [&] {
+    runCommand(editor_.userDialogs(), [&] {
         if (::unlink(entry.copy.path.c_str()) != 0 && errno != ENOENT)
             throw InOutError::fromErrno(errno);
     });

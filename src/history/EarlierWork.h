@@ -11,9 +11,10 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class TForm1;
-class TForm2;
 
 namespace brakkel {
+
+class EditorState;
 
 struct Artwork;
 struct LevelStore;
@@ -49,7 +50,7 @@ EarlierWorkEntry describeKeptCopy(const KeptCopy& copy, const LevelStore& openWo
 class EarlierWork : public QWidget {
     Q_OBJECT
 public:
-    explicit EarlierWork(TForm2& form2, QWidget* parent = nullptr);
+    explicit EarlierWork(EditorState& editor, QWidget* parent = nullptr);
     ~EarlierWork() override;
 
     // Reads the work folder again and shows the window.
@@ -80,7 +81,7 @@ private:
     void updateButtons();
 
     TForm1& form1_;
-    TForm2& form2_;
+    EditorState& editor_;
     QTreeWidget* list_;
     QLabel* folderLabel_;
     QPushButton* open_;

@@ -2,15 +2,15 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "app/EditorState.h"
+#include "editing/LevelsetEditor.h"
 #include "canvas/CoreText.h"
 #include "editing/LevelOrder.h"
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
-#include "editor/ConflictWatch.h"
-#include "editor/EditorSettings.h"
-#include "editor/FramePause.h"
+#include "app/EditorSettings.h"
+#include "app/FramePause.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,8 +43,8 @@ const QString kConfirmDelete =
 
 } // namespace
 
-LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
-    : QWidget(parent, Qt::Window), form1_(form2.Form1), form2_(form2) {
+LevelOverview::LevelOverview(EditorState& editor, QWidget* parent)
+    : QWidget(parent, Qt::Window), form1_(editor.canvasWindow()), editor_(editor) {
     setObjectName("LevelOverview");
     setWindowTitle(kTitle);
 
@@ -67,21 +67,20 @@ LevelOverview::LevelOverview(TForm2& form2, QWidget* parent)
     connect(pending_, &QTimer::timeout, this, &LevelOverview::applyPendingChanges);
     subscription_ = form1_.changes.subscribe([this](int level) { noteChange(level); });
 
-    model_->reset(form2_.MaxLevels());
-    model_->setCurrentLevel(form2_.CurrentLevel());
-    connect(form2_.UpDown6, &UpDown::positionChanged, this,
-            [this](int level) { model_->setCurrentLevel(level); });
+    model_->reset(editor_.levelCount());
+    model_->setCurrentLevel(editor_.currentLevel());
+    editor_.onCurrentLevelChanged(this, [this](int level) { model_->setCurrentLevel(level); });
 
     showFinalRange();
-    connect(form2_.UpDown6, &UpDown::positionChanged, this, &LevelOverview::showFinalRange);
-    connect(form2_.CheckBox21, &QCheckBox::toggled, this, [this] {
+    editor_.onCurrentLevelChanged(this, [this](int) { showFinalRange(); });
+    editor_.onFinalRangeChanged(this, [this] {
         showFinalRange();
         applyFilter();
     });
     connect(model_, &ThumbnailModel::finalLevelCountChanged, view_, &ThumbnailView::relayout);
     connect(model_, &ThumbnailModel::finalLevelCountChanged, this, &LevelOverview::applyFilter);
     // F2 closes the window from inside it too.
-    addAction(form2_.LevelOverview1);
+    addAction(editor_.overviewAction());
     view_->viewport()->installEventFilter(this);
     // Keys and shortcuts reach the window's widgets through the application: while the manual
     // is shown, none of them may act.
@@ -127,14 +126,14 @@ void LevelOverview::open() {
         placed_ = true;
         if (!restoreGeometry(overviewGeometrySetting())) {
             // The editor windows have their borders already; this one will get the same.
-            const QRect outerEditor = form2_.frameGeometry();
-            const QRect client = form2_.geometry();
+            const QRect outerEditor = editor_.editorWindow().frameGeometry();
+            const QRect client = editor_.editorWindow().geometry();
             const QMargins margins(
                 client.left() - outerEditor.left(), client.top() - outerEditor.top(),
                 outerEditor.right() - client.right(), outerEditor.bottom() - client.bottom());
             const QRect outer =
                 placeBeside(form1_.frameGeometry() | outerEditor,
-                            form2_.screen()->availableGeometry(), size().grownBy(margins));
+                            editor_.editorWindow().screen()->availableGeometry(), size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
@@ -142,7 +141,7 @@ void LevelOverview::open() {
     show();
     raise();
     activateWindow();
-    const QModelIndex current = model_->index(form2_.CurrentLevel() - 1);
+    const QModelIndex current = model_->index(editor_.currentLevel() - 1);
     if (current.isValid()) {
         view_->setCurrentIndex(current);
         view_->scrollTo(current);
@@ -169,7 +168,7 @@ void LevelOverview::keyPressEvent(QKeyEvent* event) {
 }
 
 bool LevelOverview::manualShown() const {
-    return !form2_.Memo1->isHidden();
+    return editor_.manualShown();
 }
 
 bool LevelOverview::eventFilter(QObject* watched, QEvent* event) {
@@ -210,8 +209,7 @@ bool LevelOverview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LevelOverview::showFinalRange() {
-    model_->setFinalLevelCount(form2_.CheckBox21->isChecked() ? form2_.CurrentLevel()
-                                                              : form2_.MaxLevels());
+    model_->setFinalLevelCount(editor_.finalLevelCount());
 }
 
 void LevelOverview::noteChange(int level) {
@@ -225,17 +223,17 @@ void LevelOverview::applyPendingChanges() {
     std::vector<int> levels;
     levels.swap(changedLevels_);
     const QSize thumbnail = model_->thumbnailSize();
-    if (model_->rowCount() != form2_.MaxLevels()) {
-        model_->reset(form2_.MaxLevels());
+    if (model_->rowCount() != editor_.levelCount()) {
+        model_->reset(editor_.levelCount());
     } else {
         std::sort(levels.begin(), levels.end());
         levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
         model_->levelsChanged(levels);
         // A new grid changes every thumbnail's size, which the view only learns by a reset.
         if (model_->thumbnailSize() != thumbnail)
-            model_->reset(form2_.MaxLevels());
+            model_->reset(editor_.levelCount());
     }
-    model_->setCurrentLevel(form2_.CurrentLevel());
+    model_->setCurrentLevel(editor_.currentLevel());
     showFinalRange();
     applyFilter();
 }
@@ -253,81 +251,77 @@ void LevelOverview::applyFilter() {
 }
 
 void LevelOverview::chooseLevel(int level) {
-    runCommand(form2_.dialogs, [&] {
-        if (manualShown() || level == form2_.CurrentLevel())
+    runCommand(editor_.userDialogs(), [&] {
+        if (manualShown() || level == editor_.currentLevel())
             return;
-        // Exactly what the level arrows do: the up-down takes the position, then its handler.
-        form2_.UpDown6->setPosition(level);
-        form2_.UpDown6Click();
+        // Exactly what the level arrows do.
+        editor_.goToLevel(level);
     });
 }
 
 void LevelOverview::moveLevelTo(int from, int to) {
-    runCommand(form2_.dialogs, [&] {
+    runCommand(editor_.userDialogs(), [&] {
         if (manualShown() || from == to)
             return;
-        form2_.editor.moveLevel(form2_.MaxLevels(), from, to);
-        if (form2_.conflictWatch)
-            form2_.conflictWatch->levelsMoved(
+        editor_.edits().moveLevel(editor_.levelCount(), from, to);
+        editor_.levelsMoved(
                 [&](int level) { return currentAfterMove(level, from, to); });
-        finishLevelOperation(currentAfterMove(form2_.CurrentLevel(), from, to));
+        finishLevelOperation(currentAfterMove(editor_.currentLevel(), from, to));
     });
 }
 
 void LevelOverview::insertEmptyLevelAt(int level) {
-    runCommand(form2_.dialogs, [&] {
+    runCommand(editor_.userDialogs(), [&] {
         if (manualShown())
             return;
-        int count = form2_.MaxLevels();
+        int count = editor_.levelCount();
         // The last level falls off the end of the set unless it is empty: the set grows
         // instead, so that no level is lost.
         if (!levelIsEmpty(form1_.store, count)) {
             if (count >= kLevelLimit) {
-                form2_.dialogs.message(kLastNotEmpty.arg(count), kTitle, MessageIcon::Warning);
+                editor_.userDialogs().message(kLastNotEmpty.arg(count), kTitle, MessageIcon::Warning);
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
-            count = form2_.editor.addAndInsertEmptyLevel(count, level, kDefaultLevelValues);
-            form2_.SetLevelCount(count);
+            count = editor_.edits().addAndInsertEmptyLevel(count, level, kDefaultLevelValues);
+            editor_.setLevelCount(count);
         } else {
-            form2_.editor.insertEmptyLevel(count, level, kDefaultLevelValues);
+            editor_.edits().insertEmptyLevel(count, level, kDefaultLevelValues);
         }
-        if (form2_.conflictWatch)
-            form2_.conflictWatch->levelsMoved(
+        editor_.levelsMoved(
                 [&](int moved) { return currentAfterInsert(moved, count, level); });
-        finishLevelOperation(currentAfterInsert(form2_.CurrentLevel(), count, level));
+        finishLevelOperation(currentAfterInsert(editor_.currentLevel(), count, level));
     });
 }
 
 void LevelOverview::addLevelAtTheEnd() {
-    runCommand(form2_.dialogs, [&] {
+    runCommand(editor_.userDialogs(), [&] {
         if (manualShown())
             return;
-        const int count = form2_.MaxLevels();
+        const int count = editor_.levelCount();
         if (count >= kLevelLimit) {
-            form2_.dialogs.message(kSetIsFull.arg(count), kTitle, MessageIcon::Warning);
+            editor_.userDialogs().message(kSetIsFull.arg(count), kTitle, MessageIcon::Warning);
             return;
         }
         {
             const FramePause pause(*form1_.DXTimer1);
-            form2_.SetLevelCount(form2_.editor.addLevelAtEnd(count, kDefaultLevelValues));
+            editor_.setLevelCount(editor_.edits().addLevelAtEnd(count, kDefaultLevelValues));
         }
-        finishLevelOperation(form2_.CurrentLevel());
+        finishLevelOperation(editor_.currentLevel());
     });
 }
 
 void LevelOverview::deleteLevelAt(int level) {
-    runCommand(form2_.dialogs, [&] {
+    runCommand(editor_.userDialogs(), [&] {
         if (manualShown())
             return;
         const QString name = fromAnsi(form1_.store.levelName(level));
-        if (!form2_.dialogs.confirm(kConfirmDelete.arg(level).arg(name), kTitle))
+        if (!editor_.userDialogs().confirm(kConfirmDelete.arg(level).arg(name), kTitle))
             return;
-        form2_.editor.deleteLevel(form2_.MaxLevels(), level, kDefaultLevelValues);
-        if (form2_.conflictWatch)
-            form2_.conflictWatch->levelsMoved(
+        editor_.edits().deleteLevel(editor_.levelCount(), level, kDefaultLevelValues);
+        editor_.levelsMoved(
                 [&](int moved) { return moved == level ? 0 : currentAfterDelete(moved, level); });
-        finishLevelOperation(currentAfterDelete(form2_.CurrentLevel(), level));
+        finishLevelOperation(currentAfterDelete(editor_.currentLevel(), level));
     });
 }
 
@@ -335,8 +329,7 @@ void LevelOverview::finishLevelOperation(int currentLevel) {
     // The editor shows the level the designer was on, wherever it went, as a level switch
     // shows it; that also disables "Undo last action", whose snapshot belongs to the cells
     // that stood at this number before. The undo history recorded the operation as a step.
-    form2_.UpDown6->setPosition(currentLevel);
-    form2_.UpDown6Click();
+    editor_.goToLevel(currentLevel);
     const QModelIndex index = model_->index(currentLevel - 1);
     if (index.isValid())
         view_->setCurrentIndex(index);
@@ -345,8 +338,8 @@ void LevelOverview::finishLevelOperation(int currentLevel) {
 std::unique_ptr<QMenu> LevelOverview::contextMenuFor(int level) {
     auto menu = std::make_unique<QMenu>(this);
     // A level with conflicts of a merge: its sides first, for the whole level.
-    if (level >= 1 && form2_.conflictWatch)
-        form2_.conflictWatch->addLevelItems(*menu, level);
+    if (level >= 1)
+        editor_.addLevelMenuItems(*menu, level);
     if (level >= 1) {
         connect(menu->addAction(kInsertHere), &QAction::triggered, this,
                 [this, level] { insertEmptyLevelAt(level); });

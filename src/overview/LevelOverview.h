@@ -10,22 +10,21 @@ class QCheckBox;
 class QMenu;
 class QTimer;
 class TForm1;
-class TForm2;
 
 namespace brakkel {
 
+class EditorState;
 class ThumbnailModel;
 class ThumbnailView;
 
 // The level overview: every level of the set as a thumbnail with its check state, beside the
 // two editor windows. It follows the levelset through the one change notification of the
-// canvas window and acts on it through the editor window's controls and the core's level
-// order functions. A tool window: Escape closes it, F2 opens and closes it, and it keeps its
+// canvas window and acts on it through the editor's state and its edit entry point. A tool window: Escape closes it, F2 opens and closes it, and it keeps its
 // place and size between runs in the editor's settings.
 class LevelOverview : public QWidget {
     Q_OBJECT
 public:
-    LevelOverview(TForm2& form2, QWidget* parent = nullptr);
+    explicit LevelOverview(EditorState& editor, QWidget* parent = nullptr);
     ~LevelOverview() override;
 
     // Shows the window (again) with the current level selected and in view. The first time,
@@ -70,7 +69,7 @@ private:
     void showContextMenu(const QPoint& position);
 
     TForm1& form1_;
-    TForm2& form2_;
+    EditorState& editor_;
     ThumbnailModel* model_;
     ThumbnailView* view_;
     QCheckBox* onlyFailing_;

@@ -2,7 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include <QAction>
 #include <QApplication>

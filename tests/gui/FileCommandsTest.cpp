@@ -50,7 +50,7 @@ QByteArray joinCrlf(const QList<QByteArray>& lines) {
 }
 
 // Everything a command on files may change, for comparing before and after.
-struct EditorState {
+struct EditorSnapshot {
     CellArray levelField, copyBuffer, undoBuffer;
     std::array<std::array<int32_t, kValueCount>, kLevelLimit> extraValues;
     std::array<std::string, kLevelLimit> levelNames;
@@ -62,7 +62,7 @@ struct EditorState {
     std::vector<int> paletteTops;
     std::vector<bool> menuStates;
 
-    bool operator==(const EditorState&) const = default;
+    bool operator==(const EditorSnapshot&) const = default;
 };
 
 } // namespace
@@ -122,8 +122,8 @@ protected:
         ASSERT_EQ(f2().image(13)->top(), 28);
     }
 
-    EditorState state() {
-        EditorState s;
+    EditorSnapshot state() {
+        EditorSnapshot s;
         const LevelStore& st = store();
         s.levelField = st.levelField;
         s.copyBuffer = st.copyBuffer;
@@ -162,7 +162,7 @@ TEST_F(FileCommandsTest, DialogsAreSetUpForTheirFilesAndCancellingChangesNothing
     drawLevelset();
     busyEditor();
     f2().OpenDialog1.fileName = "/somewhere/earlier.LED";
-    const EditorState before = state();
+    const EditorSnapshot before = state();
     const QString workFolder = f2().WorkFolder();
 
     struct Case {
@@ -246,7 +246,7 @@ TEST_F(FileCommandsTest, LevelsetRoundTripThroughTheCommands) {
     goToLevel(2);
     f2().Edit26->setText(" Müller & Söhne ");
     f2().valueEdit(5)->setText("-17");
-    const EditorState saved = state();
+    const EditorSnapshot saved = state();
 
     run(f2().speichern1, path("set.LED"));
     const QByteArray bytes = readFile(path("set.LED"));
@@ -320,7 +320,7 @@ TEST_F(FileCommandsTest, FailedLoadLeavesTheEditorAsItWas) {
         for (int level = 1; level <= 50; ++level)
             store().cell(level, 0, 0) = 1000 + level;
         busyEditor();
-        const EditorState before = state();
+        const EditorSnapshot before = state();
         dialogs.shown.clear();
 
         run(f2().laden1, path(c.file));
@@ -427,7 +427,7 @@ TEST_F(FileCommandsTest, SingleLevelCarriesALevelToAnotherLevel) {
     goToLevel(3);
     busyEditor();
     goToLevel(3);
-    const EditorState before = state();
+    const EditorSnapshot before = state();
 
     run(f2().einzelnenLevelladen1, path("carry.SLV"));
     ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].text.toStdString();
@@ -438,7 +438,7 @@ TEST_F(FileCommandsTest, SingleLevelCarriesALevelToAnotherLevel) {
     EXPECT_EQ(f2().valueEdit(3)->text(), "-5");
 
     // Nothing but level 3 changed: not the other levels, the buffers or their menu items.
-    EditorState after = state();
+    EditorSnapshot after = state();
     EXPECT_EQ(after.copyBuffer, before.copyBuffer);
     EXPECT_EQ(after.undoBuffer, before.undoBuffer);
     EXPECT_EQ(after.copiedValues, before.copiedValues);
@@ -490,7 +490,7 @@ TEST_F(FileCommandsTest, FailedSingleLevelLoadChangesNothing) {
         goToLevel(3);
         busyEditor();
         goToLevel(3);
-        const EditorState before = state();
+        const EditorSnapshot before = state();
         dialogs.shown.clear();
 
         run(f2().einzelnenLevelladen1, path("bad.SLV"));

@@ -1,5 +1,5 @@
 // "Level overview" in the Options menu and F2: opens the overview, or closes it when open.
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "editor/CheckWatch.h"
 #include "editor/ConflictWatch.h"
 #include "overview/LevelOverview.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/EditorState.h"
 #include "app/WorkFolders.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/LevelsetEditor.h"
@@ -40,8 +41,9 @@ class CheckWatch;
 // controls lie outside the visible area (hidden here) and still carry state the commands
 // read: the value edits of the current level, the option check boxes, the geometry
 // up-downs. Handlers are named after their control and event; each subsystem's handlers
-// live in the editor/ file of that subsystem.
-class TForm2 : public QMainWindow {
+// live in the editor/ file of that subsystem. The other windows know it only as their
+// EditorState (EditorStateAnswers.cpp), never by its controls.
+class TForm2 : public QMainWindow, public brakkel::EditorState {
     Q_OBJECT
 public:
     TForm2(TForm1& form1, brakkel::UserDialogs& dialogs, QWidget* parent = nullptr);
@@ -457,6 +459,41 @@ public:
     void finalesLevelsetspeichern8Bit1Click();
     void finalesLevelsetspeichern16Bit1Click();
     void Finaleslevelsetspeichern1Click();
+
+    // --- What the other windows ask (EditorState) ---
+    int currentLevel() const override { return CurrentLevel(); }
+    int levelCount() const override { return MaxLevels(); }
+    void goToLevel(int level) override;
+    void setLevelCount(int count) override { SetLevelCount(count); }
+    int finalLevelCount() const override;
+    QMetaObject::Connection onCurrentLevelChanged(QObject* context,
+                                                  std::function<void(int)> callback) override;
+    QMetaObject::Connection onFinalRangeChanged(QObject* context,
+                                                std::function<void()> callback) override;
+    brakkel::PictureOptions pictureOptions() const override;
+    brakkel::PaintOptions paintOptions() const override;
+    bool showsStatus() const override;
+    bool manualShown() const override;
+    brakkel::UserDialogs& userDialogs() override { return dialogs; }
+    brakkel::LevelsetEditor& edits() override { return editor; }
+    void showUndoState() override { ShowUndoState(); }
+    void showLevelState() override;
+    void showSelectionState() override { ShowSelectionState(); }
+    brakkel::WorkSnapshot takeWorkSnapshot() const override { return TakeWorkSnapshot(); }
+    void restoreWork(const std::string& path) override { RestoreWork(path); }
+    std::string workFolderPath() const override { return WorkFolderPath(); }
+    bool& workFolderSeenInThisRun() override { return workFolderSeen; }
+    TForm1& canvasWindow() override { return Form1; }
+    QWidget& editorWindow() override { return *this; }
+    void placeWindows() override { PlaceWindows(); }
+    void keyPressed(QKeyEvent* event) override { FormKeyDown(event); }
+    bool acceptsDrop(const QMimeData* data) const override { return AcceptsDrop(data); }
+    void dropFiles(const QMimeData* data) override { DropFiles(data); }
+    QAction* overviewAction() override { return LevelOverview1; }
+    brakkel::CanvasMarks* conflictMarks() override;
+    brakkel::CanvasMarks* checkMarks() override;
+    void levelsMoved(const std::function<int(int)>& newLevel) override;
+    void addLevelMenuItems(QMenu& menu, int level) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,5 @@
 // The editor's own settings, in one place: what they are called and where they are kept.
-#include "editor/EditorSettings.h"
+#include "app/EditorSettings.h"
 
 #include <QSettings>
 

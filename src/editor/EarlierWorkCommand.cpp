@@ -1,5 +1,5 @@
 // File → "Earlier work…": opens the list of the work the editor kept, or brings it up again.
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 #include "history/EarlierWork.h"
 
 void TForm2::EarlierWork1Click() {

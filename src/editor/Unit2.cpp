@@ -1,4 +1,4 @@
-#include "app/Unit2.h"
+#include "editor/Unit2.h"
 
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
@@ -7,7 +7,7 @@
 #include "editing/Painting.h"
 #include "editor/Caption.h"
 #include "editor/CheckWatch.h"
-#include "editor/EditorSettings.h"
+#include "app/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
 #include "store/Convert.h"
@@ -98,7 +98,7 @@ TForm2::TForm2(TForm1& form1, UserDialogs& dialogs, QWidget* parent)
     setWindowTitle("Level-Editor for: Brakkel Oskel edition.  V1.02");
     setWindowIcon(QIcon(QPixmap(":/art/icon.xpm")));
     setFont(fonts::windowFont());
-    form1.Form2 = this;
+    form1.editorState = this;
     borderWatch = new BorderWatch([this] { PlaceWindows(); }, this);
     borderWatch->watch(&form1);
     borderWatch->watch(this);
