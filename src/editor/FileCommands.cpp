@@ -77,7 +77,7 @@ void TForm2::SaveWorkFile(const QString& path) {
 
 void TForm2::SaveWorkFileAt(const std::string& path) {
     brakkel::SaveWorkFile(path, CurrentWorkFileHeader(), Form1.store, MaxLevels(),
-                          toAnsi(Edit28->text()), fileSeam);
+                          toAnsi(Edit28->text()), seams_.files);
 }
 
 WorkSnapshot TForm2::TakeWorkSnapshot() const {
@@ -91,8 +91,8 @@ WorkSnapshot TForm2::TakeWorkSnapshot() const {
 }
 
 TextFile TForm2::ReadWholeFile(const std::string& path, WorkFileGrid editorGrid) const {
-    if (fileReadSeam)
-        return fileReadSeam(path);
+    if (seams_.fileReads)
+        return seams_.fileReads(path);
     // Only a regular file, and no more of it than its header's grid (or the editor's, when
     // that is larger) allows.
     return ReadWorkFileText(path, editorGrid);
@@ -176,7 +176,7 @@ std::string TForm2::KeepReplacedWork(int currentLevel) {
     localtime_r(&workTime, &when);
     return saveReplacedWork(
                workFolder, when,
-               [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); })
+               [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, seams_.files); })
         .string();
 }
 
@@ -319,7 +319,7 @@ void TForm2::SaveLastWorkAndQuit() {
         WorkSnapshot snapshot = TakeWorkSnapshot();
         snapshot.reason = KeptReason::Quit;
         saveLastWork(lastWork, when,
-                     [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, fileSeam); });
+                     [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, seams_.files); });
         // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {

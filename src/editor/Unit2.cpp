@@ -163,8 +163,8 @@ void TForm2::useWorkFolders(const brakkel::WorkFolders& folders) {
 }
 
 std::string TForm2::WorkFolderPath() const {
-    if (!workFolderSeam.empty())
-        return workFolderSeam;
+    if (!seams_.workFolder.empty())
+        return seams_.workFolder;
     if (folders_ && !folders_->workPath.empty())
         return folders_->workPath;
     if (folders_)
@@ -772,4 +772,8 @@ void TForm2::closeEvent(QCloseEvent* event) {
     // The close is never refused.
     command([&] { SaveLastWorkAndQuit(); });
     event->accept();
+}
+
+brakkel::EditorSeams& brakkel::editorSeams(TForm2& form) {
+    return form.seams_;
 }

@@ -7,6 +7,7 @@
 #include "editing/LevelsetEditor.h"
 #include "editing/ToolSession.h"
 #include "editor/Controls.h"
+#include "editor/EditorSeams.h"
 #include "files/RecoveryFile.h"
 
 #include <QMainWindow>
@@ -233,8 +234,6 @@ public:
     void useWorkFolders(const brakkel::WorkFolders& folders);
     // The work folder as the file system names it: its bytes, whatever their encoding.
     std::string WorkFolderPath() const;
-    // A test's own work folder, used instead of the chosen one when set.
-    std::string workFolderSeam;
     // Whether the work folder was there in this run: one that goes away is then made again
     // (haveWorkFolder), and its loss is told instead of passed over.
     bool workFolderSeen = false;
@@ -425,10 +424,6 @@ public:
     // designer was on. The path's bytes: a work folder's name need not be UTF-8.
     void RestoreWork(const std::string& path);
     std::unique_ptr<RecoveryWriter> recovery;
-    // The safe save's test seam for work files written by the window.
-    brakkel::SafeSave::Seam fileSeam;
-    // How the window reads a whole file; empty reads it from the disk. Tests count the reads.
-    brakkel::ReadFileFn fileReadSeam;
     // the path's bytes, within the size the header's grid or editorGrid allows
     brakkel::TextFile ReadWholeFile(const std::string& path,
                                     brakkel::WorkFileGrid editorGrid) const;
@@ -501,6 +496,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend brakkel::EditorSeams& brakkel::editorSeams(TForm2& form);
+    brakkel::EditorSeams seams_;
+
     void createMenus();
     void createDrawingToolMenu();
     void connectDrawingTools();

@@ -32,7 +32,7 @@ protected:
         form1.reset();
         form1 = std::make_unique<TForm1>();
         form2 = std::make_unique<TForm2>(*form1, dialogs);
-        f2().workFolderSeam = workPath("");
+        editorSeams(f2()).workFolder = workPath("");
     }
     std::string workPath(const QString& name) const {
         return QFile::encodeName(name.isEmpty() ? work.path() : work.filePath(name)).toStdString();

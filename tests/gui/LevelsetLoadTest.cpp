@@ -227,7 +227,7 @@ TEST_F(LevelsetLoadTest, ALoadReadsItsFileOnceAndWritesNoRecoveryCopyOfIt) {
         // A grid other than the editor's, which the restore once read three times for.
         save(file, levelset(20, 24, 40), 40);
         std::map<std::string, int> reads;
-        f2().fileReadSeam = [&reads](const std::string& p) {
+        editorSeams(f2()).fileReads = [&reads](const std::string& p) {
             ++reads[p];
             return TextFile::read(p);
         };

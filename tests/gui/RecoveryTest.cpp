@@ -320,7 +320,7 @@ TEST_F(RecoveryTest, EachEditorKeepsItsOwnFileAndOffersOnlyThoseOfGoneEditors) {
 // Leaving when the last-work file cannot be written (a read-only file, a failing disk)
 // writes the recovery file at once, with the stroke made a moment before.
 TEST_F(RecoveryTest, QuitWhoseLastWorkFailsWritesTheRecoveryFileAtOnceAndLeavesIt) {
-    f2().fileSeam = SafeSave::Seam::failing([](SafeSave::Step) { return EROFS; });
+    editorSeams(f2()).files = SafeSave::Seam::failing([](SafeSave::Step) { return EROFS; });
     paintDonut(2, 3);
     writeNow();
     paintDonut(6, 6); // within the few seconds before the next write

@@ -26,7 +26,7 @@ protected:
         form1.reset();
         form1 = std::make_unique<TForm1>();
         form2 = std::make_unique<TForm2>(*form1, dialogs);
-        f2().workFolderSeam = QFile::encodeName(work.path()).toStdString();
+        editorSeams(f2()).workFolder = QFile::encodeName(work.path()).toStdString();
     }
     QStringList replaced() const {
         return QDir(work.path()).entryList({"REPLACED-*.LED"}, QDir::Files);
@@ -106,7 +106,7 @@ TEST_F(ReplacedWorkTest, ALoadThatCannotKeepTheChangedWorkStops) {
     const QString other = elsewhere.filePath("other.LED");
     f2().SaveWorkFile(other);
     drawLadder();
-    f2().fileSeam = SafeSave::Seam::failing(
+    editorSeams(f2()).files = SafeSave::Seam::failing(
         [](SafeSave::Step step) { return step == SafeSave::Step::Write ? ENOSPC : 0; });
     loadLevelset(other);
     EXPECT_EQ(dialogs.errors(), QStringList({"Zu wenig Speicherplatz."}));
@@ -126,7 +126,7 @@ TEST_F(ReplacedWorkTest, AWorkFolderRemovedWhileTheEditorRunsIsMadeAgainOrTheLoa
     for (const bool fileInItsPlace : {false, true}) {
         SCOPED_TRACE(fileInItsPlace ? "a file in its place" : "removed");
         restart();
-        f2().workFolderSeam.clear();
+        editorSeams(f2()).workFolder.clear();
         ASSERT_TRUE(QDir().mkpath(folder));
         f2().useWorkFolders(foldersIn(home.path()));
 
