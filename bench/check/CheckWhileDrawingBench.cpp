@@ -4,9 +4,9 @@
 // frame that shows them is the canvas's own cost and not part of it.
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "editor/CheckWatch.h"
 #include "editor/Controls.h"
+#include "editor/Unit2.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -9,8 +9,8 @@
 #include "app/Dialogs.h"
 #include "app/FirstFrame.h"
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "editor/Controls.h"
+#include "editor/Unit2.h"
 
 #include <QApplication>
 #include <QTimer>

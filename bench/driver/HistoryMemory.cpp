@@ -9,8 +9,8 @@
 #include "../LargestLevelset.h"
 #include "OffscreenEditor.h"
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "editor/Controls.h"
+#include "editor/Unit2.h"
 #include "files/WorkFile.h"
 
 #include <QAction>

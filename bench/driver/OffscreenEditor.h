@@ -5,8 +5,8 @@
 
 #include "../LargestLevelset.h"
 #include "app/Dialogs.h"
-#include "editor/Unit2.h"
 #include "editor/Controls.h"
+#include "editor/Unit2.h"
 #include "files/WorkFile.h"
 
 #include <QFile>

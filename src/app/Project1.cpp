@@ -2,9 +2,9 @@
 #include "app/FirstFrame.h"
 #include "app/SessionEnd.h"
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "app/WorkFolders.h"
 #include "editor/Recovery.h"
+#include "editor/Unit2.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
-#include "app/KeyPreview.h"
-#include "app/EditorState.h"
 #include "app/Dialogs.h"
+#include "app/EditorState.h"
+#include "app/KeyPreview.h"
 #include "app/WindowBorders.h"
 #include "canvas/Fonts.h"
 #include "canvas/ToolOverlay.h"

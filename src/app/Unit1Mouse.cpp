@@ -1,7 +1,7 @@
 // Painting on the canvas with the mouse, and the key that leaves the manual.
-#include "app/Unit1.h"
-#include "app/EditorState.h"
 #include "app/Dialogs.h"
+#include "app/EditorState.h"
+#include "app/Unit1.h"
 #include "editing/LevelsetEditor.h"
 
 #include "editing/DrawingTools.h"

@@ -1,7 +1,7 @@
 // The drawing tools on the canvas: mouse events in cells go to the tool session, and a
 // finished gesture is written into the current level as one operation.
-#include "app/Unit1.h"
 #include "app/EditorState.h"
+#include "app/Unit1.h"
 #include "editing/LevelsetEditor.h"
 
 #include "canvas/ToolOverlay.h"

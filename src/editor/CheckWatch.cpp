@@ -1,8 +1,8 @@
 #include "editor/CheckWatch.h"
 
+#include "app/EditorSettings.h"
 #include "app/Unit1.h"
 #include "editor/Unit2.h"
-#include "app/EditorSettings.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailModel.h"
 

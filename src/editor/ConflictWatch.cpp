@@ -1,10 +1,10 @@
 #include "editor/ConflictWatch.h"
 #include "editor/Unit2.h"
 
-#include "app/Unit1.h"
 #include "app/Dialogs.h"
-#include "editing/LevelsetEditor.h"
+#include "app/Unit1.h"
 #include "canvas/ChangeMarks.h"
+#include "editing/LevelsetEditor.h"
 #include "editing/Painting.h"
 #include "files/BoundedRead.h"
 #include "overview/LevelOverview.h"
@@ -417,8 +417,8 @@ void ConflictWatch::levelsetSaved(const QString& path) {
     }
     fileMarks_ = {};
     taken_.clear();
-    editor_.userDialogs().notice(resolvedNotice(QFileInfo(path).fileName()), QStringLiteral("LevelEditor"),
-                          MessageIcon::Information);
+    editor_.userDialogs().notice(resolvedNotice(QFileInfo(path).fileName()),
+                                 QStringLiteral("LevelEditor"), MessageIcon::Information);
 }
 
 } // namespace brakkel

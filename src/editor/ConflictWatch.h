@@ -18,7 +18,6 @@
 
 class QMenu;
 
-
 namespace brakkel {
 
 class LevelOverview;

@@ -1,11 +1,11 @@
 // The "File" menu: the levelset work file, the last-work file written when the editor is
 // left, and single level files.
+#include "app/FramePause.h"
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "app/WorkFolders.h"
 #include "editor/ConflictWatch.h"
-#include "app/FramePause.h"
 #include "editor/Recovery.h"
+#include "editor/Unit2.h"
 
 #include "canvas/CoreText.h"
 #include "files/LastWorkCopies.h"
@@ -318,8 +318,9 @@ void TForm2::SaveLastWorkAndQuit() {
         localtime_r(&now, &when);
         WorkSnapshot snapshot = TakeWorkSnapshot();
         snapshot.reason = KeptReason::Quit;
-        saveLastWork(lastWork, when,
-                     [&](const std::string& path) { SaveWorkSnapshot(path, snapshot, seams_.files); });
+        saveLastWork(lastWork, when, [&](const std::string& path) {
+            SaveWorkSnapshot(path, snapshot, seams_.files);
+        });
         // The work is safe in the last-work file: nothing is left to recover.
         recovery->remove();
     } catch (const std::exception&) {

@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 #include "editor/Unit2.h"
 
-#include "editor/Caption.h"
 #include "app/FramePause.h"
+#include "editor/Caption.h"
 
 #include <QAction>
 #include <QCheckBox>

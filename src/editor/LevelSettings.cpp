@@ -4,8 +4,8 @@
 #include "app/Unit1.h"
 #include "editor/Unit2.h"
 
-#include "editor/Caption.h"
 #include "app/FramePause.h"
+#include "editor/Caption.h"
 #include "editor/LevelNameValidator.h"
 #include "store/Convert.h"
 #include "store/SettingCodes.h"

@@ -3,10 +3,10 @@
 #include "app/Unit1.h"
 #include "editor/Unit2.h"
 
-#include "editing/LevelsetResize.h"
-#include "editor/Caption.h"
 #include "app/EditorSettings.h"
 #include "app/FramePause.h"
+#include "editing/LevelsetResize.h"
+#include "editor/Caption.h"
 #include "editor/Recovery.h"
 
 #include <QAction>

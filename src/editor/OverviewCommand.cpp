@@ -1,7 +1,7 @@
 // "Level overview" in the Options menu and F2: opens the overview, or closes it when open.
-#include "editor/Unit2.h"
 #include "editor/CheckWatch.h"
 #include "editor/ConflictWatch.h"
+#include "editor/Unit2.h"
 #include "overview/LevelOverview.h"
 
 void TForm2::LevelOverview1Click() {

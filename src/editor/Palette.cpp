@@ -1,7 +1,7 @@
 // The item palette: two rows of pictures that choose the item the left button paints.
 #include "app/Unit1.h"
-#include "editor/Unit2.h"
 #include "editor/Caption.h"
+#include "editor/Unit2.h"
 
 #include <QApplication>
 #include <QLabel>

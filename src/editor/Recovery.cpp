@@ -1,7 +1,7 @@
 #include "editor/Recovery.h"
 
-#include "app/Unit1.h"
 #include "app/Dialogs.h"
+#include "app/Unit1.h"
 #include "app/WorkFolders.h"
 #include "files/LastWorkCopies.h"
 #include "store/Errors.h"
@@ -154,7 +154,8 @@ void RecoveryWriter::writeEnded() {
     // Told once per run of failures; a write that succeeds ends the run.
     if (!told_ && failingSince_.elapsed() >= tellAfterMs) {
         told_ = true;
-        editor_.userDialogs().notice(failureText(failureReason_), kFailureCaption, MessageIcon::Warning);
+        editor_.userDialogs().notice(failureText(failureReason_), kFailureCaption,
+                                     MessageIcon::Warning);
     }
     if (!timer.isActive())
         timer.start(retryMs);

@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-
 // The editor's writer of its recovery file (the file's format and folder are
 // files/RecoveryFile.h). Keeps the levelset in a recovery file of this editor's own while it
 // runs (see RecoverySlot), so that work survives a crash: a few seconds after a change, and only

@@ -1,9 +1,9 @@
 // The undo history: "Undo history" in the Options menu switches the one-step undo of the
 // Edit menu to many steps per level with "Redo".
-#include "app/Unit1.h"
-#include "editor/Unit2.h"
-#include "editor/ConflictWatch.h"
 #include "app/EditorSettings.h"
+#include "app/Unit1.h"
+#include "editor/ConflictWatch.h"
+#include "editor/Unit2.h"
 
 #include "editing/Painting.h"
 

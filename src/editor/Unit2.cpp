@@ -1,5 +1,6 @@
 #include "editor/Unit2.h"
 
+#include "app/EditorSettings.h"
 #include "app/KeyPreview.h"
 #include "app/Unit1.h"
 #include "app/WindowBorders.h"
@@ -7,7 +8,6 @@
 #include "editing/Painting.h"
 #include "editor/Caption.h"
 #include "editor/CheckWatch.h"
-#include "app/EditorSettings.h"
 #include "editor/LevelNameValidator.h"
 #include "editor/Recovery.h"
 #include "store/Convert.h"

@@ -1,9 +1,9 @@
 #include "history/EarlierWork.h"
 
 #include "app/Dialogs.h"
-#include "app/Unit1.h"
-#include "app/EditorState.h"
 #include "app/EditorSettings.h"
+#include "app/EditorState.h"
+#include "app/Unit1.h"
 #include "overview/LevelOverview.h"
 #include "overview/ThumbnailCache.h"
 #include "store/Errors.h"
@@ -172,9 +172,9 @@ void EarlierWork::open() {
             const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                    frame.right() - client.right(),
                                    frame.bottom() - client.bottom());
-            const QRect outer = LevelOverview::placeBeside(form1_.frameGeometry() | frame,
-                                                           editor_.editorWindow().screen()->availableGeometry(),
-                                                           size().grownBy(margins));
+            const QRect outer = LevelOverview::placeBeside(
+                form1_.frameGeometry() | frame,
+                editor_.editorWindow().screen()->availableGeometry(), size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
@@ -224,8 +224,8 @@ void EarlierWork::deleteCopy(int row) {
     if (manualShown() || row < 0 || row >= static_cast<int>(entries_.size()))
         return;
     const EarlierWorkEntry& entry = entries_[static_cast<std::size_t>(row)];
-    if (!editor_.userDialogs().confirm(kConfirmDelete.arg(printable(entry.fileName), timeText(entry.copy)),
-                                kTitle))
+    if (!editor_.userDialogs().confirm(
+            kConfirmDelete.arg(printable(entry.fileName), timeText(entry.copy)), kTitle))
         return;
     runCommand(editor_.userDialogs(), [&] {
         if (::unlink(entry.copy.path.c_str()) != 0 && errno != ENOENT)

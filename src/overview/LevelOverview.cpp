@@ -1,11 +1,11 @@
 #include "overview/LevelOverview.h"
 
 #include "app/Dialogs.h"
-#include "app/Unit1.h"
 #include "app/EditorState.h"
-#include "editing/LevelsetEditor.h"
+#include "app/Unit1.h"
 #include "canvas/CoreText.h"
 #include "editing/LevelOrder.h"
+#include "editing/LevelsetEditor.h"
 #include "overview/ThumbnailModel.h"
 #include "overview/ThumbnailView.h"
 
@@ -131,9 +131,9 @@ void LevelOverview::open() {
             const QMargins margins(
                 client.left() - outerEditor.left(), client.top() - outerEditor.top(),
                 outerEditor.right() - client.right(), outerEditor.bottom() - client.bottom());
-            const QRect outer =
-                placeBeside(form1_.frameGeometry() | outerEditor,
-                            editor_.editorWindow().screen()->availableGeometry(), size().grownBy(margins));
+            const QRect outer = placeBeside(form1_.frameGeometry() | outerEditor,
+                                            editor_.editorWindow().screen()->availableGeometry(),
+                                            size().grownBy(margins));
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }
@@ -264,8 +264,7 @@ void LevelOverview::moveLevelTo(int from, int to) {
         if (manualShown() || from == to)
             return;
         editor_.edits().moveLevel(editor_.levelCount(), from, to);
-        editor_.levelsMoved(
-                [&](int level) { return currentAfterMove(level, from, to); });
+        editor_.levelsMoved([&](int level) { return currentAfterMove(level, from, to); });
         finishLevelOperation(currentAfterMove(editor_.currentLevel(), from, to));
     });
 }
@@ -279,7 +278,8 @@ void LevelOverview::insertEmptyLevelAt(int level) {
         // instead, so that no level is lost.
         if (!levelIsEmpty(form1_.store, count)) {
             if (count >= kLevelLimit) {
-                editor_.userDialogs().message(kLastNotEmpty.arg(count), kTitle, MessageIcon::Warning);
+                editor_.userDialogs().message(kLastNotEmpty.arg(count), kTitle,
+                                              MessageIcon::Warning);
                 return;
             }
             const FramePause pause(*form1_.DXTimer1);
@@ -288,8 +288,7 @@ void LevelOverview::insertEmptyLevelAt(int level) {
         } else {
             editor_.edits().insertEmptyLevel(count, level, kDefaultLevelValues);
         }
-        editor_.levelsMoved(
-                [&](int moved) { return currentAfterInsert(moved, count, level); });
+        editor_.levelsMoved([&](int moved) { return currentAfterInsert(moved, count, level); });
         finishLevelOperation(currentAfterInsert(editor_.currentLevel(), count, level));
     });
 }
@@ -320,7 +319,7 @@ void LevelOverview::deleteLevelAt(int level) {
             return;
         editor_.edits().deleteLevel(editor_.levelCount(), level, kDefaultLevelValues);
         editor_.levelsMoved(
-                [&](int moved) { return moved == level ? 0 : currentAfterDelete(moved, level); });
+            [&](int moved) { return moved == level ? 0 : currentAfterDelete(moved, level); });
         finishLevelOperation(currentAfterDelete(editor_.currentLevel(), level));
     });
 }

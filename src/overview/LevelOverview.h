@@ -19,8 +19,9 @@ class ThumbnailView;
 
 // The level overview: every level of the set as a thumbnail with its check state, beside the
 // two editor windows. It follows the levelset through the one change notification of the
-// canvas window and acts on it through the editor's state and its edit entry point. A tool window: Escape closes it, F2 opens and closes it, and it keeps its
-// place and size between runs in the editor's settings.
+// canvas window and acts on it through the editor's state and its edit entry point. A tool window:
+// Escape closes it, F2 opens and closes it, and it keeps its place and size between runs in the
+// editor's settings.
 class LevelOverview : public QWidget {
     Q_OBJECT
 public:

@@ -53,7 +53,9 @@ protected:
     QTemporaryDir dir;
     QTemporaryDir work;
 
-    LevelsetSizeTest() { editorSeams(f2()).workFolder = QFile::encodeName(work.path()).toStdString(); }
+    LevelsetSizeTest() {
+        editorSeams(f2()).workFolder = QFile::encodeName(work.path()).toStdString();
+    }
     QString path(const QString& name) const { return dir.filePath(name); }
     QStringList replaced() const {
         return QDir(work.path()).entryList({"REPLACED-*.LED"}, QDir::Files);
