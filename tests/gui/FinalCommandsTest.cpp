@@ -390,9 +390,7 @@ TEST_F(FinalCommandsTest, AWrittenLevelsetUnpacksToTheWorkFileTheEditorSaves) {
     const QList<QByteArray> saved = readFile(path("saved.LED")).split('\n');
     ASSERT_EQ(unpacked.size(), saved.size());
     for (qsizetype i = 0; i < saved.size(); ++i) {
-        if (i + 1 < 3 || i + 1 > 9)
-            EXPECT_EQ(unpacked[i], saved[i]) << "line " << i + 1;
+        const bool windowPlace = i + 1 >= 3 && i + 1 <= 9;
+        EXPECT_EQ(unpacked[i], windowPlace ? QByteArray("0\r") : saved[i]) << "line " << i + 1;
     }
-    for (qsizetype i = 2; i < 9; ++i)
-        EXPECT_EQ(unpacked[i], "0\r") << "line " << i + 1;
 }
