@@ -234,6 +234,37 @@ TEST_F(EarlierWorkTest, DeleteAsksEscapeClosesAndNothingActsUnderTheManual) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Placed as the level overview is (beside the editor windows where the screen has room); a
+// side narrower than its buttons still keeps the whole window on the screen. A new editor
+// opens it where it was left.
+TEST_F(EarlierWorkTest, OpensOnTheScreenBesideTheEditorsAndKeepsItsPlace) {
+    showBothWindows(*form1, f2());
+    // The editor windows at the screen's left edge: 250 pixels on the right.
+    form1->move(0, form1->y());
+    f2().move(0, f2().y());
+    const QRect editors = form1->frameGeometry() | f2().frameGeometry();
+    const QRect screen = f2().screen()->availableGeometry();
+    f2().EarlierWork1->trigger();
+    ASSERT_TRUE(f2().earlierWork);
+    EarlierWork* window = f2().earlierWork;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    ASSERT_LT(screen.right() - editors.right(), window->minimumSizeHint().width());
+    EXPECT_TRUE(screen.contains(frame));
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_EQ(frame.right(), screen.right()); // over as little of the editors as it can
+    EXPECT_EQ(frame.top(), editors.top());
+
+    window->setGeometry(QRect(QPoint(40, 60), QSize(500, 300)));
+    const QRect placed = window->geometry();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    restart();
+    f2().EarlierWork1->trigger();
+    ASSERT_TRUE(f2().earlierWork);
+    EXPECT_EQ(f2().earlierWork->geometry(), placed);
+}
+
 // The File items keep their order; the new one stands in a group of its own after them.
 TEST_F(EarlierWorkTest, TheMenuItemHasAGroupOfItsOwnAfterSaveSingleLevel) {
     QStringList items;
