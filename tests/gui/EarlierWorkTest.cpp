@@ -8,6 +8,7 @@
 #include "history/EarlierWork.h"
 #include "overview/ThumbnailCache.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -71,6 +72,15 @@ protected:
                 found.push_back(&s);
         return found;
     }
+};
+
+// Takes the addresses the window hands to the desktop, instead of a file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
 };
 
 constexpr std::time_t kDay = 1797206400; // 2026-12-14 00:00 UTC
@@ -213,11 +223,22 @@ TEST_F(EarlierWorkTest, DeleteAsksEscapeClosesAndNothingActsUnderTheManual) {
     // The manual shown: neither Open nor Delete acts.
     f2().howtouse1->trigger();
     dialogs.confirmAnswers = {true};
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
     window.deleteCopy(0);
     window.openCopy(0);
+    window.showInFolder(0);
     EXPECT_TRUE(QFile::exists(work.filePath("REPLACED-20261214-100000.LED")));
     EXPECT_EQ(store().cell(1, 4, 4), 0);
+    EXPECT_TRUE(catcher.urls.isEmpty());
     QTest::keyClick(f2().Memo1, Qt::Key_Escape); // back from the manual
+
+    // "Show in folder" opens the work folder in the file manager.
+    window.list()->setCurrentItem(window.list()->topLevelItem(0));
+    window.findChild<QPushButton*>("EarlierWorkShowInFolder")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(QDir(catcher.urls[0].toLocalFile()), QDir(work.path()));
 
     dialogs.shown.clear();
     dialogs.confirmAnswers = {false};
@@ -275,3 +296,5 @@ TEST_F(EarlierWorkTest, TheMenuItemHasAGroupOfItsOwnAfterSaveSingleLevel) {
     EXPECT_EQ(items.mid(single, 5), (QStringList{"Save single level", "-",
                                                  QString::fromUtf8("Earlier work…"), "-", "Quit"}));
 }
+
+#include "EarlierWorkTest.moc"
