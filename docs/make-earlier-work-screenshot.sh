@@ -57,7 +57,9 @@ copy RECOVER-20261213-221505.LED declined "" 2 2026-12-13T21:15:05Z 3
 start_desktop
 
 cp "$build/src/LevelEditor" "$work/program/"
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+# The copies' names give their work time in Central European time, as an editor there names
+# them; the window shows the same times.
+TZ=Europe/Berlin QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
   "$work/program/LevelEditor" 2>"$work/editor.log" &
 pids+=($!)
 wait_for xdotool search --onlyvisible --name '^Level-Editor for:'

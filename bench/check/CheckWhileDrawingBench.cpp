@@ -53,22 +53,31 @@ void UpdateAfterAChange(benchmark::State& state) {
     TForm1 form1;
     TForm2 form2(form1, dialogs);
     setGrid(form2, 100, 100);
-    const bool crowded = state.range(0) != 0;
+    const bool crowded = state.range(0) == 1;
     drawLevel(form1.store, crowded);
     form2.checkWatch->setLive(true);
+    // 2: the stroke's cell takes the 17th opponent and gives it back, so that every update
+    // changes the marks and hands them to the canvas anew.
+    const bool marksChange = state.range(0) == 2;
     int step = 0;
     for (auto _ : state) {
-        // A stroke's cell: a ladder put down and taken away again, away from the items.
-        form1.store.cell(1, 50 + step % 40, 98) = step % 2 ? 5 : 0;
+        // A stroke's cell: a ladder put down and taken away again, away from the items (or
+        // one cell that takes an opponent on its ladder and gives it back).
+        if (marksChange)
+            form1.store.cell(1, 50, 98) = step % 2 ? 705 : 5;
+        else
+            form1.store.cell(1, 50 + step % 40, 98) = step % 2 ? 5 : 0;
         ++step;
         form1.changes.levelChanged(1);
         form2.checkWatch->applyPendingChanges();
         benchmark::DoNotOptimize(form2.checkWatch->picture().cells.data());
     }
     state.counters["marked"] = static_cast<double>(form2.checkWatch->picture().cells.size());
-    state.SetLabel(crowded ? "crowded level" : "16 opponents");
+    state.SetLabel(crowded       ? "crowded level"
+                   : marksChange ? "16 opponents, a 17th drawn and rubbed out"
+                                 : "16 opponents");
 }
-BENCHMARK(UpdateAfterAChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdateAfterAChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -172,9 +172,17 @@ void EarlierWork::open() {
             const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                    frame.right() - client.right(),
                                    frame.bottom() - client.bottom());
-            const QRect outer = LevelOverview::placeBeside(
-                form1_.frameGeometry() | frame,
-                editor_.editorWindow().screen()->availableGeometry(), size().grownBy(margins));
+            const QRect available = editor_.editorWindow().screen()->availableGeometry();
+            QRect outer = LevelOverview::placeBeside(form1_.frameGeometry() | frame, available,
+                                                     size().grownBy(margins));
+            // A side narrower than the buttons: the window keeps its buttons on the screen,
+            // even where it then lies over the editor windows' edge.
+            const int narrowest = minimumSizeHint().grownBy(margins).width();
+            if (outer.width() < narrowest) {
+                outer.setWidth(narrowest);
+                outer.moveRight(std::min(outer.right(), available.right()));
+                outer.moveLeft(std::max(outer.left(), available.left()));
+            }
             move(outer.topLeft());
             resize(outer.size().shrunkBy(margins));
         }

@@ -48,7 +48,7 @@ void printLevels(const LevelStore& store, int levels) {
 int finalLevelsetInfo(const Arguments& args) {
     const std::string& file = onlyFile(args);
     const ReadBackLevelset levelset = readFinalLevelsetFile(file);
-    std::cout << "file: " << file << '\n'
+    std::cout << "file: " << shownFile(file) << '\n'
               << "kind: " << finalLevelsetSummary(levelset) << '\n'
               << "grid: " << levelset.columns << " columns x " << levelset.rows << " rows\n"
               << "levels: " << levelset.levelCount << '\n'

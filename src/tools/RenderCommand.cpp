@@ -45,9 +45,16 @@ int runRender(const Arguments& args) {
         if (!args.isSet("level"))
             throw UsageError(args.command(), "--level is required");
         ReadBackLevelset levelset = readFinalLevelsetFile(onlyFile(args));
-        if (!levelset.checksumMatches)
+        // Renamed, or changed since it was written: what it holds may not be what was shipped.
+        if (!levelset.checksumMatches) {
+            if (!args.isSet("force"))
+                throw ToolError(shownFile(onlyFile(args)) +
+                                ": the checksum does not match the file's name (renamed or "
+                                "damaged); --force draws it all the same");
             std::cerr << shownFile(onlyFile(args))
-                      << ": warning: the checksum does not match the file's name\n";
+                      << ": warning: the checksum does not match the file's name; drawn all "
+                         "the same\n";
+        }
         level = intOption(args, "level", 1, levelset.levelCount);
         store = std::make_unique<LevelStore>(std::move(levelset.store));
         store->cellWidth = store->cellHeight = kDefaultCellSize;
@@ -89,7 +96,7 @@ std::vector<Command> renderCommands() {
          "Draws a level as the editor's canvas shows it, at the header's cell size, into a "
          "PNG file. Needs no display. A single level file (.SLV) is drawn at 15 x 15 pixels "
          "per cell and needs no --level; a final levelset (.LEV, .L08) at 15 x 15 pixels per "
-         "cell.",
+         "cell, and only when its checksum matches its name unless --force is given.",
          {kColumns,
           kRows,
           {nullptr, "levels", "N", "Number of levels of the file (instead of header line 16)."},
@@ -99,7 +106,9 @@ std::vector<Command> renderCommands() {
            "small"},
           {nullptr, "numbers", nullptr, "Write each cell's value over it."},
           {nullptr, "size", "N",
-           "Scale the drawing to fit N x N pixels, keeping its proportions (a thumbnail)."}},
+           "Scale the drawing to fit N x N pixels, keeping its proportions (a thumbnail)."},
+          {nullptr, "force", nullptr,
+           "Draw a final levelset whose checksum does not match its name, with a warning."}},
          runRender},
     };
 }

@@ -27,7 +27,7 @@ ReadBackLevelset readFinalLevelsetFile(const std::string& path) {
     try {
         return readFinalLevelset(path);
     } catch (const EditorError& error) {
-        throw ToolError(path + ": " + error.what());
+        throw ToolError(shownFile(path) + ": " + error.what());
     }
 }
 
@@ -46,18 +46,20 @@ int runUnpack(const Arguments& args) {
     if (!levelset.checksumMatches) {
         // Renamed, or changed since it was written: what it holds may not be what was shipped.
         if (!args.isSet("force"))
-            throw ToolError(input +
+            throw ToolError(shownFile(input) +
                             ": the checksum does not match the file's name (renamed or damaged); "
                             "--force unpacks it all the same");
-        std::cerr << input << ": warning: the checksum does not match the file's name; unpacked "
+        std::cerr << shownFile(input)
+                  << ": warning: the checksum does not match the file's name; unpacked "
                   << "all the same\n";
     }
     const WorkFileHeader header = unpackedWorkFileHeader(levelset);
     try {
+        // An output beside its input: never written through a link in its place.
         SaveWorkFile(output, header, levelset.store, levelset.levelCount,
-                     std::to_string(levelset.version));
+                     std::to_string(levelset.version), {}, SafeSave::Links::Refuse);
     } catch (const EditorError& error) {
-        throw ToolError(output + ": " + error.what());
+        throw ToolError(shownFile(output) + ": " + error.what());
     }
     std::string defaults;
     const std::vector<int> lines = unpackedDefaultLines();
@@ -70,10 +72,10 @@ int runUnpack(const Arguments& args) {
                     (j > i ? "-" + std::to_string(lines[j]) : "");
         i = j + 1;
     }
-    std::cout << output << ": levels 1.." << levelset.levelCount << " of " << input << " unpacked ("
-              << levelset.columns << " x " << levelset.rows << ", name length "
-              << levelset.nameLength << ", version " << levelset.version << "); header lines "
-              << defaults
+    std::cout << shownFile(output) << ": levels 1.." << levelset.levelCount << " of "
+              << shownFile(input) << " unpacked (" << levelset.columns << " x " << levelset.rows
+              << ", name length " << levelset.nameLength << ", version " << levelset.version
+              << "); header lines " << defaults
               << " hold the editor's defaults (the final levelset does not carry them)\n";
     return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include "history/EarlierWork.h"
 #include "overview/ThumbnailCache.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -71,6 +72,15 @@ protected:
                 found.push_back(&s);
         return found;
     }
+};
+
+// Takes the addresses the window hands to the desktop, instead of a file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
 };
 
 constexpr std::time_t kDay = 1797206400; // 2026-12-14 00:00 UTC
@@ -213,11 +223,22 @@ TEST_F(EarlierWorkTest, DeleteAsksEscapeClosesAndNothingActsUnderTheManual) {
     // The manual shown: neither Open nor Delete acts.
     f2().howtouse1->trigger();
     dialogs.confirmAnswers = {true};
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
     window.deleteCopy(0);
     window.openCopy(0);
+    window.showInFolder(0);
     EXPECT_TRUE(QFile::exists(work.filePath("REPLACED-20261214-100000.LED")));
     EXPECT_EQ(store().cell(1, 4, 4), 0);
+    EXPECT_TRUE(catcher.urls.isEmpty());
     QTest::keyClick(f2().Memo1, Qt::Key_Escape); // back from the manual
+
+    // "Show in folder" opens the work folder in the file manager.
+    window.list()->setCurrentItem(window.list()->topLevelItem(0));
+    window.findChild<QPushButton*>("EarlierWorkShowInFolder")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(QDir(catcher.urls[0].toLocalFile()), QDir(work.path()));
 
     dialogs.shown.clear();
     dialogs.confirmAnswers = {false};
@@ -234,6 +255,37 @@ TEST_F(EarlierWorkTest, DeleteAsksEscapeClosesAndNothingActsUnderTheManual) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Placed as the level overview is (beside the editor windows where the screen has room); a
+// side narrower than its buttons still keeps the whole window on the screen. A new editor
+// opens it where it was left.
+TEST_F(EarlierWorkTest, OpensOnTheScreenBesideTheEditorsAndKeepsItsPlace) {
+    showBothWindows(*form1, f2());
+    // The editor windows at the screen's left edge: 250 pixels on the right.
+    form1->move(0, form1->y());
+    f2().move(0, f2().y());
+    const QRect editors = form1->frameGeometry() | f2().frameGeometry();
+    const QRect screen = f2().screen()->availableGeometry();
+    f2().EarlierWork1->trigger();
+    ASSERT_TRUE(f2().earlierWork);
+    EarlierWork* window = f2().earlierWork;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    ASSERT_LT(screen.right() - editors.right(), window->minimumSizeHint().width());
+    EXPECT_TRUE(screen.contains(frame));
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_EQ(frame.right(), screen.right()); // over as little of the editors as it can
+    EXPECT_EQ(frame.top(), editors.top());
+
+    window->setGeometry(QRect(QPoint(40, 60), QSize(500, 300)));
+    const QRect placed = window->geometry();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    restart();
+    f2().EarlierWork1->trigger();
+    ASSERT_TRUE(f2().earlierWork);
+    EXPECT_EQ(f2().earlierWork->geometry(), placed);
+}
+
 // The File items keep their order; the new one stands in a group of its own after them.
 TEST_F(EarlierWorkTest, TheMenuItemHasAGroupOfItsOwnAfterSaveSingleLevel) {
     QStringList items;
@@ -244,3 +296,5 @@ TEST_F(EarlierWorkTest, TheMenuItemHasAGroupOfItsOwnAfterSaveSingleLevel) {
     EXPECT_EQ(items.mid(single, 5), (QStringList{"Save single level", "-",
                                                  QString::fromUtf8("Earlier work…"), "-", "Quit"}));
 }
+
+#include "EarlierWorkTest.moc"

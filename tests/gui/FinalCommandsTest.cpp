@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 
+#include "files/WorkFile.h"
 #include "final/FinalLevelset.h"
+#include "final/FinalLevelsetReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -355,4 +357,40 @@ TEST_F(FinalCommandsTest, TheQuestionBoxHasNoAsItsDefaultButton) {
     });
     EXPECT_FALSE(real.confirmDefaultNo("Create it anyway?", "Final levelset"));
     EXPECT_TRUE(looked);
+}
+
+// A final levelset written by the editor and unpacked again is the work file the editor saves
+// for that levelset: every header line but the window places (3 to 9, which the final levelset
+// does not carry and no load reads) and every level, name, value and cell, byte for byte.
+TEST_F(FinalCommandsTest, AWrittenLevelsetUnpacksToTheWorkFileTheEditorSaves) {
+    f2().UpDown7->setPosition(3);
+    f2().UpDown7Click();
+    for (int level = 1; level <= 3; ++level)
+        makeValid(level);
+    store().cell(2, 5, 5) = 704;                     // an opponent on a ladder: written as 1704
+    store().cell(3, 4, store().rowCount - 1) = 1003; // a Nubo on a platform: written as 1803
+    store().levelName(1) = "Wald";
+    store().levelName(2) = "Gr\xFCne H\xF6hle";
+    store().extraValue(2, 3) = 12000;
+    f2().UpDown6->setPosition(3);
+    f2().UpDown6Click();
+    dialogs.fileAnswers.push_back(path("Wald.LEV"));
+    f2().finalesLevelsetmitLevelInfospeichern16Bit1->trigger();
+    ASSERT_TRUE(dialogs.errors().isEmpty());
+    ASSERT_TRUE(QFile::exists(path("Wald.LEV")));
+
+    const ReadBackLevelset back = readFinalLevelset(path("Wald.LEV").toStdString());
+    EXPECT_TRUE(back.checksumMatches);
+    ASSERT_EQ(back.levelCount, 3);
+    SaveWorkFile(path("unpacked.LED").toStdString(), unpackedWorkFileHeader(back), back.store,
+                 back.levelCount, std::to_string(back.version));
+    f2().SaveWorkFile(path("saved.LED"));
+
+    const QList<QByteArray> unpacked = readFile(path("unpacked.LED")).split('\n');
+    const QList<QByteArray> saved = readFile(path("saved.LED")).split('\n');
+    ASSERT_EQ(unpacked.size(), saved.size());
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        const bool windowPlace = i + 1 >= 3 && i + 1 <= 9;
+        EXPECT_EQ(unpacked[i], windowPlace ? QByteArray("0\r") : saved[i]) << "line " << i + 1;
+    }
 }

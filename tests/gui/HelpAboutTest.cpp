@@ -3,6 +3,9 @@
 #include "canvas/FrameRenderer.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +24,15 @@ void pressKey(QWidget* window, int key, const QString& text = {}) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
 }
+
+// Takes the addresses the editor hands to the desktop, instead of a viewer.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 } // namespace
 
@@ -140,3 +152,26 @@ TEST_F(HelpAboutTest, ShowStatusTogglesOnceAndTheTitleFollows) {
     EXPECT_TRUE(f2().showstatus1->isChecked());
     EXPECT_EQ(form1->windowTitle(), statusTitle(0, 0, &counts));
 }
+
+// Help → "User guide" hands the README to the desktop's viewer; the manual stays as it is.
+TEST_F(HelpAboutTest, UserGuideOpensTheReadmeInTheDesktopsViewer) {
+    QStringList items;
+    for (QAction* action : f2().Info1->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"About", "Manual", "User guide"}));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    f2().UserGuide1->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(catcher.urls.size(), 1);
+    ASSERT_TRUE(catcher.urls[0].isLocalFile());
+    const QString guide = catcher.urls[0].toLocalFile();
+    EXPECT_EQ(QFileInfo(guide).fileName(), "README.md");
+    QFile file(guide);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << guide.toStdString();
+    EXPECT_TRUE(file.readLine().startsWith("# Brakkel Level Editor"));
+}
+
+#include "HelpAboutTest.moc"

@@ -1,5 +1,6 @@
 #include "ToolFixture.h"
 
+#include "files/RecoveryFile.h"
 #include "final/LevelCheck.h"
 
 using namespace brakkel;
@@ -121,6 +122,55 @@ TEST_F(ReportTest, InfoShowsTheGeometryAndALineForEveryLevel) {
     EXPECT_EQ(shipped.status, 0) << shipped.err;
     EXPECT_EQ(linesOf(shipped.out),
               std::vector<std::string>(expected.begin(), expected.begin() + 7));
+}
+
+// A kept copy says why it was kept, the work file, the level the designer was on and when
+// the work was last changed, after the geometry; the levels follow as for any work file.
+TEST_F(ReportTest, InfoShowsTheLinesOfEveryKindOfKeptCopy) {
+    const struct {
+        KeptReason reason;
+        std::optional<std::time_t> changed;
+        std::string workFile;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {KeptReason::Quit,
+         1797277587,
+         "/home/d/Wald.LED",
+         {"kept: the editor was left", "work file: /home/d/Wald.LED",
+          "level the designer was on: 3", "work last changed: 2026-12-14T19:46:27Z"}},
+        {KeptReason::Replaced,
+         1797277587 + 61,
+         "/home/d/\x1b[2J.LED",
+         {"kept: replaced by a load", "work file: /home/d/\\x1b[2J.LED",
+          "level the designer was on: 3", "work last changed: 2026-12-14T19:47:28Z"}},
+        {KeptReason::Declined,
+         std::nullopt,
+         "",
+         {"kept: a recovery that was declined", "work file: (none)", "level the designer was on: 3",
+          "work last changed: (not recorded)"}},
+        {KeptReason::Running,
+         1797277587,
+         "/w/B\xE4r\r.LED",
+         {"kept: recovery file of a running editor", "work file: /w/B\\xe4r\\x0d.LED",
+          "level the designer was on: 3", "work last changed: 2026-12-14T19:46:27Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        WorkSnapshot snapshot{header, *store, kLevels, "117", c.workFile, c.reason, c.changed};
+        snapshot.header.currentLevel = 3;
+        const fs::path copy = dir / "REPLACED-20261214-194627.LED";
+        SaveWorkSnapshot(copy.string(), snapshot);
+        const ToolRun r = run({"info", copy.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {
+            "file: " + copy.string(),      "cell size: 20 x 16", "grid: 8 columns x 6 rows",
+            "levels: 3 (current level 3)", "name length: 20",    "version: 117"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        const std::vector<std::string> lines = linesOf(r.out);
+        ASSERT_EQ(lines.size(), expected.size() + 3) << r.out;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), expected);
+        EXPECT_TRUE(lines[10].starts_with("1 \"Erste H")) << lines[10];
+    }
 }
 
 TEST_F(ReportTest, HeaderValuesOutOfRangeNameTheirLine) {

@@ -61,6 +61,7 @@ TEST_F(SafetyTest, EveryPrintingCommandEscapesNamesFileNamesAndQuotedLines) {
     replaceLine(damaged, 70, "1\x1b[2J\n\x81");
     const std::string built = dir / (kFile + ".LEV");
     const std::string shownBuilt = (dir / (kShownFile + ".LEV")).string();
+    writeBytes(dir / (kFile + "-cut.LEV"), "seven b");
 
     struct Case {
         std::vector<std::string> args;
@@ -94,6 +95,23 @@ TEST_F(SafetyTest, EveryPrintingCommandEscapesNamesFileNamesAndQuotedLines) {
          0,
          false,
          shownBuilt + ": ok (final levelset, 16-bit, 2 levels of 8 x 6)"},
+        // The final levelset read back.
+        {{"info", built}, 0, false, "file: " + shownBuilt},
+        {{"unpack", built, "-o", dir / (kFile + "-unpacked.LED")},
+         0,
+         false,
+         (dir / (kShownFile + "-unpacked.LED")).string() + ": levels 1..2 of " + shownBuilt +
+             " unpacked (8 x 6, name length 20, version 117); header lines 1-11, 18-39, 41-52 "
+             "hold the editor's defaults (the final levelset does not carry them)"},
+        {{"render", built, "--level", "2", "-o", dir / (kFile + "-final.png")},
+         0,
+         false,
+         (dir / (kShownFile + "-final.png")).string() + ": level 2, 120 x 90 pixels"},
+        {{"unpack", dir / (kFile + "-cut.LEV"), "-o", dir / (kFile + "-x.LED")},
+         2,
+         true,
+         (dir / (kShownFile + "-cut.LEV")).string() +
+             ": too short or of odd length for a final levelset"},
         {{"render", named, "--level", "2", "-o", dir / (kFile + ".png")},
          0,
          false,
@@ -236,7 +254,9 @@ TEST_F(SafetyTest, OutputsAreNeverWrittenThroughALink) {
         {"out.png", {"render", plain, "--level", "1", "-o", dir / "out.png"}},
         {"diff.png", {"diff", plain, ours, "--image", dir / "diff.png"}},
         {"merged.LED", {"merge", plain, ours, named, "-o", dir / "merged.LED"}},
+        {"unpacked.LED", {"unpack", dir / "out" / "plain.LEV", "-o", dir / "unpacked.LED"}},
     };
+    ASSERT_EQ(run({"build", plain, "-o", folder("out") / "plain.LEV"}).status, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         fs::create_symlink(outside, dir / c.link);

@@ -135,6 +135,23 @@ TEST_F(UnpackTest, AMismatchedChecksumIsRefusedUnlessForced) {
 
     const ToolRun notFinal = run({"unpack", work.string(), "-o", unpacked.string()});
     EXPECT_EQ(notFinal.status, 2);
+
+    // render draws what it holds only when told to, as unpack does.
+    const fs::path picture = dir / "renamed.png";
+    const ToolRun notDrawn =
+        run({"render", renamed.string(), "--level", "1", "-o", picture.string()});
+    EXPECT_EQ(notDrawn.status, 2);
+    EXPECT_EQ(notDrawn.out, "");
+    EXPECT_EQ(notDrawn.err, renamed.string() + ": the checksum does not match the file's name "
+                                               "(renamed or damaged); --force draws it all the "
+                                               "same\n");
+    EXPECT_FALSE(fs::exists(picture));
+    const ToolRun drawn =
+        run({"render", renamed.string(), "--level", "1", "-o", picture.string(), "--force"});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, renamed.string() + ": warning: the checksum does not match the file's "
+                                            "name; drawn all the same\n");
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 // A level of the final levelset is drawn as the work file's level at the same cell size.
