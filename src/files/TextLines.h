@@ -130,6 +130,12 @@ public:
         }
     }
 
+    // The next count lines as integers, as count calls of nextInt would read them: the
+    // i-th goes to out[i * stride], and the first line that is no integer throws. Cells
+    // come a row of a level at a time, and the level field keeps them column by column:
+    // the stride is the field's height.
+    void nextInts(int32_t* out, std::ptrdiff_t stride, int count);
+
     // The next line as an integer in the syntax of parseInt, or LineConvertError. Called
     // once per cell, five million times for the largest levelset: always inlined.
     [[gnu::always_inline]] int32_t nextInt() {

@@ -116,35 +116,39 @@ void SaveWorkFile(const std::string& path, std::span<const std::string> headerLi
 }
 
 namespace {
-template <typename Cells>
-void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, const Cells& cells) {
+// Where the cells go: a level field of height indexes, column by column.
+struct FieldCells {
+    int32_t* cells;
+    int height;
+};
+
+// The file holds a level row by row and a row column by column; the field keeps a column
+// whole, so the cells of a row lie a field's height apart.
+void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, FieldCells field) {
     for (int index = firstIndex; index < endIndex; ++index)
-        for (int column = 0; column < columns; ++column)
-            cells(column, index) = in.nextInt();
+        in.nextInts(field.cells + index, field.height, columns);
 }
 
 // The cell lines of indexes 0..height-1. A large field is split at its middle row: a
 // helper thread reads the first half while this one reads the second.
-template <typename Cells>
 void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFrom,
-                   const Cells& cells) {
+                   FieldCells field) {
     const int middle = height / 2;
     readInTwoParts(in, int64_t{middle} * columns,
                    int64_t{columns} * height >= twoThreadsFrom && middle > 0,
                    [&](LineReader& lines, int part) {
                        if (part == 0)
-                           parseCells(lines, columns, 0, middle, cells);
+                           parseCells(lines, columns, 0, middle, field);
                        else
-                           parseCells(lines, columns, middle, height, cells);
+                           parseCells(lines, columns, middle, height, field);
                    });
 }
 
-// The part after the header, the same for every destination of the cells: cells(column,
-// index) gives where a cell goes.
-template <typename Cells>
+// The part after the header, the same for every destination of the cells, whose field
+// holds cellLevels levels (all of them when -1).
 std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
                            std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
-                           int64_t twoThreadsFrom, const Cells& cells, int cellLevels = -1) {
+                           int64_t twoThreadsFrom, FieldCells field, int cellLevels = -1) {
     for (int level = 0; level < maxLevels; ++level)
         for (int32_t& value : extraValues[level])
             value = in.nextInt();
@@ -152,7 +156,7 @@ std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
         levelNames[level] = in.next();
     if (cellLevels < 0)
         cellLevels = maxLevels;
-    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, cells);
+    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, field);
     return cellLevels == maxLevels ? in.next() : std::string_view();
 }
 } // namespace
@@ -173,8 +177,7 @@ WorkFileContent parseContent(LineReader& in, int columns, int rows, int maxLevel
     LevelCells& field = content.levelField;
     content.versionText =
         parseBody(in, columns, rows, maxLevels, content.extraValues.data(),
-                  content.levelNames.data(), twoThreadsFrom,
-                  [&field](int column, int index) -> int32_t& { return field(column, index); });
+                  content.levelNames.data(), twoThreadsFrom, {field.data(), field.height()});
     return content;
 }
 } // namespace
@@ -195,8 +198,7 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
     store.levelField = CellArray(columns, maxLevels * rows);
     CellArray& field = store.levelField;
     return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
-                     store.levelNames.data(), twoThreadsFrom,
-                     [&field](int column, int index) -> int32_t& { return field(column, index); });
+                     store.levelNames.data(), twoThreadsFrom, {field.raw().data(), field.height()});
 }
 
 void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevels, int cellLevels,
@@ -209,10 +211,8 @@ void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevel
     store.levelField = CellArray();
     store.levelField = CellArray(columns, cellLevels * rows);
     CellArray& field = store.levelField;
-    parseBody(
-        in, columns, rows, maxLevels, store.extraValues.data(), store.levelNames.data(),
-        kTwoThreadCells,
-        [&field](int column, int index) -> int32_t& { return field(column, index); }, cellLevels);
+    parseBody(in, columns, rows, maxLevels, store.extraValues.data(), store.levelNames.data(),
+              kTwoThreadCells, {field.raw().data(), field.height()}, cellLevels);
 }
 
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {
