@@ -1,7 +1,8 @@
 #include "files/WorkFile.h"
 
 #include "files/BoundedRead.h"
-#include "files/TwoPartReading.h"
+#include "files/LinesInParts.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,26 +123,28 @@ struct FieldCells {
     int height;
 };
 
-// The file holds a level row by row and a row column by column; the field keeps a column
-// whole, so the cells of a row lie a field's height apart.
-void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, FieldCells field) {
-    for (int index = firstIndex; index < endIndex; ++index)
-        in.nextInts(field.cells + index, field.height, columns);
+// The cell lines first .. first + count - 1 of the field (0-based, in the file's order). The
+// file holds a level row by row and a row column by column; the field keeps a column whole,
+// so the cells of a row lie a field's height apart.
+void parseCells(LineReader& in, int columns, int64_t first, int64_t count, FieldCells field) {
+    int64_t index = first / columns;
+    int column = static_cast<int>(first % columns);
+    while (count > 0) {
+        const int inRow = static_cast<int>(std::min<int64_t>(columns - column, count));
+        in.nextInts(field.cells + int64_t{column} * field.height + index, field.height, inRow);
+        count -= inRow;
+        column = 0;
+        ++index;
+    }
 }
 
-// The cell lines of indexes 0..height-1. A large field is split at its middle row: a
-// helper thread reads the first half while this one reads the second.
-void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFrom,
-                   FieldCells field) {
-    const int middle = height / 2;
-    readInTwoParts(in, int64_t{middle} * columns,
-                   int64_t{columns} * height >= twoThreadsFrom && middle > 0,
-                   [&](LineReader& lines, int part) {
-                       if (part == 0)
-                           parseCells(lines, columns, 0, middle, field);
-                       else
-                           parseCells(lines, columns, middle, height, field);
-                   });
+// The cell lines of indexes 0..height-1, a large field in parts read at once.
+void parseAllCells(LineReader& in, int columns, int height, int64_t splitFrom, FieldCells field) {
+    const int64_t cells = int64_t{columns} * height;
+    readLinesInParts(in, cells, partsFor(cells, splitFrom),
+                     [&](LineReader& lines, int64_t first, int64_t count) {
+                         parseCells(lines, columns, first, count, field);
+                     });
 }
 
 // The part after the header, the same for every destination of the cells, whose field

@@ -131,8 +131,8 @@ struct WorkFileContent {
 // Parses a work file in the given columns, rows and number of levels, whatever its header
 // records.
 // Throws LineConvertError at the first integer line that holds no integer; nothing else
-// in the file can fail. A level field of at least twoThreadsFrom cells is read by two
-// threads, the halves of its rows each.
+// in the file can fail. A level field of at least twoThreadsFrom cells is read by several
+// threads at once (partsFor), each a part of its lines.
 WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
                               int64_t twoThreadsFrom = kTwoThreadCells);
 // Reads the file at path in one go and parses it; InOutError when it cannot be read.

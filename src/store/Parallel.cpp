@@ -1,0 +1,46 @@
+#include "store/Parallel.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace brakkel {
+
+namespace {
+constexpr int kMostParts = 8;
+} // namespace
+
+int partsFor(int64_t cells, int64_t splitFrom) {
+    if (cells < splitFrom)
+        return 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 2, kMostParts);
+}
+
+std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(int)>& part) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(parts, 0)));
+    const auto run = [&](int k) {
+        try {
+            part(k);
+        } catch (...) {
+            failures[static_cast<std::size_t>(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(failures.size());
+    int started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(run, started);
+    } catch (const std::system_error&) { // no more threads: this one runs the rest
+        for (int k = started; k < parts; ++k)
+            run(k);
+    }
+    if (parts > 0)
+        run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return failures;
+}
+
+} // namespace brakkel
