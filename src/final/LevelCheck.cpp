@@ -1,8 +1,15 @@
 #include "final/LevelCheck.h"
 
-#include <future>
+#include "store/Parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <stdexcept>
-#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakkel {
 
@@ -24,44 +31,74 @@ constexpr int kMaxOpponents = 15;
 constexpr std::string_view kCrLf = "\r\n";
 } // namespace
 
+namespace {
+// The kinds the rules count, in the order of the counts below. Each is a run of kUnit cell
+// values (kind × unit plus a background item).
+constexpr std::array<int32_t, 6> kCountedKinds = {kDonut,         kGoal,     kPhoenix,
+                                                  kQuestionPlace, kOpponent, kNubo};
+using KindCounts = std::array<int, kCountedKinds.size()>;
+
+// Adds up the cells of each counted kind among count cells that lie side by side. A cell
+// adds its comparison with each kind's range, 0 or 1, to that kind's count: no branch on
+// the cell, which keeps a level of mostly empty cells and platforms (and the few items
+// among them) at one speed. Bombs, the two hidden opponents and unknown kinds fall in no
+// range and are not counted.
+void countKinds(const int32_t* cells, int count, KindCounts& counts) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four cells at a time. SSE2 compares signed numbers only: with the sign bit flipped,
+    // a signed "below" is the unsigned one, and the unsigned cell - first value < unit holds
+    // exactly for the cells of the kind.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i unit = _mm_set1_epi32(INT32_MIN + kUnit);
+    __m128i sums[kCountedKinds.size()];
+    for (__m128i& sum : sums)
+        sum = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i flipped =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), flip);
+        // Unrolled, so that the six sums stay in registers.
+#pragma GCC unroll 6
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k) {
+            const __m128i offset = _mm_sub_epi32(flipped, _mm_set1_epi32(kCountedKinds[k] * kUnit));
+            // A comparison that holds is -1.
+            sums[k] = _mm_sub_epi32(sums[k], _mm_cmpgt_epi32(unit, offset));
+        }
+    }
+    for (std::size_t k = 0; k < kCountedKinds.size(); ++k) {
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[k]);
+        counts[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+#endif
+    for (; i < count; ++i)
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            counts[k] +=
+                static_cast<uint32_t>(cells[i]) - static_cast<uint32_t>(kCountedKinds[k] * kUnit) <
+                uint32_t{kUnit};
+}
+} // namespace
+
 LevelCheckResult CheckLevel(const LevelStore& store, int level) {
     if (level < 1 || level > store.maxLevels())
         throw std::out_of_range("level out of range");
-    LevelCheckResult result;
+    // Only counts come out, so the cells are visited in the order they lie in memory: the
+    // rows of a level's column lie side by side.
+    KindCounts counts{};
     const int base = store.levelBase(level);
-    // Only counts come out, so the cells are visited in the order they lie in memory:
-    // column by column.
-    for (int column = 0; column < store.columnCount; ++column) {
-        for (int row = 0; row < store.rowCount; ++row) {
-            const int32_t cell = store.levelField(column, base + row);
-            // Most cells are empty or a bare platform: only kinds 3 to 10 are counted.
-            if (static_cast<uint32_t>(cell) - uint32_t{kDonut * kUnit} >=
-                uint32_t{(kNubo - kDonut + 1) * kUnit})
-                continue;
-            switch (cell / kUnit) {
-            case kDonut:
-                ++result.donuts;
-                break;
-            case kGoal:
-                ++result.goals;
-                break;
-            case kPhoenix:
-                ++result.phoenixes;
-                break;
-            case kQuestionPlace:
-                ++result.questionPlaces;
-                break;
-            case kOpponent:
-                ++result.opponents;
-                break;
-            case kNubo:
-                ++result.heroes;
-                break;
-            default:
-                break; // bombs, the two hidden opponents and unknown kinds are not counted
-            }
-        }
-    }
+    const int32_t* const cells = store.levelField.raw().data();
+    const auto height = static_cast<std::size_t>(store.levelField.height());
+    for (int column = 0; column < store.columnCount; ++column)
+        countKinds(cells + static_cast<std::size_t>(column) * height +
+                       static_cast<std::size_t>(base),
+                   store.rowCount, counts);
+    LevelCheckResult result;
+    result.donuts = counts[0];
+    result.goals = counts[1];
+    result.phoenixes = counts[2];
+    result.questionPlaces = counts[3];
+    result.opponents = counts[4];
+    result.heroes = counts[5];
     // Value 10 holds 1000 plus the number of random donuts.
     result.randomDonuts = store.extraValue(level, 10) % 100;
 
@@ -92,23 +129,17 @@ std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
     if (levels < 0 || levels > store.maxLevels())
         throw std::out_of_range("level out of range");
     std::vector<LevelCheckResult> results(static_cast<std::size_t>(levels));
-    const auto checkRange = [&store, &results](int first, int last) {
-        for (int level = first; level <= last; ++level)
-            results[static_cast<std::size_t>(level - 1)] = CheckLevel(store, level);
-    };
     const int64_t cells = int64_t{levels} * store.rowCount * store.columnCount;
-    const int middle = cells >= twoThreadsFrom ? levels / 2 : 0;
-    std::future<void> firstHalf;
-    if (middle > 0) {
-        try {
-            firstHalf = std::async(std::launch::async, checkRange, 1, middle);
-        } catch (const std::system_error&) { // no thread to be had: check them here
-            checkRange(1, middle);
-        }
-    }
-    checkRange(middle + 1, levels);
-    if (firstHalf.valid())
-        firstHalf.get();
+    const int parts = std::min(partsFor(cells, twoThreadsFrom), std::max(levels, 1));
+    // Part k checks the levels from first(k) on, up to first(k + 1).
+    const auto first = [&](int k) { return 1 + static_cast<int>(int64_t{levels} * k / parts); };
+    const std::vector<std::exception_ptr> failures = runInParts(parts, [&](int k) {
+        for (int level = first(k); level < first(k + 1); ++level)
+            results[static_cast<std::size_t>(level - 1)] = CheckLevel(store, level);
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return results;
 }
 
