@@ -61,39 +61,44 @@ void readLinesInParts(LineReader& in, int64_t lines, int parts,
         bounds[k] = rest.size() / partCount * k;
     bounds[partCount] = rest.size();
 
-    // Line ends before each bound.
-    std::vector<int64_t> endsBefore(partCount + 1, 0);
-    runInParts(parts, [&](int k) {
-        const auto i = static_cast<std::size_t>(k);
-        endsBefore[i + 1] = countLineEnds(rest.substr(bounds[i], bounds[i + 1] - bounds[i]));
-    });
-    for (std::size_t k = 1; k <= partCount; ++k)
-        endsBefore[k] += endsBefore[k - 1];
-    if (endsBefore[partCount] < lines) { // the text ends inside the run
-        read(in, 0, lines);
-        return;
-    }
-
-    // Where the run ends: after the line end of its last line.
-    std::size_t last = 0;
-    while (endsBefore[last + 1] < lines)
-        ++last;
-    const char* after = afterLines(rest.substr(bounds[last]), lines - endsBefore[last]);
+    // First each part counts its line ends; then each part knows from the counts before
+    // it which line it starts in, and reads its lines of the run, on the same threads.
+    std::vector<int64_t> ends(partCount);
+    const auto endsBefore = [&](std::size_t k) {
+        int64_t sum = 0;
+        for (std::size_t i = 0; i < k; ++i)
+            sum += ends[i];
+        return sum;
+    };
     const int64_t linesBefore = in.lineNumber();
-
-    const std::vector<std::exception_ptr> failures = runInParts(parts, [&](int k) {
-        const auto i = static_cast<std::size_t>(k);
-        const int64_t first = endsBefore[i];
-        const int64_t count = std::min(endsBefore[i + 1], lines) - first;
-        if (count <= 0)
-            return;
-        LineReader part(rest.substr(lineStartBefore(rest, bounds[i])), linesBefore + first);
-        read(part, first, count);
-    });
+    const char* runEnd = nullptr; // after the line end of the run's last line
+    const std::vector<std::exception_ptr> failures = runInPartsTwoSteps(
+        parts,
+        [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            ends[i] = countLineEnds(rest.substr(bounds[i], bounds[i + 1] - bounds[i]));
+        },
+        [&](int k) {
+            if (endsBefore(partCount) < lines) // the text ends inside the run
+                return;
+            const auto i = static_cast<std::size_t>(k);
+            const int64_t first = endsBefore(i);
+            const int64_t count = std::min(first + ends[i], lines) - first;
+            if (count <= 0)
+                return;
+            LineReader part(rest.substr(lineStartBefore(rest, bounds[i])), linesBefore + first);
+            read(part, first, count);
+            if (first + count == lines)
+                runEnd = part.rest().data();
+        });
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
-    in.continueAfter(LineReader(rest.substr(static_cast<std::size_t>(after - rest.data())),
+    if (endsBefore(partCount) < lines) {
+        read(in, 0, lines);
+        return;
+    }
+    in.continueAfter(LineReader(rest.substr(static_cast<std::size_t>(runEnd - rest.data())),
                                 linesBefore + lines));
 }
 

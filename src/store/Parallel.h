@@ -18,4 +18,11 @@ int partsFor(int64_t cells, int64_t splitFrom);
 // in its own order. When no thread can be had, this thread runs the parts left.
 std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(int)>& part);
 
+// The same in two steps on one set of threads: every part's first step, then, once all of
+// them are done, every part's second step. Starting a thread costs more on some machines
+// than a step takes, so a pass that needs all parts' first results goes on where they are.
+// A part whose first step throws skips its second; the other parts go on.
+std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, const std::function<void(int)>& first,
+                                                   const std::function<void(int)>& second);
+
 } // namespace brakkel
