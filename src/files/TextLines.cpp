@@ -22,6 +22,8 @@ constexpr char kEndOfFile = 26;
 // grows with every block it hands on until it reaches the large block size.
 constexpr std::size_t kFirstWriteBlock = 64 << 10;
 constexpr std::size_t kWriteBlock = 4 << 20;
+// Smaller files are copied: mapping costs more than copying a few pages.
+constexpr uint64_t kMapFrom = 1 << 20;
 } // namespace
 
 TextFile TextFile::read(const std::string& path, uint64_t maxBytes) {
@@ -29,8 +31,19 @@ TextFile TextFile::read(const std::string& path, uint64_t maxBytes) {
     return read(file, maxBytes);
 }
 
-TextFile TextFile::read(const ReadableFile& file, uint64_t maxBytes) {
+TextFile TextFile::read(const ReadableFile& file, uint64_t maxBytes, FileReading how) {
     file.checkSize(maxBytes);
+    if (how == FileReading::Mapped && file.size() >= kMapFrom) {
+        const auto size = static_cast<std::size_t>(file.size());
+        LargeBuffer mapped = LargeBuffer::mapFile(file.fd(), size);
+        // A file that grew since it was opened is read as below, which bounds its growth.
+        char after;
+        if (mapped.data() != nullptr && file.readAt(&after, 1, file.size()) == 0) {
+            TextFile text;
+            text.adopt(std::move(mapped), size);
+            return text;
+        }
+    }
     // One read of the whole file and one byte more, which tells a file that grew since
     // fstat; the buffer grows for such a file up to one byte past the limit.
     std::size_t capacity = static_cast<std::size_t>(file.size()) + 1;

@@ -298,9 +298,9 @@ uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast) {
     return workFileSizeLimit(grid);
 }
 
-TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast, FileReading how) {
     const ReadableFile file(path);
-    return TextFile::read(file, WorkFileSizeLimit(file, atLeast));
+    return TextFile::read(file, WorkFileSizeLimit(file, atLeast), how);
 }
 
 } // namespace brakkel

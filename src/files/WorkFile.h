@@ -173,7 +173,8 @@ inline constexpr WorkFileGrid kLargestWorkFileGrid{kMaxColumns, kMaxRows, kLevel
 uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast = {});
 // Reads a work file whole, up to the size its header allows. A larger file is refused
 // before it is read with InOutError::tooLarge; otherwise the errors of TextFile::read.
-TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {},
+                          FileReading how = FileReading::Copied);
 
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and

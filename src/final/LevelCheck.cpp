@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <span>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -79,19 +80,24 @@ void countKinds(const int32_t* cells, int count, KindCounts& counts) {
 }
 } // namespace
 
-LevelCheckResult CheckLevel(const LevelStore& store, int level) {
-    if (level < 1 || level > store.maxLevels())
-        throw std::out_of_range("level out of range");
-    // Only counts come out, so the cells are visited in the order they lie in memory: the
-    // rows of a level's column lie side by side.
-    KindCounts counts{};
-    const int base = store.levelBase(level);
+namespace {
+// Adds the counts of levels first .. first + counts.size() - 1. Only counts come out, so the
+// cells are visited in the order they lie in memory: a column of consecutive levels lies
+// side by side, one long run that the processor fetches ahead.
+void countLevels(const LevelStore& store, int first, std::span<KindCounts> counts) {
     const int32_t* const cells = store.levelField.raw().data();
     const auto height = static_cast<std::size_t>(store.levelField.height());
-    for (int column = 0; column < store.columnCount; ++column)
-        countKinds(cells + static_cast<std::size_t>(column) * height +
-                       static_cast<std::size_t>(base),
-                   store.rowCount, counts);
+    const auto base = static_cast<std::size_t>(store.levelBase(first));
+    const auto rows = static_cast<std::size_t>(store.rowCount);
+    for (int column = 0; column < store.columnCount; ++column) {
+        const int32_t* run = cells + static_cast<std::size_t>(column) * height + base;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            countKinds(run + i * rows, store.rowCount, counts[i]);
+    }
+}
+
+// The rules over a level's counts.
+LevelCheckResult judge(const LevelStore& store, int level, const KindCounts& counts) {
     LevelCheckResult result;
     result.donuts = counts[0];
     result.goals = counts[1];
@@ -123,6 +129,15 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level) {
         fail(LevelRule::NotOneNubo);
     return result;
 }
+} // namespace
+
+LevelCheckResult CheckLevel(const LevelStore& store, int level) {
+    if (level < 1 || level > store.maxLevels())
+        throw std::out_of_range("level out of range");
+    KindCounts counts{};
+    countLevels(store, level, {&counts, 1});
+    return judge(store, level, counts);
+}
 
 std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
                                           int64_t twoThreadsFrom) {
@@ -134,8 +149,11 @@ std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
     // Part k checks the levels from first(k) on, up to first(k + 1).
     const auto first = [&](int k) { return 1 + static_cast<int>(int64_t{levels} * k / parts); };
     const std::vector<std::exception_ptr> failures = runInParts(parts, [&](int k) {
+        std::vector<KindCounts> counts(static_cast<std::size_t>(first(k + 1) - first(k)));
+        countLevels(store, first(k), counts);
         for (int level = first(k); level < first(k + 1); ++level)
-            results[static_cast<std::size_t>(level - 1)] = CheckLevel(store, level);
+            results[static_cast<std::size_t>(level - 1)] =
+                judge(store, level, counts[static_cast<std::size_t>(level - first(k))]);
     });
     for (const std::exception_ptr& failure : failures)
         if (failure)
