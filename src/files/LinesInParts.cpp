@@ -91,9 +91,7 @@ void readLinesInParts(LineReader& in, int64_t lines, int parts,
             if (first + count == lines)
                 runEnd = part.rest().data();
         });
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    rethrowFirst(failures);
     if (endsBefore(partCount) < lines) {
         read(in, 0, lines);
         return;

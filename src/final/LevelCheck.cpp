@@ -155,9 +155,7 @@ std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
             results[static_cast<std::size_t>(level - 1)] =
                 judge(store, level, counts[static_cast<std::size_t>(level - first(k))]);
     });
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    rethrowFirst(failures);
     return results;
 }
 

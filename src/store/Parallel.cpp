@@ -44,6 +44,12 @@ std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(i
     return failures;
 }
 
+void rethrowFirst(const std::vector<std::exception_ptr>& failures) {
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, const std::function<void(int)>& first,
                                                    const std::function<void(int)>& second) {
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(parts, 0)));

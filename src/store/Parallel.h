@@ -18,6 +18,9 @@ int partsFor(int64_t cells, int64_t splitFrom);
 // in its own order. When no thread can be had, this thread runs the parts left.
 std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(int)>& part);
 
+// Throws the first failure of a runInParts, in the parts' order, if any.
+void rethrowFirst(const std::vector<std::exception_ptr>& failures);
+
 // The same in two steps on one set of threads: every part's first step, then, once all of
 // them are done, every part's second step. Starting a thread costs more on some machines
 // than a step takes, so a pass that needs all parts' first results goes on where they are.
