@@ -48,8 +48,12 @@ std::size_t lineStartBefore(std::string_view text, std::size_t at) {
 }
 } // namespace
 
-void readLinesInParts(LineReader& in, int64_t lines, int parts,
+void readLinesInParts(LineReader& in, int64_t lines, int threads,
                       const std::function<void(LineReader&, int64_t, int64_t)>& read) {
+    // Parts smaller than a thread's share, so that a thread slowed by other work on its core
+    // leaves some of its share to the others.
+    constexpr int kPartsPerThread = 4;
+    const int parts = threads > 1 ? threads * kPartsPerThread : 1;
     const std::string_view rest = in.rest();
     if (parts <= 1 || lines < parts || rest.size() < static_cast<std::size_t>(parts)) {
         read(in, 0, lines);
@@ -73,7 +77,7 @@ void readLinesInParts(LineReader& in, int64_t lines, int parts,
     const int64_t linesBefore = in.lineNumber();
     const char* runEnd = nullptr; // after the line end of the run's last line
     const std::vector<std::exception_ptr> failures = runInPartsTwoSteps(
-        parts,
+        parts, threads,
         [&](int k) {
             const auto i = static_cast<std::size_t>(k);
             ends[i] = countLineEnds(rest.substr(bounds[i], bounds[i + 1] - bounds[i]));

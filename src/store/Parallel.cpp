@@ -1,6 +1,7 @@
 #include "store/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <system_error>
 #include <thread>
@@ -50,12 +51,16 @@ void rethrowFirst(const std::vector<std::exception_ptr>& failures) {
             std::rethrow_exception(failure);
 }
 
-std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, const std::function<void(int)>& first,
+std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, int threads,
+                                                   const std::function<void(int)>& first,
                                                    const std::function<void(int)>& second) {
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(parts, 0)));
     if (parts <= 0)
         return failures;
-    std::barrier firstDone(parts);
+    const int workers = std::clamp(threads, 1, parts);
+    std::barrier firstDone(workers);
+    std::atomic<int> nextFirst = 0;
+    std::atomic<int> nextSecond = 0;
     const auto step = [&](const std::function<void(int)>& run, int k) {
         std::exception_ptr& failure = failures[static_cast<std::size_t>(k)];
         if (failure)
@@ -66,26 +71,25 @@ std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, const std::functio
             failure = std::current_exception();
         }
     };
-    const auto both = [&](int k) {
-        step(first, k);
+    // Each worker takes the next part not taken yet until none is left, so that a worker
+    // on a core busy with other work takes fewer parts instead of holding up the rest.
+    const auto work = [&] {
+        for (int k; (k = nextFirst++) < parts;)
+            step(first, k);
         firstDone.arrive_and_wait();
-        step(second, k);
+        for (int k; (k = nextSecond++) < parts;)
+            step(second, k);
     };
     std::vector<std::thread> helpers;
-    helpers.reserve(failures.size());
-    int started = 1;
+    helpers.reserve(static_cast<std::size_t>(workers));
     try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(both, started);
-    } catch (const std::system_error&) { // no more threads: this one runs the rest
+        while (static_cast<int>(helpers.size()) + 1 < workers)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) { // fewer threads: the others take their parts
+        for (int missing = workers - 1 - static_cast<int>(helpers.size()); missing > 0; --missing)
+            firstDone.arrive_and_drop();
     }
-    for (int k = started; k < parts; ++k) {
-        step(first, k);
-        (void)firstDone.arrive();
-    }
-    both(0);
-    for (int k = started; k < parts; ++k)
-        step(second, k);
+    work();
     for (std::thread& helper : helpers)
         helper.join();
     return failures;

@@ -21,11 +21,13 @@ std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(i
 // Throws the first failure of a runInParts, in the parts' order, if any.
 void rethrowFirst(const std::vector<std::exception_ptr>& failures);
 
-// The same in two steps on one set of threads: every part's first step, then, once all of
-// them are done, every part's second step. Starting a thread costs more on some machines
-// than a step takes, so a pass that needs all parts' first results goes on where they are.
-// A part whose first step throws skips its second; the other parts go on.
-std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, const std::function<void(int)>& first,
+// The same in two steps on up to `threads` threads: every part's first step, then, once all
+// of them are done, every part's second step, each thread taking the next part not taken yet.
+// Starting a thread costs more on some machines than a step takes, so a pass that needs all
+// parts' first results goes on where they are. A part whose first step throws skips its
+// second; the other parts go on.
+std::vector<std::exception_ptr> runInPartsTwoSteps(int parts, int threads,
+                                                   const std::function<void(int)>& first,
                                                    const std::function<void(int)>& second);
 
 } // namespace brakkel
