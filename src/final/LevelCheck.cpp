@@ -47,28 +47,31 @@ using KindCounts = std::array<int, kCountedKinds.size()>;
 void countKinds(const int32_t* cells, int count, KindCounts& counts) {
     int i = 0;
 #if defined(__SSE2__)
-    // Four cells at a time. SSE2 compares signed numbers only: with the sign bit flipped,
-    // a signed "below" is the unsigned one, and the unsigned cell - first value < unit holds
-    // exactly for the cells of the kind.
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i unit = _mm_set1_epi32(INT32_MIN + kUnit);
+    // Eight cells at a time, as 16-bit numbers: packing with saturation leaves 0 .. 32767 as
+    // they are and makes every other value one above any kind's range (32767, or a negative
+    // that reads 32768 and more unsigned). The kind is then cell / 100, taken as
+    // cell * 5243 >> 19, exact for every cell below 1100; above it the quotient only grows.
+    const __m128i magic = _mm_set1_epi16(5243);
     __m128i sums[kCountedKinds.size()];
     for (__m128i& sum : sums)
         sum = _mm_setzero_si128();
-    for (; i + 4 <= count; i += 4) {
-        const __m128i flipped =
-            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), flip);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + 4));
+        const __m128i kinds = _mm_srli_epi16(_mm_mulhi_epu16(_mm_packs_epi32(low, high), magic), 3);
         // Unrolled, so that the six sums stay in registers.
 #pragma GCC unroll 6
-        for (std::size_t k = 0; k < kCountedKinds.size(); ++k) {
-            const __m128i offset = _mm_sub_epi32(flipped, _mm_set1_epi32(kCountedKinds[k] * kUnit));
-            // A comparison that holds is -1.
-            sums[k] = _mm_sub_epi32(sums[k], _mm_cmpgt_epi32(unit, offset));
-        }
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            // A comparison that holds is -1. No 16-bit sum can overflow: a level column holds
+            // at most 100 cells.
+            sums[k] = _mm_sub_epi16(
+                sums[k],
+                _mm_cmpeq_epi16(kinds, _mm_set1_epi16(static_cast<int16_t>(kCountedKinds[k]))));
     }
     for (std::size_t k = 0; k < kCountedKinds.size(); ++k) {
         alignas(16) int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[k]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                        _mm_madd_epi16(sums[k], _mm_set1_epi16(1)));
         counts[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
 #endif

@@ -195,9 +195,9 @@ TEST(LevelCheck, LevelsCheckedOnTwoThreadsInOrder) {
     EXPECT_THROW(CheckLevels(store, 8, 1), std::out_of_range);
 }
 
-// Cells are counted four at a time and the rest of a column one by one: the edges of every
-// counted range, and values far outside them, count the same in each row of a column of
-// seven.
+// Cells are counted eight at a time as 16-bit numbers and the rest of a column one by one:
+// the edges of every counted range, and values far outside them (also those whose low 16
+// bits fall in a range), count the same in each row of a column of eleven.
 TEST(LevelCheck, CountsEachKindToTheEdgesOfItsRange) {
     struct Row {
         int32_t value;
@@ -224,14 +224,18 @@ TEST(LevelCheck, CountsEachKindToTheEdgesOfItsRange) {
         {-700, nullptr},
         {INT32_MIN, nullptr},
         {INT32_MAX, nullptr},
+        {32767, nullptr},
+        {32768, nullptr},
+        {65536 + 300, nullptr},
+        {-65536 + 1000, nullptr},
     };
     int LevelCheckResult::*const kinds[] = {
         &LevelCheckResult::donuts,    &LevelCheckResult::goals,
         &LevelCheckResult::phoenixes, &LevelCheckResult::questionPlaces,
         &LevelCheckResult::opponents, &LevelCheckResult::heroes};
     for (const Row& row : rows) {
-        for (int at = 0; at < 7; ++at) {
-            LevelStore store = LevelStore::withGrid(2, 7, 1);
+        for (int at = 0; at < 11; ++at) {
+            LevelStore store = LevelStore::withGrid(2, 11, 1);
             store.cell(1, 1, at) = row.value;
             store.cell(1, 0, at) = row.value;
             const LevelCheckResult result = CheckLevel(store, 1);
