@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -74,6 +75,20 @@ static void BM_ParseLargestWorkFile(benchmark::State& state) {
     report(state, f.bytes);
 }
 BENCHMARK(BM_ParseLargestWorkFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one thread: the speed of the number parser itself, in bytes of the file a
+// second.
+static void BM_ParseLargestWorkFileOneThread(benchmark::State& state) {
+    Fixture& f = fixture();
+    const TextFile file = TextFile::read(f.path);
+    for (auto _ : state) {
+        WorkFileContent content = ParseWorkFile(file, bench::kColumns, bench::kRows, bench::kLevels,
+                                                std::numeric_limits<int64_t>::max());
+        benchmark::DoNotOptimize(content.levelField.data());
+    }
+    report(state, f.bytes);
+}
+BENCHMARK(BM_ParseLargestWorkFileOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole load as the editor runs it: read once, parse in the grid the header records,
 // put into the store.

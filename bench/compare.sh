@@ -8,10 +8,12 @@
 #   bench/compare.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR (default build-test) must hold the release-like build of levelset-tool,
-# LevelEditor and the bench targets make_largest, editor_first_frame, plain_line and
-# read_floor:
+# LevelEditor and the bench targets make_largest, editor_first_frame, plain_line,
+# plain_line_c and read_floor:
 #   cmake --build build-test --target levelset-tool LevelEditor make_largest \
-#       editor_first_frame plain_line read_floor
+#       editor_first_frame plain_line plain_line_c read_floor
+# With COMPARE_ONLY=REGEX only the rows whose text matches run, and the editor and the
+# thumbnail only when "editor" or "thumbnail" matches: a quick look at a few targets.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,8 +24,14 @@ editor="$build/src/LevelEditor"
 make="$build/bench/make_largest"
 firstFrame="$build/bench/editor_first_frame"
 plain="$build/bench/plain_line"
+plainC="$build/bench/plain_line_c"
 floor="$build/bench/read_floor"
-for program in "$tool" "$editor" "$make" "$firstFrame" "$plain" "$floor"; do
+only=${COMPARE_ONLY:-}
+# Whether the rows called $1 run.
+wanted() { [[ -z $only || $1 =~ $only ]]; }
+programs=("$tool" "$make" "$plain" "$plainC" "$floor")
+wanted editor && programs+=("$editor" "$firstFrame")
+for program in "${programs[@]}"; do
     if [[ ! -x $program ]]; then
         echo "missing $program: build it first (see the head of $0)" >&2
         exit 2
@@ -67,6 +75,7 @@ medians() {
 
 # what, target, our command, the reference command
 pair() {
+    wanted "$1" || return 0
     local times
     read -r -a times <<< "$(medians "$3" "$4")"
     awk -v what="$1" -v target="$2" -v ours="${times[0]}" -v ref="${times[2]}" \
@@ -76,19 +85,21 @@ pair() {
 }
 
 pair "start-up: levelset-tool --help / one line" "<=1.5x" "$tool --help" "$plain"
+pair "start-up: --version / a one-line C program" "<=1.3x" "$tool --version" "$plainC"
 pair "start-up: verify of one level / one line" "<=1.5x" "$tool verify $folder/one.LEV" "$plain"
 pair "info largest / wc -l" "<=5x" "$tool info $largest" "wc -l $largest"
 pair "check largest / wc -l" "<=5x" "$tool check $largest" "wc -l $largest"
+pair "check --all largest / wc -l" "<=3x" "$tool check --all $largest" "wc -l $largest"
 # Any reader that holds the file and the level field (5,000,000 cells) pays this first.
 pair "floor: file and field in memory / wc -l" "floor" "$floor $largest 5000000" \
     "wc -l $largest"
 pair "check largest / that floor" "" "$tool check $largest" "$floor $largest 5000000"
-pair "verify its final levelset / cat" "<=1.5x" "$tool verify $folder/largest.LEV" "cat $folder/largest.LEV"
+pair "verify its final levelset / cat" "<=1.3x" "$tool verify $folder/largest.LEV" "cat $folder/largest.LEV"
 pair "build largest / cat of its output" "<=4x" "$tool build $largest -o $folder/built.LEV" \
     "cat $folder/largest.LEV"
 # build, like every save, syncs its file before putting it in place: the floor is writing
 # those bytes durably, which dd with conv=fsync shows.
-pair "build largest / dd conv=fsync of its output" "floor" \
+pair "build largest / dd conv=fsync of its output" "<=1.5x" \
     "$tool build $largest -o $folder/built.LEV" \
     "dd if=$folder/largest.LEV of=$folder/copy.LEV bs=4M conv=fsync status=none"
 
@@ -118,14 +129,17 @@ if "$tool" check --help | grep -q -- --format; then
 fi
 
 # The editor: start to first frame, headless; it quits right after that frame.
-export BRAKKEL_QUIT_AFTER_FIRST_FRAME=1
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-read -r -a times <<< "$(medians "$editor" "$firstFrame $windowLargest 500")"
-printf '\n%-44s %9s %15s %7s\n' "editor, start to first frame ($QT_QPA_PLATFORM)" "median ms" "peak memory KB" "target"
-empty=$("$editor" 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
-loaded=$("$firstFrame" "$windowLargest" 500 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
-printf '%-44s %9.2f %15s %7s\n' "empty (50 levels of 30 x 24)" "${times[0]}" "$empty" "<=150"
-printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[2]}" "$loaded" "<=150"
+if wanted editor; then
+    export BRAKKEL_QUIT_AFTER_FIRST_FRAME=1
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    read -r -a times <<< "$(medians "$editor" "$firstFrame $windowLargest 500")"
+    printf '\n%-44s %9s %15s %7s\n' "editor, start to first frame ($QT_QPA_PLATFORM)" "median ms" "peak memory KB" "target"
+    empty=$("$editor" 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
+    loaded=$("$firstFrame" "$windowLargest" 500 2>&1 >/dev/null | awk '/first frame/ { print $(NF - 1) }')
+    printf '%-44s %9.2f %15s %7s\n' "empty (50 levels of 30 x 24)" "${times[0]}" "$empty" "<=150"
+    printf '%-44s %9.2f %15s %7s\n' "500 levels of 30 x 24 loaded" "${times[2]}" "$loaded" "<=150"
+fi
+wanted thumbnail || exit 0
 
 # The file manager's thumbnailer draws level 1 of any work file it meets. The worst legal one
 # is the largest grid with every line as long as the reader takes it (67 MB): a thumbnail

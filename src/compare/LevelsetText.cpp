@@ -191,8 +191,7 @@ LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, 
             const auto index = static_cast<std::size_t>(level - 1);
             format.startLevel(level, names[index], values[index]);
             for (int r = 0; r < rows; ++r) {
-                for (int column = 0; column < columns; ++column)
-                    row[static_cast<std::size_t>(column)] = lines.nextInt();
+                lines.nextInts(row.data(), 1, columns);
                 format.row(r, row.data());
             }
             format.endLevel();

@@ -32,6 +32,16 @@ LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
     data_ = new char[size > 0 ? size : 1];
 }
 
+LargeBuffer LargeBuffer::mapFile(int fd, std::size_t size) {
+    LargeBuffer buffer;
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    if (mapped != MAP_FAILED) {
+        buffer.data_ = static_cast<char*>(mapped);
+        buffer.size_ = buffer.mapped_ = size;
+    }
+    return buffer;
+}
+
 LargeBuffer::~LargeBuffer() {
     release();
 }

@@ -18,6 +18,10 @@ public:
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;
 
+    // The first size bytes of an open file, mapped read-only from the system's file cache
+    // (none of them may be written); an empty buffer when the system maps none.
+    static LargeBuffer mapFile(int fd, std::size_t size);
+
     char* data() { return data_; }
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }

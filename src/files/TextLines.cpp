@@ -3,11 +3,16 @@
 #include "files/BoundedRead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakkel {
 
@@ -17,6 +22,8 @@ constexpr char kEndOfFile = 26;
 // grows with every block it hands on until it reaches the large block size.
 constexpr std::size_t kFirstWriteBlock = 64 << 10;
 constexpr std::size_t kWriteBlock = 4 << 20;
+// Smaller files are copied: mapping costs more than copying a few pages.
+constexpr uint64_t kMapFrom = 1 << 20;
 } // namespace
 
 TextFile TextFile::read(const std::string& path, uint64_t maxBytes) {
@@ -24,8 +31,19 @@ TextFile TextFile::read(const std::string& path, uint64_t maxBytes) {
     return read(file, maxBytes);
 }
 
-TextFile TextFile::read(const ReadableFile& file, uint64_t maxBytes) {
+TextFile TextFile::read(const ReadableFile& file, uint64_t maxBytes, FileReading how) {
     file.checkSize(maxBytes);
+    if (how == FileReading::Mapped && file.size() >= kMapFrom) {
+        const auto size = static_cast<std::size_t>(file.size());
+        LargeBuffer mapped = LargeBuffer::mapFile(file.fd(), size);
+        // A file that grew since it was opened is read as below, which bounds its growth.
+        char after;
+        if (mapped.data() != nullptr && file.readAt(&after, 1, file.size()) == 0) {
+            TextFile text;
+            text.adopt(std::move(mapped), size);
+            return text;
+        }
+    }
     // One read of the whole file and one byte more, which tells a file that grew since
     // fstat; the buffer grows for such a file up to one byte past the limit.
     std::size_t capacity = static_cast<std::size_t>(file.size()) + 1;
@@ -143,6 +161,106 @@ const char* afterLines(std::string_view text, int64_t count) {
     if (pos != end && *pos == '\n')
         ++pos;
     return pos;
+}
+
+namespace {
+// The value of 1 to 8 ASCII digits at p; the bytes after them up to p + 8 are read and
+// dropped. The digits are moved to the top of one word, below them zeros, which read as
+// leading zeros; then neighbours are joined pairwise, into 2, 4 and 8 digits, each step one
+// multiplication over all lanes (no lane can carry into the next: 99 < 2^8, 9999 < 2^16).
+inline uint32_t valueOfDigits(const char* p, int length) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    // No digit borrows, so the digits below a byte leave it as it was.
+    word -= 0x3030303030303030ULL;
+    word <<= 8 * (8 - length);
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFULL;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<uint32_t>(word * 10000 + (word >> 32));
+}
+
+#if defined(__SSE2__)
+// A block of the text as bit masks, bit i for byte i.
+struct BlockBytes {
+    uint64_t crs = 0;
+    uint64_t lfs = 0;
+    uint64_t digits = 0;
+};
+
+constexpr std::ptrdiff_t kBlock = 64;
+
+BlockBytes classify(const char* p) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    // Bytes from 0x80 on are negative to the signed comparisons, so no digits either.
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    BlockBytes bytes;
+    for (int i = 0; i < kBlock; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto mask = [&](__m128i m) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << i;
+        };
+        bytes.crs |= mask(_mm_cmpeq_epi8(b, cr));
+        bytes.lfs |= mask(_mm_cmpeq_epi8(b, lf));
+        bytes.digits |=
+            mask(_mm_and_si128(_mm_cmpgt_epi8(b, belowZero), _mm_cmplt_epi8(b, aboveNine)));
+    }
+    return bytes;
+}
+#endif
+} // namespace
+
+void LineReader::nextInts(int32_t* out, std::ptrdiff_t stride, int count) {
+#if defined(__SSE2__)
+    // A block of 64 bytes at a time, about twenty cell lines: the bytes are sorted into
+    // digits, CRs and LFs all at once, and the lines that are nothing but one to eight
+    // digits and CR LF are converted without a look at each byte. Any other line (a sign,
+    // a blank, a lone CR or LF, an empty line, nine digits or more, the last bytes of the
+    // text) is left to nextInt, which holds the full syntax and its errors. Each digit run
+    // is read as eight bytes: the block stops eight bytes short of the end of the text.
+    while (count > 0) {
+        if (end_ - pos_ < kBlock + 8) {
+            *out = nextInt();
+            out += stride;
+            --count;
+            continue;
+        }
+        const BlockBytes bytes = classify(pos_);
+        // A line end whose CR and LF both lie in the block.
+        const uint64_t ends = bytes.crs & (bytes.lfs >> 1);
+        const uint64_t starts = 1 | (ends << 2);
+        // Bytes that fit a plain cell line: a digit, or a CR LF that follows a digit.
+        const uint64_t fitting = (bytes.digits | ends | (ends << 1)) & ~(starts & ~bytes.digits);
+        const uint64_t firstMisfit = static_cast<uint64_t>(std::countr_one(fitting));
+        // The lines that end (with their LF) before the first byte that does not fit.
+        uint64_t usable = firstMisfit >= 2 ? ends & ((uint64_t{1} << (firstMisfit - 1)) - 1) : 0;
+        int start = 0;
+        int taken = 0;
+        while (usable != 0 && taken < count) {
+            const int cr = std::countr_zero(usable);
+            const int length = cr - start;
+            if (length > 8)
+                break;
+            *out = static_cast<int32_t>(valueOfDigits(pos_ + start, length));
+            out += stride;
+            ++taken;
+            start = cr + 2;
+            usable &= usable - 1;
+        }
+        pos_ += start;
+        line_ += taken;
+        count -= taken;
+        if (taken == 0) { // the block starts with a line of its own kind
+            *out = nextInt();
+            out += stride;
+            --count;
+        }
+    }
+#else
+    for (; count > 0; --count, out += stride)
+        *out = nextInt();
+#endif
 }
 
 LineWriter::LineWriter(SafeSave& out)

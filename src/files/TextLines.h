@@ -42,6 +42,14 @@ inline constexpr uint64_t kLargestTextFile = 67'188'965;
 
 class ReadableFile;
 
+// How a whole file comes into memory: copied into memory of its own, or mapped from the
+// system's file cache. A large file is read faster mapped, since nothing is copied and no
+// fresh pages are cleared (which costs more than the parse on some machines); but should
+// another program cut the file short while it is mapped, the system ends the process at the
+// first touch past the new end (SIGBUS). Only a program that says so and ends on it takes
+// Mapped (levelset-tool); the editor, which holds the designer's work, copies.
+enum class FileReading { Copied, Mapped };
+
 // The bytes of a file, read in one go.
 class TextFile {
 public:
@@ -50,8 +58,10 @@ public:
     // access or a folder in place of the file 5, "Keine reguläre Datei" for a FIFO or a
     // device, "Datei zu groß (…)" for a file larger than maxBytes.
     static TextFile read(const std::string& path, uint64_t maxBytes = kLargestTextFile);
-    // The same for a file opened already, from its start.
-    static TextFile read(const ReadableFile& file, uint64_t maxBytes);
+    // The same for a file opened already, from its start. Mapped maps a file of 1 MiB and
+    // more that has not grown since it was opened; a smaller one is copied.
+    static TextFile read(const ReadableFile& file, uint64_t maxBytes,
+                         FileReading how = FileReading::Copied);
     static TextFile fromBytes(std::string_view bytes);
     // Only the first `lines` lines of a file opened already, with their line ends: the rest
     // of the file is never read, so that a reader that needs the start of a large file
@@ -129,6 +139,12 @@ public:
             passedEnd_ = true;
         }
     }
+
+    // The next count lines as integers, as count calls of nextInt would read them: the
+    // i-th goes to out[i * stride], and the first line that is no integer throws. Cells
+    // come a row of a level at a time, and the level field keeps them column by column:
+    // the stride is the field's height.
+    void nextInts(int32_t* out, std::ptrdiff_t stride, int count);
 
     // The next line as an integer in the syntax of parseInt, or LineConvertError. Called
     // once per cell, five million times for the largest levelset: always inlined.

@@ -1,7 +1,8 @@
 #include "files/WorkFile.h"
 
 #include "files/BoundedRead.h"
-#include "files/TwoPartReading.h"
+#include "files/LinesInParts.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,35 +117,41 @@ void SaveWorkFile(const std::string& path, std::span<const std::string> headerLi
 }
 
 namespace {
-template <typename Cells>
-void parseCells(LineReader& in, int columns, int firstIndex, int endIndex, const Cells& cells) {
-    for (int index = firstIndex; index < endIndex; ++index)
-        for (int column = 0; column < columns; ++column)
-            cells(column, index) = in.nextInt();
+// Where the cells go: a level field of height indexes, column by column.
+struct FieldCells {
+    int32_t* cells;
+    int height;
+};
+
+// The cell lines first .. first + count - 1 of the field (0-based, in the file's order). The
+// file holds a level row by row and a row column by column; the field keeps a column whole,
+// so the cells of a row lie a field's height apart.
+void parseCells(LineReader& in, int columns, int64_t first, int64_t count, FieldCells field) {
+    int64_t index = first / columns;
+    int column = static_cast<int>(first % columns);
+    while (count > 0) {
+        const int inRow = static_cast<int>(std::min<int64_t>(columns - column, count));
+        in.nextInts(field.cells + int64_t{column} * field.height + index, field.height, inRow);
+        count -= inRow;
+        column = 0;
+        ++index;
+    }
 }
 
-// The cell lines of indexes 0..height-1. A large field is split at its middle row: a
-// helper thread reads the first half while this one reads the second.
-template <typename Cells>
-void parseAllCells(LineReader& in, int columns, int height, int64_t twoThreadsFrom,
-                   const Cells& cells) {
-    const int middle = height / 2;
-    readInTwoParts(in, int64_t{middle} * columns,
-                   int64_t{columns} * height >= twoThreadsFrom && middle > 0,
-                   [&](LineReader& lines, int part) {
-                       if (part == 0)
-                           parseCells(lines, columns, 0, middle, cells);
-                       else
-                           parseCells(lines, columns, middle, height, cells);
-                   });
+// The cell lines of indexes 0..height-1, a large field in parts read at once.
+void parseAllCells(LineReader& in, int columns, int height, int64_t splitFrom, FieldCells field) {
+    const int64_t cells = int64_t{columns} * height;
+    readLinesInParts(in, cells, partsFor(cells, splitFrom),
+                     [&](LineReader& lines, int64_t first, int64_t count) {
+                         parseCells(lines, columns, first, count, field);
+                     });
 }
 
-// The part after the header, the same for every destination of the cells: cells(column,
-// index) gives where a cell goes.
-template <typename Cells>
+// The part after the header, the same for every destination of the cells, whose field
+// holds cellLevels levels (all of them when -1).
 std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
                            std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
-                           int64_t twoThreadsFrom, const Cells& cells, int cellLevels = -1) {
+                           int64_t twoThreadsFrom, FieldCells field, int cellLevels = -1) {
     for (int level = 0; level < maxLevels; ++level)
         for (int32_t& value : extraValues[level])
             value = in.nextInt();
@@ -152,7 +159,7 @@ std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
         levelNames[level] = in.next();
     if (cellLevels < 0)
         cellLevels = maxLevels;
-    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, cells);
+    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, field);
     return cellLevels == maxLevels ? in.next() : std::string_view();
 }
 } // namespace
@@ -173,8 +180,7 @@ WorkFileContent parseContent(LineReader& in, int columns, int rows, int maxLevel
     LevelCells& field = content.levelField;
     content.versionText =
         parseBody(in, columns, rows, maxLevels, content.extraValues.data(),
-                  content.levelNames.data(), twoThreadsFrom,
-                  [&field](int column, int index) -> int32_t& { return field(column, index); });
+                  content.levelNames.data(), twoThreadsFrom, {field.data(), field.height()});
     return content;
 }
 } // namespace
@@ -195,8 +201,7 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
     store.levelField = CellArray(columns, maxLevels * rows);
     CellArray& field = store.levelField;
     return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
-                     store.levelNames.data(), twoThreadsFrom,
-                     [&field](int column, int index) -> int32_t& { return field(column, index); });
+                     store.levelNames.data(), twoThreadsFrom, {field.raw().data(), field.height()});
 }
 
 void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevels, int cellLevels,
@@ -209,10 +214,8 @@ void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevel
     store.levelField = CellArray();
     store.levelField = CellArray(columns, cellLevels * rows);
     CellArray& field = store.levelField;
-    parseBody(
-        in, columns, rows, maxLevels, store.extraValues.data(), store.levelNames.data(),
-        kTwoThreadCells,
-        [&field](int column, int index) -> int32_t& { return field(column, index); }, cellLevels);
+    parseBody(in, columns, rows, maxLevels, store.extraValues.data(), store.levelNames.data(),
+              kTwoThreadCells, {field.raw().data(), field.height()}, cellLevels);
 }
 
 WorkFileContent ReadWorkFile(const std::string& path, int columns, int rows, int maxLevels) {
@@ -295,9 +298,9 @@ uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast) {
     return workFileSizeLimit(grid);
 }
 
-TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast) {
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast, FileReading how) {
     const ReadableFile file(path);
-    return TextFile::read(file, WorkFileSizeLimit(file, atLeast));
+    return TextFile::read(file, WorkFileSizeLimit(file, atLeast), how);
 }
 
 } // namespace brakkel

@@ -131,8 +131,8 @@ struct WorkFileContent {
 // Parses a work file in the given columns, rows and number of levels, whatever its header
 // records.
 // Throws LineConvertError at the first integer line that holds no integer; nothing else
-// in the file can fail. A level field of at least twoThreadsFrom cells is read by two
-// threads, the halves of its rows each.
+// in the file can fail. A level field of at least twoThreadsFrom cells is read by several
+// threads at once (partsFor), each a part of its lines.
 WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int maxLevels,
                               int64_t twoThreadsFrom = kTwoThreadCells);
 // Reads the file at path in one go and parses it; InOutError when it cannot be read.
@@ -173,7 +173,8 @@ inline constexpr WorkFileGrid kLargestWorkFileGrid{kMaxColumns, kMaxRows, kLevel
 uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast = {});
 // Reads a work file whole, up to the size its header allows. A larger file is refused
 // before it is read with InOutError::tooLarge; otherwise the errors of TextFile::read.
-TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {});
+TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {},
+                          FileReading how = FileReading::Copied);
 
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and

@@ -59,12 +59,12 @@ namespace {
 // Only a regular file, up to the size its header allows in the grid it is read in. A reader
 // of the first levels only reads the file through the last cell of the last of them.
 TextFile readFile(const std::string& path, const std::string& displayName,
-                  const WorkFileGridOverrides& overrides, int throughLevel) {
+                  const WorkFileGridOverrides& overrides, int throughLevel, FileReading how) {
     try {
         const WorkFileGrid atLeast{overrides.columns.value_or(0), overrides.rows.value_or(0),
                                    overrides.levels.value_or(0)};
         if (throughLevel == 0)
-            return ReadWorkFileText(path, atLeast);
+            return ReadWorkFileText(path, atLeast, how);
         const ReadableFile file(path);
         const uint64_t limit = WorkFileSizeLimit(file, atLeast);
         file.checkSize(limit);
@@ -91,8 +91,9 @@ TextFile readFile(const std::string& path, const std::string& displayName,
 } // namespace
 
 WorkFileReading::WorkFileReading(const std::string& path, const std::string& displayName,
-                                 const WorkFileGridOverrides& overrides, int throughLevel)
-    : file_(readFile(path, displayName, overrides, throughLevel)), lines_(file_) {
+                                 const WorkFileGridOverrides& overrides, int throughLevel,
+                                 FileReading how)
+    : file_(readFile(path, displayName, overrides, throughLevel, how)), lines_(file_) {
     loaded.displayName = displayName;
     LineReader head(file_);
     loaded.headerLines.reserve(kWorkFileHeaderLines);
@@ -119,8 +120,9 @@ void WorkFileReading::readLastLine(std::string_view lineAfterLevels) {
 }
 
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
-                            const WorkFileGridOverrides& overrides, int throughLevel) {
-    WorkFileReading reading(path, displayName, overrides, throughLevel);
+                            const WorkFileGridOverrides& overrides, int throughLevel,
+                            FileReading how) {
+    WorkFileReading reading(path, displayName, overrides, throughLevel, how);
     // A store of the loader's own, filled straight from the file: nobody sees it unless the
     // whole file parses.
     auto store = std::make_unique<LevelStore>();

@@ -59,9 +59,11 @@ public:
     // naming displayName and, for a line of the file, the line number. A header line at
     // fault that a given value could replace names the tool's option for it ("--columns").
     // With throughLevel, only the header and the lines of levels 1..throughLevel (every
-    // level's values and names, the cells of those levels) are read.
+    // level's values and names, the cells of those levels) are read. how as TextFile::read
+    // takes it, for a reading of the whole file.
     WorkFileReading(const std::string& path, const std::string& displayName,
-                    const WorkFileGridOverrides& overrides, int throughLevel = 0);
+                    const WorkFileGridOverrides& overrides, int throughLevel = 0,
+                    FileReading how = FileReading::Copied);
     // The reader points into the file this one holds.
     WorkFileReading(const WorkFileReading&) = delete;
     WorkFileReading& operator=(const WorkFileReading&) = delete;
@@ -97,6 +99,7 @@ private:
 // 1..min(throughLevel, levelsRead), and neither the rest of the file nor its version line
 // is read or checked.
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
-                            const WorkFileGridOverrides& overrides, int throughLevel = 0);
+                            const WorkFileGridOverrides& overrides, int throughLevel = 0,
+                            FileReading how = FileReading::Copied);
 
 } // namespace brakkel

@@ -7,9 +7,16 @@
 #include "store/Convert.h"
 #include "store/Errors.h"
 #include "store/LargestCellValue.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakkel {
 
@@ -64,6 +71,39 @@ private:
     int width_;
 };
 
+// Whether a cell of the run is larger than limit: four cells at a time, without a branch
+// per cell.
+bool anyCellAboveInRun(const int32_t* cells, std::size_t count, int32_t limit) {
+    std::size_t i = 0;
+    bool above = false;
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi32(limit);
+    __m128i any = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4)
+        any = _mm_or_si128(
+            any,
+            _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), bound));
+    above = _mm_movemask_epi8(any) != 0;
+#endif
+    for (; i < count; ++i)
+        above |= cells[i] > limit;
+    return above;
+}
+
+// The same over a whole level field, a large one in parts at once: the field is larger than
+// the caches, and one core alone waits for memory.
+bool anyCellAbove(std::span<const int32_t> cells, int32_t limit) {
+    const int parts = partsFor(static_cast<int64_t>(cells.size()), kTwoThreadCells);
+    std::vector<char> above(static_cast<std::size_t>(parts), 0);
+    rethrowFirst(runInParts(parts, [&](int k) {
+        const std::size_t first = cells.size() * static_cast<std::size_t>(k) / above.size();
+        const std::size_t last = cells.size() * static_cast<std::size_t>(k + 1) / above.size();
+        above[static_cast<std::size_t>(k)] =
+            anyCellAboveInRun(cells.data() + first, last - first, limit);
+    }));
+    return std::find(above.begin(), above.end(), 1) != above.end();
+}
+
 } // namespace
 
 FinalLevelsetInput FinalLevelsetInput::fromStore(const LevelStore& store, int levelCount) {
@@ -108,11 +148,7 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
         (input.columns > 255 || input.rows > 255 || input.levelCount > 255))
         return warning(kLimit8BitText);
     if (input.unitWidth == 2) {
-        const auto& cells = input.store->levelField.raw();
-        int32_t largest = 0;
-        for (const int32_t cell : cells)
-            largest = std::max(largest, cell);
-        if (largest > kLargestFinalCellValue)
+        if (anyCellAbove(input.store->levelField.raw(), kLargestFinalCellValue))
             return warning(kLimit16BitText);
     }
     return std::nullopt;
@@ -205,14 +241,27 @@ void writeBody(const FinalLevelsetInput& input, char* out, std::size_t size) {
             for (int k = 1; k <= kValueCount; ++k)
                 unit.put(store.extraValue(level, k));
     }
-    for (int level = 1; level <= n; ++level) {
-        const int base = (level - 1) * input.rows;
-        for (int row = 0; row < input.rows; ++row)
-            for (int column = 0; column < input.columns; ++column)
-                unit.put(remappedCell(store.levelField(column, base + row)));
-    }
-    unit.put(version);
-    if (unit.at() != out + size)
+    // The cells of a large set in parts of levels at once, each part at its own place.
+    const std::size_t levelBytes = static_cast<std::size_t>(input.rows) *
+                                   static_cast<std::size_t>(input.columns) *
+                                   static_cast<std::size_t>(input.unitWidth);
+    char* const cellsStart = out + (unit.at() - out);
+    const int parts = std::min(partsFor(int64_t{n} * input.rows * input.columns, kTwoThreadCells),
+                               std::max(n, 1));
+    const auto firstLevel = [&](int k) { return 1 + static_cast<int>(int64_t{n} * k / parts); };
+    rethrowFirst(runInParts(parts, [&](int k) {
+        UnitWriter cells(cellsStart + static_cast<std::size_t>(firstLevel(k) - 1) * levelBytes,
+                         input.unitWidth);
+        for (int level = firstLevel(k); level < firstLevel(k + 1); ++level) {
+            const int base = (level - 1) * input.rows;
+            for (int row = 0; row < input.rows; ++row)
+                for (int column = 0; column < input.columns; ++column)
+                    cells.put(remappedCell(store.levelField(column, base + row)));
+        }
+    }));
+    UnitWriter last(cellsStart + static_cast<std::size_t>(n) * levelBytes, input.unitWidth);
+    last.put(version);
+    if (last.at() != out + size)
         throw std::logic_error("final levelset size miscounted");
 }
 } // namespace

@@ -1,8 +1,16 @@
 #include "final/LevelCheck.h"
 
-#include <future>
+#include "store/Parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <span>
 #include <stdexcept>
-#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakkel {
 
@@ -24,44 +32,82 @@ constexpr int kMaxOpponents = 15;
 constexpr std::string_view kCrLf = "\r\n";
 } // namespace
 
-LevelCheckResult CheckLevel(const LevelStore& store, int level) {
-    if (level < 1 || level > store.maxLevels())
-        throw std::out_of_range("level out of range");
-    LevelCheckResult result;
-    const int base = store.levelBase(level);
-    // Only counts come out, so the cells are visited in the order they lie in memory:
-    // column by column.
-    for (int column = 0; column < store.columnCount; ++column) {
-        for (int row = 0; row < store.rowCount; ++row) {
-            const int32_t cell = store.levelField(column, base + row);
-            // Most cells are empty or a bare platform: only kinds 3 to 10 are counted.
-            if (static_cast<uint32_t>(cell) - uint32_t{kDonut * kUnit} >=
-                uint32_t{(kNubo - kDonut + 1) * kUnit})
-                continue;
-            switch (cell / kUnit) {
-            case kDonut:
-                ++result.donuts;
-                break;
-            case kGoal:
-                ++result.goals;
-                break;
-            case kPhoenix:
-                ++result.phoenixes;
-                break;
-            case kQuestionPlace:
-                ++result.questionPlaces;
-                break;
-            case kOpponent:
-                ++result.opponents;
-                break;
-            case kNubo:
-                ++result.heroes;
-                break;
-            default:
-                break; // bombs, the two hidden opponents and unknown kinds are not counted
-            }
-        }
+namespace {
+// The kinds the rules count, in the order of the counts below. Each is a run of kUnit cell
+// values (kind × unit plus a background item).
+constexpr std::array<int32_t, 6> kCountedKinds = {kDonut,         kGoal,     kPhoenix,
+                                                  kQuestionPlace, kOpponent, kNubo};
+using KindCounts = std::array<int, kCountedKinds.size()>;
+
+// Adds up the cells of each counted kind among count cells that lie side by side. A cell
+// adds its comparison with each kind's range, 0 or 1, to that kind's count: no branch on
+// the cell, which keeps a level of mostly empty cells and platforms (and the few items
+// among them) at one speed. Bombs, the two hidden opponents and unknown kinds fall in no
+// range and are not counted.
+void countKinds(const int32_t* cells, int count, KindCounts& counts) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight cells at a time, as 16-bit numbers: packing with saturation leaves 0 .. 32767 as
+    // they are and makes every other value one above any kind's range (32767, or a negative
+    // that reads 32768 and more unsigned). The kind is then cell / 100, taken as
+    // cell * 5243 >> 19, exact for every cell below 1100; above it the quotient only grows.
+    const __m128i magic = _mm_set1_epi16(5243);
+    __m128i sums[kCountedKinds.size()];
+    for (__m128i& sum : sums)
+        sum = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + 4));
+        const __m128i kinds = _mm_srli_epi16(_mm_mulhi_epu16(_mm_packs_epi32(low, high), magic), 3);
+        // Unrolled, so that the six sums stay in registers.
+#pragma GCC unroll 6
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            // A comparison that holds is -1. No 16-bit sum can overflow: a level column holds
+            // at most 100 cells.
+            sums[k] = _mm_sub_epi16(
+                sums[k],
+                _mm_cmpeq_epi16(kinds, _mm_set1_epi16(static_cast<int16_t>(kCountedKinds[k]))));
     }
+    for (std::size_t k = 0; k < kCountedKinds.size(); ++k) {
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                        _mm_madd_epi16(sums[k], _mm_set1_epi16(1)));
+        counts[k] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+#endif
+    for (; i < count; ++i)
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            counts[k] +=
+                static_cast<uint32_t>(cells[i]) - static_cast<uint32_t>(kCountedKinds[k] * kUnit) <
+                uint32_t{kUnit};
+}
+} // namespace
+
+namespace {
+// Adds the counts of levels first .. first + counts.size() - 1. Only counts come out, so the
+// cells are visited in the order they lie in memory: a column of consecutive levels lies
+// side by side, one long run that the processor fetches ahead.
+void countLevels(const LevelStore& store, int first, std::span<KindCounts> counts) {
+    const int32_t* const cells = store.levelField.raw().data();
+    const auto height = static_cast<std::size_t>(store.levelField.height());
+    const auto base = static_cast<std::size_t>(store.levelBase(first));
+    const auto rows = static_cast<std::size_t>(store.rowCount);
+    for (int column = 0; column < store.columnCount; ++column) {
+        const int32_t* run = cells + static_cast<std::size_t>(column) * height + base;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            countKinds(run + i * rows, store.rowCount, counts[i]);
+    }
+}
+
+// The rules over a level's counts.
+LevelCheckResult judge(const LevelStore& store, int level, const KindCounts& counts) {
+    LevelCheckResult result;
+    result.donuts = counts[0];
+    result.goals = counts[1];
+    result.phoenixes = counts[2];
+    result.questionPlaces = counts[3];
+    result.opponents = counts[4];
+    result.heroes = counts[5];
     // Value 10 holds 1000 plus the number of random donuts.
     result.randomDonuts = store.extraValue(level, 10) % 100;
 
@@ -86,29 +132,33 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level) {
         fail(LevelRule::NotOneNubo);
     return result;
 }
+} // namespace
+
+LevelCheckResult CheckLevel(const LevelStore& store, int level) {
+    if (level < 1 || level > store.maxLevels())
+        throw std::out_of_range("level out of range");
+    KindCounts counts{};
+    countLevels(store, level, {&counts, 1});
+    return judge(store, level, counts);
+}
 
 std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
                                           int64_t twoThreadsFrom) {
     if (levels < 0 || levels > store.maxLevels())
         throw std::out_of_range("level out of range");
     std::vector<LevelCheckResult> results(static_cast<std::size_t>(levels));
-    const auto checkRange = [&store, &results](int first, int last) {
-        for (int level = first; level <= last; ++level)
-            results[static_cast<std::size_t>(level - 1)] = CheckLevel(store, level);
-    };
     const int64_t cells = int64_t{levels} * store.rowCount * store.columnCount;
-    const int middle = cells >= twoThreadsFrom ? levels / 2 : 0;
-    std::future<void> firstHalf;
-    if (middle > 0) {
-        try {
-            firstHalf = std::async(std::launch::async, checkRange, 1, middle);
-        } catch (const std::system_error&) { // no thread to be had: check them here
-            checkRange(1, middle);
-        }
-    }
-    checkRange(middle + 1, levels);
-    if (firstHalf.valid())
-        firstHalf.get();
+    const int parts = std::min(partsFor(cells, twoThreadsFrom), std::max(levels, 1));
+    // Part k checks the levels from first(k) on, up to first(k + 1).
+    const auto first = [&](int k) { return 1 + static_cast<int>(int64_t{levels} * k / parts); };
+    const std::vector<std::exception_ptr> failures = runInParts(parts, [&](int k) {
+        std::vector<KindCounts> counts(static_cast<std::size_t>(first(k + 1) - first(k)));
+        countLevels(store, first(k), counts);
+        for (int level = first(k); level < first(k + 1); ++level)
+            results[static_cast<std::size_t>(level - 1)] =
+                judge(store, level, counts[static_cast<std::size_t>(level - first(k))]);
+    });
+    rethrowFirst(failures);
     return results;
 }
 

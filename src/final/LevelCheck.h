@@ -39,7 +39,7 @@ struct LevelCheckResult {
 LevelCheckResult CheckLevel(const LevelStore& store, int level);
 
 // CheckLevel of levels 1..levels, in that order. When they hold at least twoThreadsFrom
-// cells, a helper thread checks the first half of them.
+// cells, several threads check them (partsFor), each a run of levels.
 std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
                                           int64_t twoThreadsFrom = kTwoThreadCells);
 

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // A work file for comparing: the header's geometry, every level of the file.
 LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{});
+    return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{}, 0, FileReading::Mapped);
 }
 
 // read(file) for each file at once, one thread each: reading and parsing is most of a
@@ -110,7 +110,7 @@ int runDiff(const Arguments& args) {
 
 int runTextconv(const Arguments& args) {
     const std::string& file = onlyFile(args);
-    WorkFileReading reading(file, shownFile(file), WorkFileGridOverrides{});
+    WorkFileReading reading(file, shownFile(file), WorkFileGridOverrides{}, 0, FileReading::Mapped);
     // The text straight from the lines, without a level store. Every line is read before the
     // first byte goes out: a file that fails prints its error and nothing else.
     const LevelsetTextPieces text = reading.readLevels([&](LineReader& lines) {
@@ -130,7 +130,9 @@ int runTextconv(const Arguments& args) {
 // The three files as their readers see them, read at once; nothing when one cannot be read.
 std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& files) {
     try {
-        return eachAtOnce(files, [](const std::string& file) { return ReadWorkFileText(file); });
+        return eachAtOnce(files, [](const std::string& file) {
+            return ReadWorkFileText(file, {}, FileReading::Mapped);
+        });
     } catch (const EditorError&) {
         return std::nullopt;
     }

@@ -10,9 +10,12 @@
 #include "tools/ToolCommand.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace brakkel::tool;
@@ -142,9 +145,28 @@ int runProgram(int argc, char** argv) {
     return command->run(args);
 }
 
+// Large input files are mapped (FileReading::Mapped). Should another program cut one short
+// while it is read, the system raises SIGBUS at the first byte past its new end: that is a
+// file that cannot be read, said as such, exit status 2. A write under way at that moment
+// leaves its temporary file behind; the file it was to replace stays as it was.
+// Several reading threads may meet the cut at once: the first says so and ends the process,
+// the others wait for that (ending it themselves could cut the message off).
+extern "C" void onInputCutShort(int) {
+    static constexpr char kMessage[] = "an input file was cut short while it was read\n";
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set())
+        for (;;)
+            ::pause();
+    (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    ::_exit(kExitError);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    struct sigaction busError {};
+    busError.sa_handler = onInputCutShort;
+    ::sigaction(SIGBUS, &busError, nullptr);
     int exitCode = kExitError;
     try {
         exitCode = runProgram(argc, argv);

@@ -53,8 +53,10 @@ int runReview(const Arguments& args) {
         throw UsageError(args.command(), "two work files expected (BASE HEAD), not " +
                                              std::to_string(files.size()));
     const std::filesystem::path folder = requiredValue(args, "output");
-    LoadedWorkFile before = loadWorkFile(files[0], shownFile(files[0]), WorkFileGridOverrides{});
-    LoadedWorkFile after = loadWorkFile(files[1], shownFile(files[1]), WorkFileGridOverrides{});
+    LoadedWorkFile before = loadWorkFile(files[0], shownFile(files[0]), WorkFileGridOverrides{}, 0,
+                                         FileReading::Mapped);
+    LoadedWorkFile after = loadWorkFile(files[1], shownFile(files[1]), WorkFileGridOverrides{}, 0,
+                                        FileReading::Mapped);
     takeCellSize(before);
     takeCellSize(after);
     std::error_code error;

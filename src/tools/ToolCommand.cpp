@@ -123,7 +123,7 @@ LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel) {
     overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
     overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
-    return loadWorkFile(file, shownFile(file), overrides, throughLevel);
+    return loadWorkFile(file, shownFile(file), overrides, throughLevel, FileReading::Mapped);
 }
 
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {

@@ -194,3 +194,54 @@ TEST(LevelCheck, LevelsCheckedOnTwoThreadsInOrder) {
     }
     EXPECT_THROW(CheckLevels(store, 8, 1), std::out_of_range);
 }
+
+// Cells are counted eight at a time as 16-bit numbers and the rest of a column one by one:
+// the edges of every counted range, and values far outside them (also those whose low 16
+// bits fall in a range), count the same in each row of a column of eleven.
+TEST(LevelCheck, CountsEachKindToTheEdgesOfItsRange) {
+    struct Row {
+        int32_t value;
+        int LevelCheckResult::*counted; // nullptr: counted as nothing
+    };
+    const Row rows[] = {
+        {299, nullptr},
+        {300, &LevelCheckResult::donuts},
+        {399, &LevelCheckResult::donuts},
+        {400, &LevelCheckResult::goals},
+        {499, &LevelCheckResult::goals},
+        {500, &LevelCheckResult::phoenixes},
+        {599, &LevelCheckResult::phoenixes},
+        {600, &LevelCheckResult::questionPlaces},
+        {699, &LevelCheckResult::questionPlaces},
+        {700, &LevelCheckResult::opponents},
+        {799, &LevelCheckResult::opponents},
+        {800, nullptr},
+        {999, nullptr},
+        {1000, &LevelCheckResult::heroes},
+        {1099, &LevelCheckResult::heroes},
+        {1100, nullptr},
+        {-1, nullptr},
+        {-700, nullptr},
+        {INT32_MIN, nullptr},
+        {INT32_MAX, nullptr},
+        {32767, nullptr},
+        {32768, nullptr},
+        {65536 + 300, nullptr},
+        {-65536 + 1000, nullptr},
+    };
+    int LevelCheckResult::*const kinds[] = {
+        &LevelCheckResult::donuts,    &LevelCheckResult::goals,
+        &LevelCheckResult::phoenixes, &LevelCheckResult::questionPlaces,
+        &LevelCheckResult::opponents, &LevelCheckResult::heroes};
+    for (const Row& row : rows) {
+        for (int at = 0; at < 11; ++at) {
+            LevelStore store = LevelStore::withGrid(2, 11, 1);
+            store.cell(1, 1, at) = row.value;
+            store.cell(1, 0, at) = row.value;
+            const LevelCheckResult result = CheckLevel(store, 1);
+            for (int LevelCheckResult::*kind : kinds)
+                EXPECT_EQ(result.*kind, kind == row.counted ? 2 : 0)
+                    << row.value << " in row " << at;
+        }
+    }
+}

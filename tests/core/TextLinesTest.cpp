@@ -129,6 +129,89 @@ TEST(LineReader, NextIntAcceptsExactlyTheIntegerSyntax) {
     }
 }
 
+namespace {
+// What nextInt makes of every line of a text: the values up to the first line that fails,
+// then that line's number and text.
+struct IntLines {
+    std::vector<int32_t> values;
+    int64_t failedLine = 0;
+    std::string failedText;
+    int64_t lineAfter = 0;
+};
+
+IntLines oneByOne(std::string_view text, int lines) {
+    LineReader in(text);
+    IntLines read;
+    try {
+        for (int i = 0; i < lines; ++i)
+            read.values.push_back(in.nextInt());
+    } catch (const LineConvertError& e) {
+        read.failedLine = e.line();
+        read.failedText = e.text();
+    }
+    read.lineAfter = in.lineNumber();
+    return read;
+}
+
+IntLines inRows(std::string_view text, int lines, int row) {
+    LineReader in(text);
+    IntLines read;
+    std::vector<int32_t> cells(static_cast<std::size_t>(row));
+    try {
+        for (int done = 0; done < lines; done += row) {
+            const int count = std::min(row, lines - done);
+            in.nextInts(cells.data(), 1, count);
+            read.values.insert(read.values.end(), cells.begin(), cells.begin() + count);
+        }
+    } catch (const LineConvertError& e) {
+        read.failedLine = e.line();
+        read.failedText = e.text();
+    }
+    read.lineAfter = in.lineNumber();
+    return read;
+}
+} // namespace
+
+// nextInts reads plain cell lines a block of bytes at a time and leaves any other line to
+// nextInt: each line of the syntax table, at every place in a block, among short and long
+// digit runs, and near the end of the text (with and without a last line end), must read
+// as nextInt reads it, and fail at the same line.
+TEST(LineReader, NextIntsReadsWhatNextIntReads) {
+    const std::string odd[] = {"12345678", "123456789", "99999999999", "0000000000012",
+                               "-7",       " 7",        "7 ",          "",
+                               "1\n2",     "\n",        "7a",          "\xFC"};
+    const std::string plain[] = {"3", "45", "1000", "87654321"};
+    for (const std::string& line : odd) {
+        for (int before = 0; before < 80; ++before) {
+            for (const char* end : {"\r\n", "\r", ""}) {
+                std::string text;
+                for (int i = 0; i < before; ++i)
+                    text += plain[static_cast<std::size_t>(i * 7 % 4)] + "\r\n";
+                text += line + end;
+                int lines = before + 1;
+                if (*end != '\0' && before % 2 == 0) { // more plain lines after it
+                    for (int i = 0; i < 30; ++i)
+                        text += plain[static_cast<std::size_t>(i % 4)] + "\r\n";
+                    lines += 30;
+                }
+                const IntLines expected = oneByOne(text, lines);
+                for (int row : {1, 7, 100}) {
+                    const IntLines read = inRows(text, lines, row);
+                    const std::string where = testing::PrintToString(line) + " after " +
+                                              std::to_string(before) + " lines, rows of " +
+                                              std::to_string(row);
+                    EXPECT_EQ(read.failedLine, expected.failedLine) << where;
+                    EXPECT_EQ(read.failedText, expected.failedText) << where;
+                    if (expected.failedLine == 0) {
+                        EXPECT_EQ(read.values, expected.values) << where;
+                        EXPECT_EQ(read.lineAfter, expected.lineAfter) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LineReader, ConversionErrorShowsWindows1252LineAsUtf8) {
     const TextFile file = TextFile::fromBytes("1\r\nM\xFCller\r\n");
     LineReader in(file);
