@@ -41,10 +41,17 @@ void TileCache::clear() {
 const QImage& TileCache::tileOf(int32_t value, const Artwork& art) {
     if (const auto known = byValue_.find(value); known != byValue_.end())
         return tiles_[static_cast<std::size_t>(known->second)];
-    // -1 for no picture, or a layer not drawn.
+    if (byValue_.size() >= kMaxValues) // a file may hold every value there is
+        byValue_.clear();
+    // -1 for no picture, or a layer not drawn; every index a list does not hold draws the same
+    // unknown-item mark, and shares the index past the list's last.
     const CellPictures pictures = cellPictures(value, inputs_.foregroundUnit);
-    const int background = inputs_.backgrounds && pictures.background ? *pictures.background : -1;
-    const int foreground = inputs_.foregrounds && pictures.foreground ? *pictures.foreground : -1;
+    const int background = inputs_.backgrounds && pictures.background
+                               ? std::min(*pictures.background, art.backgrounds.count())
+                               : -1;
+    const int foreground = inputs_.foregrounds && pictures.foreground
+                               ? std::min(*pictures.foreground, art.foregrounds.count())
+                               : -1;
     const int64_t key =
         (static_cast<int64_t>(background + 1) << 32) | static_cast<int64_t>(foreground + 1);
     auto [at, added] = byPictures_.try_emplace(key, static_cast<int>(tiles_.size()));

@@ -66,6 +66,7 @@ private:
     // 0 for a layer not drawn: which tile shows them.
     std::unordered_map<int64_t, int> byPictures_;
     std::unordered_map<int32_t, int> byValue_; // the same, looked up once per value
+    static constexpr std::size_t kMaxValues = 4096;
 };
 
 } // namespace brakkel

@@ -118,6 +118,22 @@ TEST(TileCacheTest, TheCanvasDrawsWhatTheCellByCellPictureHolds) {
     }
 }
 
+// A file may hold every value there is: all the pictures no list holds draw the same mark and
+// share their tiles, so that a level of 10,000 different values keeps no more tiles than
+// there are pictures.
+TEST(TileCacheTest, ValuesOfPicturesNoListHoldsShareTheirTiles) {
+    const Artwork art = Artwork::load();
+    LevelStore store = LevelStore::withGrid(100, 100, 1);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c)
+            store.cell(1, c, r) = 100 * (1 + r * 100 + c) + (r + c) % 100;
+    PictureOptions options;
+    QImage canvas(surfaceSize(store), QImage::Format_RGB32);
+    renderLevelArea(canvas, store, options, art, canvas.rect());
+    EXPECT_EQ(canvas, cellByCell(store, options, art));
+    EXPECT_LE(art.tiles.tileCount(), (art.backgrounds.count() + 2) * (art.foregrounds.count() + 2));
+}
+
 namespace {
 
 // What the canvas painted before it scaled by whole factors itself: the painter's
