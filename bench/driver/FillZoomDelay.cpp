@@ -3,14 +3,15 @@
 // Runs the built editor on a private X server (Xvfb, 1280 x 1024) under openbox with an empty
 // work file of the given grid (100 x 100 by default: the canvas window then takes the largest
 // size the screen leaves it), chooses "Fill area" and clicks into the empty level with real X
-// input (the X test extension, so that no helper program's start lies in the time). From the
-// press it reads a dozen small probes spread over the visible canvas back from the screen
-// until they have been still for 300 ms: the time to the last change any probe saw is the
-// fill's delay. Undo empties the level again for the next fill. Then, the level filled, it
-// steps the zoom with Ctrl+= and Ctrl+- (100 to 400% and back, the window keeping its size)
-// and times each step from the key press the same way. Prints the median, the 90th
-// percentile and the largest of each, and each zoom step's median. --editor runs another
-// build of the editor (an earlier one, to compare) instead of this build's.
+// input (the X test extension, so that no helper program's start lies in the time), holding
+// the button 100 ms as a hand does: the press shows the cells the fill will change, the
+// release fills them. From the release it reads a dozen small probes spread over the visible
+// canvas back from the screen until they have been still for 300 ms: the time to the last
+// change any probe saw is the fill's delay. Undo empties the level again for the next fill. Then,
+// the level filled, it steps the zoom with Ctrl+= and Ctrl+- (100 to 400% and back, the window
+// keeping its size) and times each step from the key press the same way. Prints the median, the
+// 90th percentile and the largest of each, and each zoom step's median. --editor runs another build
+// of the editor (an earlier one, to compare) instead of this build's.
 //
 //     fill_zoom_delay [--editor PATH] [COLUMNS ROWS [ROUNDS]]
 #include "../tests/e2e/Desktop.h"
@@ -38,6 +39,9 @@ constexpr int kCell = 15;
 constexpr auto kQuiet = 300ms; // no probe changed for so long: the screen is done
 constexpr auto kGiveUp = 3s;   // no probe changed at all
 constexpr int kProbeSize = 16; // pixels each way
+// From the press to the release of a click; longer than the frame interval, so that the frame
+// of the release is not held back by the one of the press.
+constexpr auto kClickHold = 100ms;
 constexpr int kProbesAcross = 4;
 constexpr int kProbesDown = 3;
 
@@ -77,9 +81,8 @@ void controlKey(xcb_connection_t* x, xcb_keycode_t control, xcb_keycode_t key) {
     xcb_flush(x);
 }
 
-void click(xcb_connection_t* x) {
-    fake(x, XCB_BUTTON_PRESS, 1);
-    fake(x, XCB_BUTTON_RELEASE, 1);
+void button(xcb_connection_t* x, uint8_t type) {
+    fake(x, type, 1);
     xcb_flush(x);
 }
 
@@ -229,9 +232,13 @@ int main(int argc, char** argv) {
         std::vector<double> fills;
         int fillsMissed = 0;
         for (int i = 0; i < rounds; ++i) {
+            // Held as a hand holds a click: the press shows the cells the fill will change,
+            // the release fills them.
+            button(x, XCB_BUTTON_PRESS);
+            std::this_thread::sleep_for(kClickHold);
             readProbes(x, root, probes);
             const auto start = Clock::now();
-            click(x);
+            button(x, XCB_BUTTON_RELEASE);
             const double ms = lastChange(x, root, probes, start);
             if (ms >= 0)
                 fills.push_back(ms);
@@ -240,7 +247,8 @@ int main(int argc, char** argv) {
             controlKey(x, control, letterZ); // empty again
             settle(x, root, probes);
         }
-        click(x); // filled for the zoom
+        button(x, XCB_BUTTON_PRESS); // filled for the zoom
+        button(x, XCB_BUTTON_RELEASE);
         settle(x, root, probes);
 
         // 100 -> 200 -> 300 -> 400 -> 300 -> 200 -> 100 each round.
@@ -266,8 +274,8 @@ int main(int argc, char** argv) {
 
         std::printf("%d x %d cells, %d x %d pixels shown\n", columns, rows, shownWidth,
                     shownHeight);
-        report("fill of the whole level at 100%, click to the last screen change", fills,
-               fillsMissed);
+        report("fill of the whole level at 100%, release of the click to the last screen change",
+               fills, fillsMissed);
         report("zoom step, key to the last screen change", zooms, zoomsMissed);
         for (const auto& [step, delays] : byStep)
             std::printf("  %s: median %.1f ms\n", step.c_str(), probe::percentile(delays, 0.5));
