@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcl
   # the end-to-end tests: a private X server, a window manager, X input and window properties,
   # screenshots of failures
   xvfb openbox xdotool x11-utils imagemagick
+  # the real-X benches send their input through the X test extension
+  libxcb-xtest0-dev
   # the fuzz targets
   clang-14 libclang-rt-14-dev llvm-14 xz-utils
   # the icons of the desktop entry, the Debian package and its checks

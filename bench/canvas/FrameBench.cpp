@@ -37,6 +37,25 @@ void Frame(benchmark::State& state) {
 }
 BENCHMARK(Frame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
 
+// The same whole picture as the canvas draws it: one copy of a kept tile per cell.
+void CanvasFrame(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    const LevelStore store = filledStore(columns, rows);
+    const Artwork art = Artwork::load();
+    PictureOptions options;
+    QImage surface(surfaceSize(store), QImage::Format_RGB32);
+    for (auto _ : state) {
+        renderLevelArea(surface, store, options, art, surface.rect());
+        benchmark::DoNotOptimize(countStatus(store, 1));
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = art.tiles.tileCount();
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CanvasFrame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
+
 // The same frame while a filled rectangle is dragged over the whole level: every cell is
 // previewed (its new pictures under a tint) over the frame, and the preview is worked out
 // again as at a mouse move to another cell (the drag's end goes back and forth between the

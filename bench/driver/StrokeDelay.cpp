@@ -10,6 +10,7 @@
 //
 //     stroke_delay COLUMNS ROWS [MOVES]
 #include "tests/e2e/Desktop.h"
+#include "ScreenProbe.h"
 
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"
@@ -26,6 +27,8 @@
 #include <xcb/xcb.h>
 
 using namespace e2e;
+using probe::grab;
+using probe::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -37,28 +40,6 @@ fs::path benchWorkFile(const fs::path& folder, int columns, int rows) {
     const fs::path file = folder / "Bench.LED";
     writeWorkFile(file, columns, rows, kLevels);
     return file;
-}
-
-// The pixels of a screen rectangle.
-std::vector<uint8_t> grab(xcb_connection_t* x, xcb_window_t root, int left, int top, int w, int h) {
-    xcb_get_image_reply_t* reply =
-        xcb_get_image_reply(x,
-                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
-                                          static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                          static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
-                            nullptr);
-    if (!reply)
-        return {};
-    const uint8_t* data = xcb_get_image_data(reply);
-    std::vector<uint8_t> pixels(data, data + xcb_get_image_data_length(reply));
-    std::free(reply);
-    return pixels;
-}
-
-void warp(xcb_connection_t* x, xcb_window_t root, Point p) {
-    xcb_warp_pointer(x, XCB_NONE, root, 0, 0, 0, 0, static_cast<int16_t>(p.x),
-                     static_cast<int16_t>(p.y));
-    xcb_flush(x);
 }
 
 // User and system time of a process in clock ticks.
@@ -75,13 +56,6 @@ long cpuTicks(pid_t pid) {
             stime = std::stol(field);
     }
     return utime + stime;
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const std::size_t index =
-        std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-    return values[index];
 }
 
 } // namespace
@@ -138,7 +112,7 @@ int main(int argc, char** argv) {
                              1 + 2 * ((i / perRow) % std::max(1, (shownRows - 2) / 2))};
         };
         auto [c0, r0] = cellOfMove(0);
-        warp(x, root, {cellRect(c0, r0).x + 7, cellRect(c0, r0).y + 7});
+        probe::warp(x, root, cellRect(c0, r0).x + 7, cellRect(c0, r0).y + 7);
         std::this_thread::sleep_for(300ms);
         desktop.press(1);
         std::vector<double> delays;
@@ -147,7 +121,7 @@ int main(int argc, char** argv) {
             auto [c, r] = cellOfMove(i);
             if (c == 1) { // a new row: go there without painting the way
                 desktop.release(1);
-                warp(x, root, {cellRect(c, r).x + 7, cellRect(c, r).y + 7});
+                probe::warp(x, root, cellRect(c, r).x + 7, cellRect(c, r).y + 7);
                 std::this_thread::sleep_for(200ms);
                 desktop.press(1);
                 std::this_thread::sleep_for(200ms);
@@ -158,7 +132,7 @@ int main(int argc, char** argv) {
                 grab(x, root, cell.x, cell.y, cell.width, cell.height);
             std::this_thread::sleep_for(100ms);
             const auto start = Clock::now();
-            warp(x, root, {cell.x + 7, cell.y + 7});
+            probe::warp(x, root, cell.x + 7, cell.y + 7);
             bool changed = false;
             while (Clock::now() - start < 1s) {
                 if (grab(x, root, cell.x, cell.y, cell.width, cell.height) != before) {
@@ -176,7 +150,7 @@ int main(int argc, char** argv) {
         desktop.release(1);
 
         // At rest over the canvas, the editor active.
-        warp(x, root, {cellRect(2, 2).x + 3, cellRect(2, 2).y + 3});
+        probe::warp(x, root, cellRect(2, 2).x + 3, cellRect(2, 2).y + 3);
         std::this_thread::sleep_for(2s);
         const long ticksBefore = cpuTicks(editor.pid());
         const auto idleStart = Clock::now();

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,9 +47,15 @@ void DXDraw::flip() {
 
 void DXDraw::flip(const QRect& area) {
     const QRect part = area & surface_.rect();
-    if (presented_.size() != surface_.size() || presented_.format() != surface_.format()) {
-        // A deep copy: the next frame draws into the back buffer without copying it first.
-        presented_ = surface_.copy();
+    if (part == surface_.rect() || presented_.size() != surface_.size() ||
+        presented_.format() != surface_.format()) {
+        // The whole picture changes places with the one shown; the back buffer takes it back
+        // after the paint that puts it on the screen.
+        std::swap(surface_, presented_);
+        if (!backBehind_) {
+            backBehind_ = true;
+            QMetaObject::invokeMethod(this, &DXDraw::catchUpBackBuffer, Qt::QueuedConnection);
+        }
         update();
     } else if (!part.isEmpty()) {
         const int bytes = part.width() * 4; // 32 bits a pixel
@@ -58,6 +65,17 @@ void DXDraw::flip(const QRect& area) {
         update(widgetRect(part));
     }
     ++presentCount_;
+}
+
+void DXDraw::catchUpBackBuffer() {
+    if (!backBehind_)
+        return;
+    backBehind_ = false;
+    if (surface_.size() == presented_.size() && surface_.format() == presented_.format())
+        std::memcpy(surface_.bits(), presented_.constBits(),
+                    static_cast<std::size_t>(presented_.sizeInBytes()));
+    else
+        surface_ = presented_.copy();
 }
 
 void DXDraw::setZoom(int percent) {
@@ -137,6 +155,10 @@ void DXDraw::paintEvent(QPaintEvent* event) {
         painter.drawImage(shown.topLeft(), presented_, shown.translated(viewOffset_));
         return;
     }
+    if (zoom_ % 100 == 0) {
+        paintWholeFactor(painter, shown, zoom_ / 100);
+        return;
+    }
     // Nearest neighbour: the painter smooths nothing unless asked to.
     const double z = zoom_ / 100.0;
     const QRect virtualShown = shown.translated(viewOffset_);
@@ -149,6 +171,38 @@ void DXDraw::paintEvent(QPaintEvent* event) {
     painter.translate(-viewOffset_);
     painter.scale(z, z);
     painter.drawImage(source.topLeft(), presented_, source);
+}
+
+void DXDraw::paintWholeFactor(QPainter& painter, const QRect& shown, int factor) {
+    // Widget pixel x shows surface pixel (x + offset) / factor.
+    const QRect picture =
+        QRect(QPoint(), presented_.size() * factor).translated(-viewOffset_) & shown;
+    if (picture.isEmpty())
+        return;
+    if (scaled_.size() != picture.size())
+        scaled_ = QImage(picture.size(), QImage::Format_RGB32);
+    const int firstX = picture.left() + viewOffset_.x(); // in the scaled picture
+    const int firstY = picture.top() + viewOffset_.y();
+    const auto rowBytes = static_cast<std::size_t>(picture.width()) * 4;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(scaled_.scanLine(y));
+        const int sourceY = (firstY + y) / factor;
+        if (y > 0 && sourceY == (firstY + y - 1) / factor) {
+            std::memcpy(line, scaled_.constScanLine(y - 1), rowBytes);
+            continue;
+        }
+        const auto* source = reinterpret_cast<const uint32_t*>(presented_.constScanLine(sourceY));
+        int sourceX = firstX / factor;
+        int repeat = factor - firstX % factor; // copies of the first pixel still to write
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] = source[sourceX];
+            if (--repeat == 0) {
+                repeat = factor;
+                ++sourceX;
+            }
+        }
+    }
+    painter.drawImage(picture.topLeft(), scaled_);
 }
 
 bool DXDraw::pointerOverView() const {

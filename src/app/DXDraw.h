@@ -18,9 +18,13 @@ class DXDraw : public QWidget {
 public:
     explicit DXDraw(QWidget* parent = nullptr);
 
-    QImage& surface() { return surface_; }
-    const QImage& surface() const { return surface_; }
-    // Shows the back buffer: the frame's last step.
+    QImage& surface() {
+        catchUpBackBuffer();
+        return surface_;
+    }
+    // Shows the back buffer: the frame's last step. The whole picture is not copied: the two
+    // buffers change places, and the back buffer takes the picture back once the screen has
+    // it (or when it is asked for before).
     void flip();
     // Shows the part area (surface pixels) of the back buffer; the rest of the picture on
     // the screen stays as it was.
@@ -91,8 +95,17 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    // After a whole flip the back buffer holds an older picture: it takes the presented one.
+    void catchUpBackBuffer();
+    // Paints the part shown (widget pixels) of the picture at a zoom of a whole factor above
+    // 1: each surface pixel a square of factor x factor widget pixels, exactly as the
+    // painter's nearest-neighbour scaling puts them, without its worker threads.
+    void paintWholeFactor(QPainter& painter, const QRect& shown, int factor);
+
     QImage surface_;
     QImage presented_;
+    bool backBehind_ = false;
+    QImage scaled_; // the last part painted at a whole factor, kept for its memory
     int presentCount_ = 0;
     int zoom_ = 100;
     QPoint viewOffset_;

@@ -140,6 +140,10 @@ void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptio
     const QRect clipped = area & target.rect();
     if (clipped.isEmpty())
         return;
+    if (TileCache::applies(target, store, options, art)) {
+        art.tiles.drawArea(target, store, options, art, clipped);
+        return;
+    }
     const QSize cellSize(store.cellWidth, store.cellHeight);
     drawLevel(target, store, options, art, cellSize, reachOf(cellSize, options, art), clipped);
 }

@@ -80,7 +80,9 @@ void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& 
 // Redraws only the part of target inside area (surface pixels): afterwards target holds there
 // exactly what the whole picture holds, and elsewhere what it held before. Pictures are drawn
 // at their own size and may reach into the cells right of and below their own; every cell
-// whose pictures reach into area is drawn again, in the order of the whole picture.
+// whose pictures reach into area is drawn again, in the order of the whole picture. Where
+// every cell's pixels depend on its own value alone (TileCache::applies), each cell is a copy
+// of its value's tile, kept in art.tiles.
 void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptions& options,
                      const Artwork& art, const QRect& area);
 

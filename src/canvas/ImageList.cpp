@@ -65,8 +65,11 @@ ImageList ImageList::scaled(double xFactor, double yFactor) const {
 }
 
 Artwork Artwork::scaled(double xFactor, double yFactor) const {
-    return {backgrounds.scaled(xFactor, yFactor), foregrounds.scaled(xFactor, yFactor),
-            grid.scaled(xFactor, yFactor)};
+    Artwork art;
+    art.backgrounds = backgrounds.scaled(xFactor, yFactor);
+    art.foregrounds = foregrounds.scaled(xFactor, yFactor);
+    art.grid = grid.scaled(xFactor, yFactor);
+    return art;
 }
 
 Artwork Artwork::load() {

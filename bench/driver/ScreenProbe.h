@@ -1,0 +1,44 @@
+#pragma once
+
+// What the real-X benches share: reading screen pixels back through the X server, moving
+// the pointer, and the percentiles of what they timed.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace probe {
+
+// The pixels of a screen rectangle.
+inline std::vector<uint8_t> grab(xcb_connection_t* x, xcb_window_t root, int left, int top, int w,
+                                 int h) {
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(x,
+                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                          static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                          static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    const uint8_t* data = xcb_get_image_data(reply);
+    std::vector<uint8_t> pixels(data, data + xcb_get_image_data_length(reply));
+    std::free(reply);
+    return pixels;
+}
+
+inline void warp(xcb_connection_t* x, xcb_window_t root, int px, int py) {
+    xcb_warp_pointer(x, XCB_NONE, root, 0, 0, 0, 0, static_cast<int16_t>(px),
+                     static_cast<int16_t>(py));
+    xcb_flush(x);
+}
+
+// The value below which the share p (0 to 1) of values lies; values must not be empty.
+inline double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const std::size_t index =
+        std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+} // namespace probe
