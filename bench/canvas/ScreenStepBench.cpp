@@ -4,8 +4,8 @@
 // own drawing included.
 #include "app/Dialogs.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
 #include "editor/Controls.h"
+#include "editor/Unit2.h"
 
 #include <QApplication>
 #include <QFile>
