@@ -8,7 +8,6 @@
 #include "compare/WindowLines.h"
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
-#include "store/Convert.h"
 #include "store/Errors.h"
 
 #include <algorithm>
@@ -151,6 +150,7 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
                 for (const WorkFileTextMerge::Piece& piece : merged->pieces)
                     file.write(merged->piece(piece, ours, theirs));
             });
+            notes = std::move(merged->notes);
             return std::move(merged->conflicts);
         }
     }
@@ -165,12 +165,7 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     // deleted, the header's level count (line 16) is the merged one, and its current level
     // (line 15) no higher.
     const int levels = ours.store->maxLevels();
-    if (levels != ours.levelsRead) {
-        ours.headerLines[15] = std::to_string(levels);
-        const std::optional<int32_t> current = parseInt(ours.headerLines[14]);
-        if (current && *current > levels)
-            ours.headerLines[14] = std::to_string(levels);
-    }
+    mergedHeaderLines(ours.headerLines, ours.levelsRead, levels);
     try {
         SaveWorkFile(output, ours.headerLines, *ours.store, levels, ours.header.version.text, {},
                      SafeSave::Links::Refuse);
