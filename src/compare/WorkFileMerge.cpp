@@ -1,5 +1,6 @@
 #include "compare/WorkFileMerge.h"
 
+#include "compare/WorkFileText.h"
 #include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "files/WorkFileHeader.h"
@@ -29,6 +30,12 @@ std::string WorkFileTextMerge::bytes(std::string_view ours, std::string_view the
 
 namespace {
 
+using worktext::asWrittenIntegers;
+using worktext::findLevels;
+using worktext::LevelPlaces;
+using worktext::skipLines;
+using worktext::WrittenLines;
+
 // How far ahead the three texts are compared at a time.
 constexpr std::size_t kLookAhead = 64 << 10;
 // Fewer bytes known to be alike than this are looked at again before they are used up.
@@ -43,109 +50,6 @@ std::size_t alikeBytes(const char* a, const char* b, std::size_t size) {
     while (i < size && a[i] == b[i])
         ++i;
     return i;
-}
-
-bool isDigit(char c) {
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-// The bytes and number of the integer lines at the start of text that are written exactly
-// as the editor writes them (the shortest decimal, then CR LF), at most maxLines of them;
-// they end at the first line that is not, or that does not end within text.
-struct WrittenLines {
-    std::size_t bytes = 0;
-    int64_t lines = 0;
-};
-WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLines) {
-    const char* p = text;
-    const char* const end = text + size;
-    int64_t lines = 0;
-    while (lines < maxLines) {
-        // Most cells are one digit: an empty cell or a bare platform.
-        if (end - p >= 3 && isDigit(p[0]) && p[1] == '\r' && p[2] == '\n') {
-            p += 3;
-            ++lines;
-            continue;
-        }
-        // Up to nine digits, the first not 0, with a minus sign or none: no overflow.
-        const char* digits = p != end && *p == '-' ? p + 1 : p;
-        if (digits == end || *digits < '1' || *digits > '9')
-            break;
-        const char* d = digits + 1;
-        while (d != end && d - digits < 10 && isDigit(*d))
-            ++d;
-        if (d - digits > 9 || end - d < 2 || d[0] != '\r' || d[1] != '\n')
-            break;
-        p = d + 2;
-        ++lines;
-    }
-    return {static_cast<std::size_t>(p - text), lines};
-}
-
-// The start of the line n lines after the one text starts with (a line ends at CR; an LF
-// right after it belongs to the line end); nullptr when the text ends before.
-const char* skipLines(const char* p, const char* end, int64_t n) {
-    // Most of the way in blocks: count the CRs of a block and pass it while they fall short.
-    constexpr std::ptrdiff_t kBlock = 64;
-    while (n > kBlock && end - p >= kBlock) {
-        int crs = 0;
-        for (std::ptrdiff_t i = 0; i < kBlock; ++i)
-            crs += p[i] == '\r';
-        // A block's last CR may own an LF in the next block: pass only while one more CR
-        // than the block holds is still ahead.
-        if (crs >= n)
-            break;
-        p += kBlock;
-        n -= crs;
-        if (p[-1] == '\r' && p != end && *p == '\n')
-            ++p;
-    }
-    while (n > 0) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr)
-            return nullptr;
-        p = cr + 1;
-        if (p != end && *p == '\n')
-            ++p;
-        --n;
-    }
-    return p;
-}
-
-// Where each level's lines lie in the levels of a work file's text: its twelve value
-// lines, its name line and its cell lines.
-struct LevelPlaces {
-    std::vector<const char*> values, names, cells; // level L from [L-1] to [L]; M + 1 each
-    std::string_view valuesOf(int level) const { return span(values, level); }
-    std::string_view nameOf(int level) const { return span(names, level); }
-    std::string_view cellsOf(int level) const { return span(cells, level); }
-
-private:
-    static std::string_view span(const std::vector<const char*>& at, int level) {
-        const auto i = static_cast<std::size_t>(level);
-        return {at[i - 1], static_cast<std::size_t>(at[i] - at[i - 1])};
-    }
-};
-
-// The places of levels 1..levels of rows x columns cells in text, which starts after the
-// header; nothing when it ends before the last level does.
-std::optional<LevelPlaces> findLevels(const char* text, const char* end, int levels,
-                                      int64_t cellsPerLevel) {
-    LevelPlaces places;
-    const char* p = text;
-    const auto mark = [&](std::vector<const char*>& at, int64_t lines) {
-        at.push_back(p);
-        for (int level = 1; level <= levels && p != nullptr; ++level) {
-            p = skipLines(p, end, lines);
-            at.push_back(p);
-        }
-        return p != nullptr;
-    };
-    if (!mark(places.values, kValueCount) || !mark(places.names, 1) ||
-        !mark(places.cells, cellsPerLevel))
-        return std::nullopt;
-    return places;
 }
 
 // One of the three texts, read from its current position on.

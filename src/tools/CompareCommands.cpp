@@ -12,54 +12,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <future>
 #include <iostream>
-#include <type_traits>
 
 namespace brakkel::tool {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A work file for comparing: the header's geometry, every level of the file.
-LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{});
-}
-
-// read(file) for each file at once, one thread each: reading and parsing is most of a
-// comparison's time. The results come in the order given; a failure is reported for the
-// first failing file in that order.
-template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, const Read& read) {
-    using Result = std::invoke_result_t<Read, const std::string&>;
-    std::vector<std::future<Result>> rest;
-    for (std::size_t i = 1; i < files.size(); ++i)
-        rest.push_back(std::async(std::launch::async, read, std::cref(files[i])));
-    std::vector<Result> results;
-    std::exception_ptr failure;
-    try {
-        results.push_back(read(files.front()));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (std::future<Result>& result : rest) {
-        try {
-            results.push_back(result.get());
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return results;
-}
-
-std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
-    return eachAtOnce(files, loadWhole);
-}
 
 // The header lines and the version line of a loaded file, as a text for comparing.
 std::string headerText(const LoadedWorkFile& work) {
