@@ -32,26 +32,6 @@ template <typename Line> bool eachLine(std::string_view lines, const Line& line)
     return true;
 }
 
-// Whether every line of lines, a run of whole lines, holds an integer as the reader reads
-// it. Most are written as the editor writes them and pass in bulk.
-bool allIntegers(std::string_view lines) {
-    while (!lines.empty()) {
-        const worktext::WrittenLines written =
-            worktext::asWrittenIntegers(lines.data(), lines.size(), INT64_MAX);
-        lines.remove_prefix(written.bytes);
-        if (lines.empty())
-            return true;
-        // One line written otherwise: read as the reader reads it.
-        const std::size_t cr = lines.find('\r');
-        if (cr == std::string_view::npos || !parseInt(lines.substr(0, cr)))
-            return false;
-        lines.remove_prefix(cr + 1);
-        if (!lines.empty() && lines.front() == '\n')
-            lines.remove_prefix(1);
-    }
-    return true;
-}
-
 // job(first, end) over the levels 1..levels in a few ranges at once.
 template <typename Job> void inRanges(int levels, const Job& job) {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
@@ -123,9 +103,10 @@ std::optional<ChangedLevels> readChangedLevels(std::string_view before, std::str
             const bool valuesAlike = a->valuesOf(level) == b->valuesOf(level);
             const bool cellsAlike = a->cellsOf(level) == b->cellsOf(level);
             // Lines alike in both are read once; names hold any text.
-            if (!allIntegers(a->valuesOf(level)) || !allIntegers(a->cellsOf(level)) ||
-                (!valuesAlike && !allIntegers(b->valuesOf(level))) ||
-                (!cellsAlike && !allIntegers(b->cellsOf(level))))
+            if (!worktext::allIntegers(a->valuesOf(level)) ||
+                !worktext::allIntegers(a->cellsOf(level)) ||
+                (!valuesAlike && !worktext::allIntegers(b->valuesOf(level))) ||
+                (!cellsAlike && !worktext::allIntegers(b->cellsOf(level))))
                 unreadable = true;
             differs[static_cast<std::size_t>(level)] =
                 !valuesAlike || !cellsAlike || a->nameOf(level) != b->nameOf(level);

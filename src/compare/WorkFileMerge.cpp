@@ -310,7 +310,10 @@ private:
                         std::string_view(baseStart, static_cast<std::size_t>(baseEnd - baseStart)))
                     return false;
             }
-            if (!pass(b_, int64_t{baseLevels_ - levels_} * linesPerLevel))
+            // Passed, the lines must still be what the whole reading can read.
+            if (!pass(b_, int64_t{baseLevels_ - levels_} * linesPerLevel) ||
+                (kind != Kind::Name &&
+                 !worktext::allIntegers({baseStart, static_cast<std::size_t>(b_.pos - baseStart)})))
                 return false;
         }
         alike_ = oursAsBase_ = theirsAsBase_ = 0; // the texts moved on by different bytes

@@ -1,5 +1,6 @@
 #include "compare/WorkFileText.h"
 
+#include "store/Convert.h"
 #include "store/LevelStore.h"
 
 #include <cstring>
@@ -66,6 +67,25 @@ const char* skipLines(const char* p, const char* end, int64_t n) {
         --n;
     }
     return p;
+}
+
+// Whether every line of lines, a run of whole lines, holds an integer as the reader reads
+// it. Most are written as the editor writes them and pass in bulk.
+bool allIntegers(std::string_view lines) {
+    while (!lines.empty()) {
+        const WrittenLines written = asWrittenIntegers(lines.data(), lines.size(), INT64_MAX);
+        lines.remove_prefix(written.bytes);
+        if (lines.empty())
+            return true;
+        // One line written otherwise: read as the reader reads it.
+        const std::size_t cr = lines.find('\r');
+        if (cr == std::string_view::npos || !parseInt(lines.substr(0, cr)))
+            return false;
+        lines.remove_prefix(cr + 1);
+        if (!lines.empty() && lines.front() == '\n')
+            lines.remove_prefix(1);
+    }
+    return true;
 }
 
 std::optional<LevelPlaces> findLevels(const char* text, const char* end, int levels,

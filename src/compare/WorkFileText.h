@@ -19,6 +19,10 @@ struct WrittenLines {
 };
 WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLines);
 
+// Whether every line of lines, a run of whole lines, holds an integer as the reader reads
+// it (store/Convert.h's parseInt).
+bool allIntegers(std::string_view lines);
+
 // The start of the line n lines after the one p starts with; nullptr when the text ends
 // before.
 const char* skipLines(const char* p, const char* end, int64_t n);

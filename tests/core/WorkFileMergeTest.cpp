@@ -579,6 +579,11 @@ TEST(WorkFileMerge, LeavesFilesItCannotMergeToTheWholeReading) {
          {},
          {deleteLastLevel()},
          {line(cellLine(2, 0, 1), "+0")}},
+        // Passed over, yet the whole reading reads them and stops there.
+        {"a level deleted by ours whose cell holds no number on the other sides",
+         {line(cellLine(2, 1, 0), "x")},
+         {deleteLastLevel()},
+         {}},
         {"an added level that ends within its cells",
          {},
          {},
