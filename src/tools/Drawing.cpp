@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <tuple>
@@ -152,6 +153,34 @@ void fillArea(QImage& picture, int left, int top, int right, int bottom, QRgb co
     }
 }
 
+// A level's picture after its changes, into target, given its picture before in
+// beforePicture. Where both stores draw alike (one grid, cell size, foreground unit and
+// fill colour), the level differs only in the changed cells: the picture before is taken
+// and only what those cells' drawing reaches is drawn again, which gives what drawing the
+// whole level gives. A level with many changed cells is drawn whole.
+constexpr std::size_t kMostCellsRedrawn = 256;
+void drawAfter(QImage& target, const QImage& beforePicture, const LevelStore& before,
+               const LevelStore& after, const PictureOptions& options, const Artwork& art,
+               const std::vector<CellChange>& cells) {
+    const bool drawnAlike =
+        before.columnCount == after.columnCount && before.rowCount == after.rowCount &&
+        before.cellWidth == after.cellWidth && before.cellHeight == after.cellHeight &&
+        before.foregroundUnit == after.foregroundUnit &&
+        before.canvasFillColor == after.canvasFillColor && target.size() == beforePicture.size();
+    if (!drawnAlike || cells.size() > kMostCellsRedrawn) {
+        renderLevel(target, after, options, art);
+        return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
+    for (int y = 0; y < target.height(); ++y)
+        std::memcpy(target.scanLine(y), beforePicture.constScanLine(y), rowBytes);
+    const QSize reach = cellReach(after, options, art);
+    for (const CellChange& cell : cells)
+        renderLevelArea(
+            target, after, options, art,
+            QRect(QPoint(cell.column * after.cellWidth, cell.row * after.cellHeight), reach));
+}
+
 // Every changed cell marked on the level drawn at origin.
 void markCells(QPainter& painter, QPoint origin, const LevelStore& store,
                const std::vector<CellChange>& cells) {
@@ -205,7 +234,7 @@ Drawing Drawer::diff(const LevelStore& before, const LevelStore& after, const Le
         QImage beforePart = partOf(picture, QRect(beforeAt, left));
         renderLevel(beforePart, before, frame, art);
         QImage afterPart = partOf(picture, QRect(afterAt, right));
-        renderLevel(afterPart, after, frame, art);
+        drawAfter(afterPart, beforePart, before, after, frame, art, diff.levels[at].cells);
     }
     QPainter painter(&picture);
     painter.setFont(fonts::windowFont());

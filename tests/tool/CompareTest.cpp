@@ -121,6 +121,62 @@ TEST_F(DiffTest, ImageFramesTheChangedCellsBeforeAndAfter) {
     }
 }
 
+// Each half of the picture is the level as render draws it, before and after, but for the
+// frames around the changed cells; after the change too, where only what the changed cells
+// reach is drawn again over the picture before.
+TEST_F(DiffTest, ImageHalvesAreTheLevelBeforeAndAfterAsRenderDrawsIt) {
+    // Besides the fixture's changes, a donut put on the top right corner, whose picture
+    // reaches past the level's edge, and one two cells left of it.
+    store->cell(2, 7, 0) = kDonut;
+    store->cell(2, 5, 0) = kDonut + 1;
+    // Cells of 10 x 10 pixels, smaller than the 15 x 15 pictures, which reach into the next.
+    constexpr int kCellWidth = 10, kCellHeight = 10;
+    header.cellWidth = kCellWidth;
+    header.cellHeight = kCellHeight;
+    after = saveWork("after.LED");
+    std::string bytes = readBytes(before);
+    for (int line = 10; line <= 11; ++line) { // the cell size
+        std::size_t at = 0;
+        for (int i = 1; i < line; ++i)
+            at = bytes.find("\r\n", at) + 2;
+        bytes.replace(at, bytes.find('\r', at) - at, "10");
+    }
+    writeBytes(before, bytes);
+    const fs::path changes = dir / "changes.png";
+    ASSERT_EQ(run({"diff", before.string(), after.string(), "--image", changes.string()}).status,
+              1);
+    const QImage image = QImage(changes.string().c_str()).convertToFormat(QImage::Format_RGB32);
+    const std::vector<QPoint> changed = {{6, 3}, {7, 5}, {7, 0}, {5, 0}};
+    const int margin = 8, caption = 18;
+    const auto onFrame = [&](int x, int y) {
+        for (const QPoint& cell : changed) {
+            const int dx = x - cell.x() * kCellWidth, dy = y - cell.y() * kCellHeight;
+            if (dx >= 0 && dx < kCellWidth && dy >= 0 && dy < kCellHeight &&
+                (dx < 2 || dy < 2 || dx >= kCellWidth - 2 || dy >= kCellHeight - 2))
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        fs::path file;
+        int left;
+    } halves[] = {{before, margin}, {after, 2 * margin + kColumns * kCellWidth}};
+    for (const auto& half : halves) {
+        SCOPED_TRACE(half.file.filename().string());
+        const fs::path level = dir / "level.png";
+        ASSERT_EQ(run({"render", half.file.string(), "--level", "2", "-o", level.string()}).status,
+                  0);
+        const QImage drawn = QImage(level.string().c_str()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(drawn.size(), QSize(kColumns * kCellWidth, kRows * kCellHeight));
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differ += !onFrame(x, y) &&
+                          image.pixel(half.left + x, margin + caption + y) != drawn.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(DiffTest, ImageDrawsTheLevelsThatFitUnderTheHeightLimit) {
     // One column of 55 cells 48 pixels high: a level takes 18 + 2640 + 8 = 2666 pixels, so
     // 8 + 12 levels are exactly the 32000 the picture may have, and a thirteenth is left out.
