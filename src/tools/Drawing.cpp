@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <tuple>
@@ -81,6 +82,7 @@ Drawing pngOf(const QImage& drawn) {
 struct Drawer::Parts {
     DrawingSession session; // first: the artwork needs the toolkit
     Artwork art = Artwork::load();
+    std::shared_future<void> fontLoaded; // the captions' font, loaded on a thread of its own
 };
 
 namespace {
@@ -91,14 +93,20 @@ const QColor kCaptionColor(235, 235, 235);
 } // namespace
 
 Drawer::Drawer() : parts_(std::make_unique<Parts>()) {
-    // The caption font is loaded now, while the caller reads its files, rather than by the
-    // first drawing.
-    QImage sample(64, kCaptionHeight, QImage::Format_RGB32);
-    QPainter painter(&sample);
-    painter.setFont(fonts::windowFont());
-    painter.drawText(sample.rect(), Qt::AlignLeft | Qt::AlignVCenter, "level 1: before");
+    // The captions' font is loaded now, while the caller reads its files and the first
+    // levels are drawn, rather than by the first caption.
+    parts_->fontLoaded =
+        std::async(std::launch::async, [] {
+            QImage sample(64, kCaptionHeight, QImage::Format_RGB32);
+            QPainter painter(&sample);
+            painter.setFont(fonts::windowFont());
+            painter.drawText(sample.rect(), Qt::AlignLeft | Qt::AlignVCenter, "level 1: before");
+        }).share();
 }
-Drawer::~Drawer() = default;
+Drawer::~Drawer() {
+    if (parts_->fontLoaded.valid())
+        parts_->fontLoaded.wait();
+}
 
 Drawing drawLevel(const LevelStore& store, const DrawOptions& options) {
     return Drawer().level(store, options);
@@ -153,6 +161,34 @@ void fillArea(QImage& picture, int left, int top, int right, int bottom, QRgb co
     }
 }
 
+// The level drawn into target in a few strips of rows at once, one thread each: a strip
+// holds exactly what drawing the whole level gives there (renderLevelArea), and each
+// strip's painter touches its own rows only.
+constexpr int kLeastStripHeight = 16;
+constexpr int kMostStrips = 4;
+void renderInStrips(QImage& target, const LevelStore& store, const PictureOptions& options,
+                    const Artwork& art) {
+    const int strips = std::clamp(target.height() / kLeastStripHeight, 1, kMostStrips);
+    if (strips == 1) {
+        renderLevel(target, store, options, art);
+        return;
+    }
+    uchar* const pixels = target.bits();
+    const auto strip = [&](int k) {
+        const int top = target.height() * k / strips, bottom = target.height() * (k + 1) / strips;
+        // The level's own coordinates, down to the strip's last row.
+        QImage upToStrip(pixels, target.width(), bottom, target.bytesPerLine(), target.format());
+        renderLevelArea(upToStrip, store, options, art,
+                        QRect(0, top, target.width(), bottom - top));
+    };
+    std::vector<std::future<void>> rest;
+    for (int k = 1; k < strips; ++k)
+        rest.push_back(std::async(std::launch::async, strip, k));
+    strip(0);
+    for (std::future<void>& done : rest)
+        done.get();
+}
+
 // A level's picture after its changes, into target, given its picture before in
 // beforePicture. Where both stores draw alike (one grid, cell size, foreground unit and
 // fill colour), the level differs only in the changed cells: the picture before is taken
@@ -168,7 +204,7 @@ void drawAfter(QImage& target, const QImage& beforePicture, const LevelStore& be
         before.foregroundUnit == after.foregroundUnit &&
         before.canvasFillColor == after.canvasFillColor && target.size() == beforePicture.size();
     if (!drawnAlike || cells.size() > kMostCellsRedrawn) {
-        renderLevel(target, after, options, art);
+        renderInStrips(target, after, options, art);
         return;
     }
     const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
@@ -232,10 +268,11 @@ Drawing Drawer::diff(const LevelStore& before, const LevelStore& after, const Le
         const auto at = static_cast<std::size_t>(i);
         frame.level = storeLevels.empty() ? diff.levels[at].level : storeLevels[at];
         QImage beforePart = partOf(picture, QRect(beforeAt, left));
-        renderLevel(beforePart, before, frame, art);
+        renderInStrips(beforePart, before, frame, art);
         QImage afterPart = partOf(picture, QRect(afterAt, right));
         drawAfter(afterPart, beforePart, before, after, frame, art, diff.levels[at].cells);
     }
+    parts_->fontLoaded.get();
     QPainter painter(&picture);
     painter.setFont(fonts::windowFont());
     for (int i = 0; i < levelsDrawn; ++i) {
