@@ -67,16 +67,18 @@ private:
     std::vector<uint32_t> colours_;
 };
 
-// job(i) for i in 0..count-1 on up to kMaxThreads threads; the first failure is rethrown.
+// job(i, worker) for i in 0..count-1 on up to kMaxThreads threads, worker (0..kMaxThreads-1)
+// naming the thread, for what a thread keeps between its jobs; the first failure is
+// rethrown.
 template <typename Job> void forEachAtOnce(int count, const Job& job) {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    std::min(kMaxThreads, std::max(count, 1)));
     std::atomic<int> next{0};
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-    const auto work = [&] {
+    const auto work = [&](int worker) {
         for (int i = next++; i < count; i = next++) {
             try {
-                job(i);
+                job(i, worker);
             } catch (...) {
                 failures[static_cast<std::size_t>(i)] = std::current_exception();
             }
@@ -84,8 +86,8 @@ template <typename Job> void forEachAtOnce(int count, const Job& job) {
     };
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
+        helpers.emplace_back(work, t);
+    work(0);
     for (std::thread& helper : helpers)
         helper.join();
     for (const std::exception_ptr& failure : failures)
@@ -102,33 +104,40 @@ struct Band {
     uLong adler = 1;                        // of its filtered rows
 };
 
-void compress(const unsigned char* raw, Band& band, unsigned char* out, int level, bool last) {
-    band.adler = adler32(1, raw, static_cast<uInt>(band.rawSize));
-    z_stream z{};
-    // Raw deflate data (no zlib wrapper of its own): the bands are joined into one stream.
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("the picture cannot be compressed");
-    z.next_in = const_cast<unsigned char*>(raw);
-    z.avail_in = static_cast<uInt>(band.rawSize);
-    z.next_out = out + band.offset;
-    z.avail_out = static_cast<uInt>(band.capacity);
-    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.size = band.capacity - z.avail_out;
-    deflateEnd(&z);
-    // The part is as large as deflate can need for these rows and one flush; all of them
-    // must have gone in, with room left after a flush.
-    if (last ? result != Z_STREAM_END : z.avail_in != 0 || z.avail_out == 0)
-        throw std::runtime_error("the picture cannot be compressed");
-}
+// A deflate stream of raw data (no zlib wrapper of its own: the bands are joined into one
+// stream), made once a thread and reset for each band: its few hundred kilobytes of state
+// are then fresh memory once, not once a band.
+class Deflater {
+public:
+    explicit Deflater(int level) {
+        if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("the picture cannot be compressed");
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-// The most deflate writes for size bytes and one flush.
-std::size_t compressedBound(std::size_t size) {
-    z_stream z{};
-    deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    const std::size_t bound = deflateBound(&z, static_cast<uLong>(size));
-    deflateEnd(&z);
-    return bound + 64;
-}
+    // The most it writes for size bytes and one flush.
+    std::size_t bound(std::size_t size) { return deflateBound(&z_, static_cast<uLong>(size)) + 64; }
+
+    void compress(const unsigned char* raw, Band& band, unsigned char* out, bool last) {
+        band.adler = adler32(1, raw, static_cast<uInt>(band.rawSize));
+        deflateReset(&z_);
+        z_.next_in = const_cast<unsigned char*>(raw);
+        z_.avail_in = static_cast<uInt>(band.rawSize);
+        z_.next_out = out + band.offset;
+        z_.avail_out = static_cast<uInt>(band.capacity);
+        const int result = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+        band.size = band.capacity - z_.avail_out;
+        // The part is as large as deflate can need for these rows and one flush; all of
+        // them must have gone in, with room left after a flush.
+        if (last ? result != Z_STREAM_END : z_.avail_in != 0 || z_.avail_out == 0)
+            throw std::runtime_error("the picture cannot be compressed");
+    }
+
+private:
+    z_stream z_{};
+};
 
 void putU32(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -167,7 +176,7 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
     auto* raw = reinterpret_cast<unsigned char*>(rawRows.data());
     std::vector<ColourTable> bandColours(static_cast<std::size_t>(bandCount));
     std::atomic<bool> tooMany{false};
-    forEachAtOnce(bandCount, [&](int band) {
+    forEachAtOnce(bandCount, [&](int band, int) {
         ColourTable& colours = bandColours[static_cast<std::size_t>(band)];
         const auto [first, end] = rowsOf(band);
         for (int y = first; y < end && !tooMany; ++y) {
@@ -206,6 +215,10 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
         raw = reinterpret_cast<unsigned char*>(rawRows.data());
     }
 
+    const int level = indexed ? kPaletteLevel : kRgbLevel;
+    std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
+    deflaters[0] = std::make_unique<Deflater>(level);
+    const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     std::size_t compressedSize = 0;
     for (int band = 0; band < bandCount; ++band) {
@@ -214,11 +227,11 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
         b.rawOffset = rowBytes * static_cast<std::size_t>(first);
         b.rawSize = rowBytes * static_cast<std::size_t>(end - first);
         b.offset = compressedSize;
-        b.capacity = compressedBound(b.rawSize);
+        b.capacity = capacity;
         compressedSize += b.capacity;
     }
     const std::unique_ptr<unsigned char[]> compressed(new unsigned char[compressedSize]);
-    forEachAtOnce(bandCount, [&](int band) {
+    forEachAtOnce(bandCount, [&](int band, int worker) {
         Band& b = bands[static_cast<std::size_t>(band)];
         unsigned char* const rows = raw + b.rawOffset;
         const auto [first, end] = rowsOf(band);
@@ -247,8 +260,10 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
                 }
             }
         }
-        compress(rows, b, compressed.get(), indexed ? kPaletteLevel : kRgbLevel,
-                 band == bandCount - 1);
+        std::unique_ptr<Deflater>& deflater = deflaters[static_cast<std::size_t>(worker)];
+        if (!deflater)
+            deflater = std::make_unique<Deflater>(level);
+        deflater->compress(rows, b, compressed.get(), band == bandCount - 1);
     });
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
