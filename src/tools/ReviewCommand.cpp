@@ -111,31 +111,37 @@ Versions readVersions(const std::vector<std::string>& files) {
 struct Picture {
     int level = 0;
     bool added = false;
-    Drawing drawing;
     int drawn = 0; // levels in the drawing: 0 when the level is too large to draw
+    std::string file() const { return "level-" + std::to_string(level) + ".png"; }
 };
 
-// Draws each picture, a few at once (each is a whole level twice, tens of megabytes while it
-// is drawn), and hands them over in order.
+// Draws each picture into folder, a few at once (each is a whole level twice, tens of
+// megabytes while it is drawn), each written as soon as it is drawn; then hands them over
+// in order. A picture that could not be drawn or written ends the review there, with the
+// first such failure in order.
 constexpr std::size_t kPicturesAtOnce = 4;
-void drawPictures(const Drawer& drawer, const Versions& versions, std::vector<Picture>& pictures,
+void drawPictures(const Drawer& drawer, const Versions& versions,
+                  const std::filesystem::path& folder, std::vector<Picture>& pictures,
                   const std::function<void(const Picture&)>& take) {
     const LevelStore& before = *versions.before.store;
     const LevelStore& after = *versions.after.store;
     const auto draw = [&](Picture& picture) {
         const int storeLevel = versions.storeLevel(picture.level);
+        Drawing drawing;
         if (picture.added) {
             DrawOptions options;
             options.level = storeLevel;
-            picture.drawing = drawer.level(after, options);
+            drawing = drawer.level(after, options);
             picture.drawn = 1;
-            return;
+        } else {
+            LevelsetDiff one = versions.diff;
+            one.levels = {
+                *std::find_if(versions.diff.levels.begin(), versions.diff.levels.end(),
+                              [&](const LevelChange& c) { return c.level == picture.level; })};
+            drawing = drawer.diff(before, after, one, picture.drawn, {storeLevel});
         }
-        LevelsetDiff one = versions.diff;
-        one.levels = {
-            *std::find_if(versions.diff.levels.begin(), versions.diff.levels.end(),
-                          [&](const LevelChange& c) { return c.level == picture.level; })};
-        picture.drawing = drawer.diff(before, after, one, picture.drawn, {storeLevel});
+        if (picture.drawn > 0)
+            writeFile((folder / picture.file()).string(), drawing.png);
     };
     for (std::size_t first = 0; first < pictures.size(); first += kPicturesAtOnce) {
         const std::size_t end = std::min(pictures.size(), first + kPicturesAtOnce);
@@ -145,10 +151,8 @@ void drawPictures(const Drawer& drawer, const Versions& versions, std::vector<Pi
         draw(pictures[first]);
         for (std::future<void>& picture : rest)
             picture.get();
-        for (std::size_t i = first; i < end; ++i) {
+        for (std::size_t i = first; i < end; ++i)
             take(pictures[i]);
-            pictures[i].drawing = {}; // written: its bytes are not needed any more
-        }
     }
 }
 
@@ -179,20 +183,20 @@ int runReview(const Arguments& args) {
     const LevelStore& after = *versions.after.store;
     std::vector<Picture> pictures;
     for (const LevelChange& change : diff.levels)
-        pictures.push_back({change.level, false, {}, 0});
+        pictures.push_back({change.level, false, 0});
     // Levels added at the end: drawn as they are.
     if (diff.before.columns == diff.after.columns && diff.before.rows == diff.after.rows)
         for (int level = diff.before.levels + 1; level <= diff.after.levels; ++level)
-            pictures.push_back({level, true, {}, 0});
+            pictures.push_back({level, true, 0});
 
     std::string page = "# Levelset review\n\n" + markdownText(files[0]) + " → " +
                        markdownText(files[1]) + "\n\n```text\n" +
                        (diff.identical() ? std::string("no level changed\n") : diffStat(diff)) +
                        "```\n";
     int written = 0, added = 0;
-    drawPictures(drawer, versions, pictures, [&](const Picture& picture) {
+    drawPictures(drawer, versions, folder, pictures, [&](const Picture& picture) {
         const std::string level = std::to_string(picture.level);
-        const std::string file = "level-" + level + ".png";
+        const std::string file = picture.file();
         // Only the levels on the page are checked, not the whole levelset.
         const int storeLevel = versions.storeLevel(picture.level);
         const std::string check = checkText(CheckLevel(after, storeLevel));
@@ -207,7 +211,6 @@ int runReview(const Arguments& args) {
             page += "(too large to draw)\n";
             return;
         }
-        writeFile((folder / file).string(), picture.drawing.png);
         ++written;
         page +=
             "![Level " + level + (picture.added ? "" : " before and after") + "](" + file + ")\n";
