@@ -3,14 +3,18 @@
 // SaveWorkFile with ours' header lines and version line) reads all three and gives the
 // same conflicts and the same bytes.
 //
-// Input: two control bytes, the numbers of edits on ours' and theirs' side (0..7 each),
-// then per edit four bytes of line number and one byte of what it writes; the rest is base.
+// Input: two control bytes, one per side: in its low three bits the number of that side's
+// edits (0..7), in the next two whether the side first adds a level at the end (a copy of
+// the last one; 1) or deletes its last level (2); then per edit four bytes of line number
+// and one byte of what it writes; the rest is base.
 
 #include "FuzzSupport.h"
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
+#include "files/WorkFileHeader.h"
 
 #include <array>
+#include <optional>
 
 using namespace brakkel;
 
@@ -35,6 +39,46 @@ std::string edited(std::string text, const fuzz::PlainLines& lines, uint32_t n, 
         return text;
     }
     return text.replace(start, line.size(), kTexts[what % (kTexts.size() + 1)]);
+}
+
+// The text with its last level copied to the end (change 1) or taken out (change 2), and
+// line 16 counting the levels anew; as it stands when its header records no grid or its
+// levels do not all end before its last line.
+std::string resized(const std::string& text, int change) {
+    if (change != 1 && change != 2)
+        return text;
+    const std::optional<WorkFileGrid> grid =
+        RecordedGrid(ReadWorkFileHeaderFields(TextFile::fromBytes(text)));
+    if (!grid || (change == 1 && grid->maxLevels >= kLevelLimit) ||
+        (change == 2 && grid->maxLevels < 2))
+        return text;
+    const int64_t levels = grid->maxLevels, cells = int64_t{grid->rows} * grid->columns;
+    const fuzz::PlainLines lines(text);
+    const int64_t valuesEnd = kWorkFileHeaderLines + kValueCount * levels;
+    const int64_t namesEnd = valuesEnd + levels;
+    const int64_t cellsEnd = namesEnd + levels * cells;
+    if (lines.count() <= cellsEnd)
+        return text;
+    const auto start = [&](int64_t n) {
+        return static_cast<std::size_t>(lines[n].data() - text.data());
+    };
+    // The last level's lines first..last: copied after last, or taken out.
+    std::string out = text;
+    const auto alter = [&](int64_t first, int64_t last) {
+        if (change == 2) {
+            out.erase(start(first), start(last + 1) - start(first));
+            return;
+        }
+        std::string copy;
+        for (int64_t n = first; n <= last; ++n)
+            copy += std::string(lines[n]) + "\r\n";
+        out.insert(start(last + 1), copy);
+    };
+    alter(cellsEnd - cells + 1, cellsEnd);
+    alter(namesEnd, namesEnd);
+    alter(valuesEnd - kValueCount + 1, valuesEnd);
+    out.replace(start(16), lines[16].size(), std::to_string(change == 1 ? levels + 1 : levels - 1));
+    return out;
 }
 
 struct Whole {
@@ -64,8 +108,8 @@ bool readWhole(const std::string& bytes, Whole& whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
-    const int oursEdits = input.byte() % 8;
-    const int theirsEdits = input.byte() % 8;
+    const uint8_t oursControl = input.byte(), theirsControl = input.byte();
+    const int oursEdits = oursControl % 8, theirsEdits = theirsControl % 8;
     std::array<std::pair<uint32_t, uint8_t>, 14> edits{};
     for (int i = 0; i < oursEdits + theirsEdits; ++i) {
         edits[static_cast<std::size_t>(i)].first = input.u32();
@@ -76,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Kept small: a run of a large grid says nothing more.
     if (lines.count() > 2000)
         return 0;
-    std::string ours = base, theirs = base;
+    std::string ours = resized(base, (oursControl >> 3) % 4);
+    std::string theirs = resized(base, (theirsControl >> 3) % 4);
     for (int i = 0; i < oursEdits + theirsEdits; ++i) {
         std::string& side = i < oursEdits ? ours : theirs;
         side = edited(side, fuzz::PlainLines(side), edits[static_cast<std::size_t>(i)].first,
@@ -93,14 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Whole wb, wo, wt;
     FUZZ_CHECK(readWhole(base, wb) && readWhole(ours, wo) && readWhole(theirs, wt));
     std::vector<Conflict> conflicts;
+    std::vector<std::string> notes;
+    const int oursLevels = wo.store.maxLevels();
     try {
-        conflicts = mergeLevelsets(wb.store, wo.store, wt.store);
+        conflicts = mergeLevelsets(wb.store, wo.store, wt.store, &notes);
     } catch (const MergeRefused&) {
         FUZZ_CHECK(!"the whole reading refuses what the text merged");
     }
     FUZZ_CHECK(conflicts.size() == merged->conflicts.size());
     for (std::size_t i = 0; i < conflicts.size(); ++i)
         FUZZ_CHECK(conflictLine(conflicts[i]) == conflictLine(merged->conflicts[i]));
+    FUZZ_CHECK(notes == merged->notes);
+    mergedHeaderLines(wo.header, oursLevels, wo.store.maxLevels());
 
     std::string saved;
     const SafeSave::WriteFn capture = [&saved](int, const void* bytes, std::size_t count) {

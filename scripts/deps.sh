@@ -3,7 +3,7 @@
 # its runtime build the fuzz targets, llvm gives their reports symbols; xdg-mime looks file
 # types up through libfile-mimeinfo-perl.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libbenchmark-dev libcli11-dev
+packages=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev libbenchmark-dev libcli11-dev
   fonts-liberation2 hyperfine time libxcb1-dev
   # the end-to-end tests: a private X server, a window manager, X input and window properties,
   # screenshots of failures

@@ -273,16 +273,7 @@ std::vector<Conflict> mergeCountChange(const LevelStore& base, LevelStore& ours,
         if (!sameAdded)
             for (int level = b + 1; level <= t; ++level)
                 builder.copy(theirs, level, level + o - b);
-        if (sameAdded)
-            addNote(notes,
-                    levelsText(b + 1, o) + " added at the end alike by both sides, taken once");
-        else if (o > b && t > b)
-            addNote(notes, "both sides added levels at the end: ours' as " + levelsText(b + 1, o) +
-                               ", then theirs' as " + levelsText(o + 1, count) + "; " +
-                               countText(count) + " now");
-        else
-            addNote(notes, levelsText(b + 1, count) + " added at the end by " +
-                               (o > b ? "ours" : "theirs") + "; " + countText(count) + " now");
+        addNote(notes, countChangeNote(b, o, t, sameAdded));
         return builder.finish(ours);
     }
 
@@ -304,9 +295,7 @@ std::vector<Conflict> mergeCountChange(const LevelStore& base, LevelStore& ours,
     LevelsBuilder builder(ours, count);
     for (int level = 1; level <= count; ++level)
         builder.merge(base, level, ours, level, theirs, level, level);
-    const std::string by = o == t ? "both sides" : o < t ? "ours" : "theirs";
-    addNote(notes, levelsText(count + 1, b) + " deleted at the end by " + by + "; " +
-                       countText(count) + " now");
+    addNote(notes, countChangeNote(b, o, t, false));
     return builder.finish(ours);
 }
 
@@ -384,6 +373,24 @@ std::vector<Conflict> mergeMove(const LevelStore& base, LevelStore& ours, const 
 }
 
 } // namespace
+
+std::string countChangeNote(int b, int o, int t, bool sameAdded) {
+    if (o >= b && t >= b) {
+        if (sameAdded)
+            return levelsText(b + 1, o) + " added at the end alike by both sides, taken once";
+        const int count = o + t - b;
+        if (o > b && t > b)
+            return "both sides added levels at the end: ours' as " + levelsText(b + 1, o) +
+                   ", then theirs' as " + levelsText(o + 1, count) + "; " + countText(count) +
+                   " now";
+        return levelsText(b + 1, count) + " added at the end by " + (o > b ? "ours" : "theirs") +
+               "; " + countText(count) + " now";
+    }
+    const int count = std::min(o, t);
+    const std::string by = o == t ? "both sides" : o < t ? "ours" : "theirs";
+    return levelsText(count + 1, b) + " deleted at the end by " + by + "; " + countText(count) +
+           " now";
+}
 
 std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
                                      const LevelStore& theirs, std::vector<std::string>* notes) {

@@ -71,6 +71,11 @@ std::vector<Conflict> mergeLevelsets(const LevelStore& base, LevelStore& ours,
                                      const LevelStore& theirs,
                                      std::vector<std::string>* notes = nullptr);
 
+// The note mergeLevelsets gives when levels were added or deleted at the end, given the
+// level counts of base, ours and theirs: levels added on one side or both (sameAdded: both
+// added the very same levels), or deleted on one side or both.
+std::string countChangeNote(int baseLevels, int oursLevels, int theirsLevels, bool sameAdded);
+
 // Puts conflicts in the order mergeLevelsets returns them: level order; within a level the
 // name, the values, then the cells in reading order.
 void sortConflicts(std::vector<Conflict>& conflicts);

@@ -1,5 +1,6 @@
 #include "compare/WorkFileMerge.h"
 
+#include "compare/WorkFileText.h"
 #include "files/TextLines.h"
 #include "files/WorkFile.h"
 #include "files/WorkFileHeader.h"
@@ -29,6 +30,12 @@ std::string WorkFileTextMerge::bytes(std::string_view ours, std::string_view the
 
 namespace {
 
+using worktext::asWrittenIntegers;
+using worktext::findLevels;
+using worktext::LevelPlaces;
+using worktext::skipLines;
+using worktext::WrittenLines;
+
 // How far ahead the three texts are compared at a time.
 constexpr std::size_t kLookAhead = 64 << 10;
 // Fewer bytes known to be alike than this are looked at again before they are used up.
@@ -43,109 +50,6 @@ std::size_t alikeBytes(const char* a, const char* b, std::size_t size) {
     while (i < size && a[i] == b[i])
         ++i;
     return i;
-}
-
-bool isDigit(char c) {
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-// The bytes and number of the integer lines at the start of text that are written exactly
-// as the editor writes them (the shortest decimal, then CR LF), at most maxLines of them;
-// they end at the first line that is not, or that does not end within text.
-struct WrittenLines {
-    std::size_t bytes = 0;
-    int64_t lines = 0;
-};
-WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLines) {
-    const char* p = text;
-    const char* const end = text + size;
-    int64_t lines = 0;
-    while (lines < maxLines) {
-        // Most cells are one digit: an empty cell or a bare platform.
-        if (end - p >= 3 && isDigit(p[0]) && p[1] == '\r' && p[2] == '\n') {
-            p += 3;
-            ++lines;
-            continue;
-        }
-        // Up to nine digits, the first not 0, with a minus sign or none: no overflow.
-        const char* digits = p != end && *p == '-' ? p + 1 : p;
-        if (digits == end || *digits < '1' || *digits > '9')
-            break;
-        const char* d = digits + 1;
-        while (d != end && d - digits < 10 && isDigit(*d))
-            ++d;
-        if (d - digits > 9 || end - d < 2 || d[0] != '\r' || d[1] != '\n')
-            break;
-        p = d + 2;
-        ++lines;
-    }
-    return {static_cast<std::size_t>(p - text), lines};
-}
-
-// The start of the line n lines after the one text starts with (a line ends at CR; an LF
-// right after it belongs to the line end); nullptr when the text ends before.
-const char* skipLines(const char* p, const char* end, int64_t n) {
-    // Most of the way in blocks: count the CRs of a block and pass it while they fall short.
-    constexpr std::ptrdiff_t kBlock = 64;
-    while (n > kBlock && end - p >= kBlock) {
-        int crs = 0;
-        for (std::ptrdiff_t i = 0; i < kBlock; ++i)
-            crs += p[i] == '\r';
-        // A block's last CR may own an LF in the next block: pass only while one more CR
-        // than the block holds is still ahead.
-        if (crs >= n)
-            break;
-        p += kBlock;
-        n -= crs;
-        if (p[-1] == '\r' && p != end && *p == '\n')
-            ++p;
-    }
-    while (n > 0) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr)
-            return nullptr;
-        p = cr + 1;
-        if (p != end && *p == '\n')
-            ++p;
-        --n;
-    }
-    return p;
-}
-
-// Where each level's lines lie in the levels of a work file's text: its twelve value
-// lines, its name line and its cell lines.
-struct LevelPlaces {
-    std::vector<const char*> values, names, cells; // level L from [L-1] to [L]; M + 1 each
-    std::string_view valuesOf(int level) const { return span(values, level); }
-    std::string_view nameOf(int level) const { return span(names, level); }
-    std::string_view cellsOf(int level) const { return span(cells, level); }
-
-private:
-    static std::string_view span(const std::vector<const char*>& at, int level) {
-        const auto i = static_cast<std::size_t>(level);
-        return {at[i - 1], static_cast<std::size_t>(at[i] - at[i - 1])};
-    }
-};
-
-// The places of levels 1..levels of rows x columns cells in text, which starts after the
-// header; nothing when it ends before the last level does.
-std::optional<LevelPlaces> findLevels(const char* text, const char* end, int levels,
-                                      int64_t cellsPerLevel) {
-    LevelPlaces places;
-    const char* p = text;
-    const auto mark = [&](std::vector<const char*>& at, int64_t lines) {
-        at.push_back(p);
-        for (int level = 1; level <= levels && p != nullptr; ++level) {
-            p = skipLines(p, end, lines);
-            at.push_back(p);
-        }
-        return p != nullptr;
-    };
-    if (!mark(places.values, kValueCount) || !mark(places.names, 1) ||
-        !mark(places.cells, cellsPerLevel))
-        return std::nullopt;
-    return places;
 }
 
 // One of the three texts, read from its current position on.
@@ -185,23 +89,51 @@ public:
                                                          theirs.data() + theirs.size()} {}
 
     std::optional<WorkFileTextMerge> run() {
-        std::optional<WorkFileGrid> grid;
-        for (Cursor* text : {&b_, &o_, &t_}) {
-            const std::optional<WorkFileGrid> recorded = skipHeader(*text);
-            if (!recorded || (grid && !(*recorded == *grid)))
+        std::optional<WorkFileGrid> grid[3];
+        Cursor* const texts[3] = {&b_, &o_, &t_};
+        for (int i = 0; i < 3; ++i) {
+            grid[i] = skipHeader(*texts[i]);
+            if (!grid[i] || grid[i]->columns != grid[0]->columns || grid[i]->rows != grid[0]->rows)
                 return std::nullopt;
-            grid = recorded;
         }
-        columns_ = grid->columns;
-        rows_ = grid->rows;
-        levels_ = grid->maxLevels;
-        if (mayHoldMove() || !copyHeader() || !mergeBody() || !copyVersion())
+        columns_ = grid[0]->columns;
+        rows_ = grid[0]->rows;
+        baseLevels_ = grid[0]->maxLevels;
+        oursLevels_ = grid[1]->maxLevels;
+        theirsLevels_ = grid[2]->maxLevels;
+        const bool sameCount = baseLevels_ == oursLevels_ && baseLevels_ == theirsLevels_;
+        if (!planLevels() || (sameCount && mayHoldMove()) || !copyHeader() || !mergeBody() ||
+            !copyVersion())
             return std::nullopt;
         sortConflicts(result_.conflicts);
+        if (!sameCount)
+            result_.notes.push_back(
+                countChangeNote(baseLevels_, oursLevels_, theirsLevels_, false));
         return std::move(result_);
     }
 
 private:
+    using From = WorkFileTextMerge::Piece::From;
+    enum class Kind { Value, Name, Cell };
+
+    // The levels merged by place (1..levels_) and the level count of the result; false for
+    // a change of the count that is left to the whole reading. Merged here: the same count
+    // everywhere, levels added at the end on one side, and levels deleted at the end on one
+    // side or on both (the levels one side deleted must be as in base wherever the other
+    // kept them: see endLevels).
+    bool planLevels() {
+        const int b = baseLevels_, o = oursLevels_, t = theirsLevels_;
+        if ((o == b && t >= b) || (t == b && o >= b)) {
+            levels_ = b;
+            mergedLevels_ = std::max(o, t);
+            return true;
+        }
+        if (o <= b && t <= b) {
+            levels_ = mergedLevels_ = std::min(o, t);
+            return true;
+        }
+        return false; // added on both sides, or added on one and deleted on the other
+    }
     // Whether the whole merge might take one side's changes for levels moved: both sides
     // changed levels, and on one of them every changed level bears the name that base gave
     // another of them. Lines written otherwise than the editor writes them may differ
@@ -289,53 +221,145 @@ private:
         return RecordedGrid(fields);
     }
 
-    // Ours' header lines, as SaveWorkFile writes header lines it is given.
+    // Ours' header lines, as SaveWorkFile writes header lines it is given, with the merged
+    // level count where it changed.
     bool copyHeader() {
         Cursor header{oursText_.data(), o_.pos};
+        std::vector<Cursor::Line> lines;
         Cursor::Line line;
         while (header.pos != header.end) {
             if (!header.nextLine(line))
                 return false;
-            keepOrWrite(line, line.text);
+            lines.push_back(line);
+        }
+        std::vector<std::string> texts;
+        if (mergedLevels_ != oursLevels_) {
+            for (const Cursor::Line& each : lines)
+                texts.emplace_back(each.text);
+            mergedHeaderLines(texts, oursLevels_, mergedLevels_);
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (texts.empty() || texts[i] == lines[i].text)
+                keepOrWrite(lines[i], lines[i].text);
+            else
+                write(texts[i]);
         }
         return true;
     }
 
     // The levels: 12 values per level, a name per level, then the cells of every level
-    // row by row. Lines alike in all three texts and written as the editor writes them go
-    // to the output as one run, and so do lines that only one side changed; the others are
-    // merged one line at a time.
+    // row by row. In each of the three parts the levels merged by place come first, then
+    // those one side added or deleted at the end.
     bool mergeBody() {
-        const int64_t valueLines = int64_t{kValueCount} * levels_;
-        const int64_t nameEnd = valueLines + levels_;
-        const int64_t lineCount = nameEnd + int64_t{levels_} * rows_ * columns_;
+        const int64_t cellsPerLevel = int64_t{rows_} * columns_;
+        if (!mergeIntegers(Kind::Value, int64_t{kValueCount} * levels_) ||
+            !endLevels(Kind::Value, kValueCount))
+            return false;
+        for (int level = 1; level <= levels_; ++level)
+            if (!mergeName(level))
+                return false;
+        return endLevels(Kind::Name, 1) &&
+               mergeIntegers(Kind::Cell, int64_t{levels_} * cellsPerLevel) &&
+               endLevels(Kind::Cell, cellsPerLevel);
+    }
+
+    // count lines of values or cells of the levels merged by place. Lines alike in all
+    // three texts and written as the editor writes them go to the output as one run, and
+    // so do lines that only one side changed; the others are merged one line at a time.
+    bool mergeIntegers(Kind kind, int64_t count) {
         int64_t k = 0;
-        while (k < lineCount) {
-            if (k >= valueLines && k < nameEnd) {
-                if (!mergeName(static_cast<int>(k - valueLines) + 1))
-                    return false;
-                ++k;
-                continue;
-            }
+        while (k < count) {
             if (alike_ < kLookAgain)
                 alike_ = alikeAhead();
-            const int64_t sectionEnd = k < valueLines ? valueLines : lineCount;
-            const WrittenLines same = asWrittenIntegers(o_.pos, alike_, sectionEnd - k);
+            const WrittenLines same = asWrittenIntegers(o_.pos, alike_, count - k);
             if (same.lines > 0) {
                 keepAt(offsetIn(oursText_, o_), same.bytes);
                 advance(same.bytes, same.bytes, same.bytes);
                 k += same.lines;
                 continue;
             }
-            if (const int64_t taken = takeOneSide(sectionEnd - k)) {
+            if (const int64_t taken = takeOneSide(count - k)) {
                 k += taken;
                 continue;
             }
-            if (!mergeInteger(k, valueLines))
+            if (!mergeInteger(kind, k))
                 return false;
             ++k;
         }
         return true;
+    }
+
+    // The lines of one part (values, names or cells) of the levels after levels_: the ones
+    // one side added, taken from it, or the ones deleted, passed. A level one side deleted
+    // must be as in base, byte for byte, on a side that kept it; where it is not, the whole
+    // reading decides (it compares what the lines hold, and refuses a level changed).
+    bool endLevels(Kind kind, int64_t linesPerLevel) {
+        if (mergedLevels_ > levels_) {
+            const bool oursAdded = oursLevels_ > levels_;
+            return copyLines(oursAdded ? o_ : t_, oursAdded ? From::Ours : From::Theirs, kind,
+                             int64_t{mergedLevels_ - levels_} * linesPerLevel);
+        }
+        if (baseLevels_ > levels_) {
+            const char* const baseStart = b_.pos;
+            for (const auto& [side, levels] : {std::pair(&o_, oursLevels_), {&t_, theirsLevels_}}) {
+                const int64_t lines = int64_t{levels - levels_} * linesPerLevel;
+                const char* const start = side->pos;
+                const char* const baseEnd = skipLines(baseStart, b_.end, lines);
+                if (!pass(*side, lines) || baseEnd == nullptr ||
+                    std::string_view(start, static_cast<std::size_t>(side->pos - start)) !=
+                        std::string_view(baseStart, static_cast<std::size_t>(baseEnd - baseStart)))
+                    return false;
+            }
+            // Passed, the lines must still be what the whole reading can read.
+            if (!pass(b_, int64_t{baseLevels_ - levels_} * linesPerLevel) ||
+                (kind != Kind::Name &&
+                 !worktext::allIntegers({baseStart, static_cast<std::size_t>(b_.pos - baseStart)})))
+                return false;
+        }
+        alike_ = oursAsBase_ = theirsAsBase_ = 0; // the texts moved on by different bytes
+        return true;
+    }
+
+    // Moves text on by lines whole lines; false when it ends before.
+    static bool pass(Cursor& text, int64_t lines) {
+        const char* const after = skipLines(text.pos, text.end, lines);
+        if (after == nullptr)
+            return false;
+        text.pos = after;
+        return true;
+    }
+
+    // count lines of one side, as the editor writes what they hold: taken as they stand
+    // where they are written that way, written anew where not.
+    bool copyLines(Cursor& side, From from, Kind kind, int64_t count) {
+        while (count > 0) {
+            if (kind != Kind::Name) {
+                const WrittenLines same = asWrittenIntegers(side.pos, side.left(), count);
+                if (same.lines > 0) {
+                    addPiece(from, offsetIn(textOf(from), side), same.bytes);
+                    side.pos += same.bytes;
+                    count -= same.lines;
+                    continue;
+                }
+            }
+            Cursor::Line line;
+            if (!side.nextLine(line))
+                return false;
+            --count;
+            if (kind == Kind::Name) {
+                keepOrWrite(from, line, line.text);
+                continue;
+            }
+            const std::optional<int32_t> value = parseInt(line.text);
+            if (!value)
+                return false;
+            writeInteger(*value);
+        }
+        return true;
+    }
+
+    std::string_view textOf(From from) const {
+        return from == From::Ours ? oursText_ : theirsText_;
     }
 
     // Where one side is the same as base for a stretch of lines written as the editor
@@ -454,7 +478,8 @@ private:
         return true;
     }
 
-    bool mergeInteger(int64_t k, int64_t valueLines) {
+    // Line k (from 0) of the values or the cells of the levels merged by place.
+    bool mergeInteger(Kind kind, int64_t k) {
         Cursor::Line lines[3];
         if (!nextLines(lines))
             return false;
@@ -466,33 +491,42 @@ private:
         int32_t merged = *ours;
         if (!mergeItem(*base, merged, *theirs)) {
             Conflict conflict;
-            if (k < valueLines) {
+            if (kind == Kind::Value) {
                 conflict.place = Conflict::Place::Value;
                 conflict.level = static_cast<int>(k / kValueCount) + 1;
                 conflict.value = static_cast<int>(k % kValueCount) + 1;
             } else {
-                const int64_t cell = k - valueLines - levels_;
-                const auto index = static_cast<int>(cell / columns_);
+                const auto index = static_cast<int>(k / columns_);
                 conflict.place = Conflict::Place::Cell;
                 conflict.level = index / rows_ + 1;
                 conflict.row = index % rows_;
-                conflict.column = static_cast<int>(cell % columns_);
+                conflict.column = static_cast<int>(k % columns_);
             }
             conflict.base = *base;
             conflict.ours = *ours;
             conflict.theirs = *theirs;
             result_.conflicts.push_back(conflict);
         }
-        char digits[16];
-        const std::string_view text(
-            digits, static_cast<std::size_t>(
-                        std::to_chars(digits, digits + sizeof digits, merged).ptr - digits));
-        if (merged == *ours && lines[1].text == text)
-            keepOrWrite(lines[1], text);
+        if (merged == *ours && lines[1].text == decimal(merged).view())
+            keepOrWrite(lines[1], lines[1].text);
         else
-            write(text);
+            writeInteger(merged);
         return true;
     }
+
+    // A value as the editor writes it.
+    struct Decimal {
+        char digits[16];
+        std::size_t size = 0;
+        std::string_view view() const { return {digits, size}; }
+    };
+    static Decimal decimal(int32_t value) {
+        Decimal d;
+        d.size = static_cast<std::size_t>(
+            std::to_chars(d.digits, d.digits + sizeof d.digits, value).ptr - d.digits);
+        return d;
+    }
+    void writeInteger(int32_t value) { write(decimal(value).view()); }
 
     bool mergeName(int level) {
         Cursor::Line lines[3];
@@ -517,8 +551,13 @@ private:
 
     // Ours' line as it stands when CR LF ends it; otherwise text written anew.
     void keepOrWrite(const Cursor::Line& line, std::string_view text) {
+        keepOrWrite(From::Ours, line, text);
+    }
+    // The same for a line of either side.
+    void keepOrWrite(From from, const Cursor::Line& line, std::string_view text) {
         if (line.endsCrLf)
-            keepAt(static_cast<std::size_t>(line.text.data() - oursText_.data()), line.bytes);
+            addPiece(from, static_cast<std::size_t>(line.text.data() - textOf(from).data()),
+                     line.bytes);
         else
             write(text);
     }
@@ -549,7 +588,10 @@ private:
 
     std::string_view oursText_, theirsText_;
     Cursor b_, o_, t_;
-    int columns_ = 0, rows_ = 0, levels_ = 0;
+    int columns_ = 0, rows_ = 0;
+    int baseLevels_ = 0, oursLevels_ = 0, theirsLevels_ = 0;
+    int levels_ = 0;       // merged by place: 1..levels_
+    int mergedLevels_ = 0; // the result's level count
     // Bytes ahead known alike: in all three texts, in ours and base, in theirs and base.
     std::size_t alike_ = 0, oursAsBase_ = 0, theirsAsBase_ = 0;
     WorkFileTextMerge result_;
@@ -560,6 +602,15 @@ private:
 std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
                                                     std::string_view theirs) {
     return TextMerger(base, ours, theirs).run();
+}
+
+void mergedHeaderLines(std::span<std::string> headerLines, int oursLevels, int mergedLevels) {
+    if (mergedLevels == oursLevels)
+        return;
+    headerLines[15] = std::to_string(mergedLevels);
+    const std::optional<int32_t> current = parseInt(headerLines[14]);
+    if (current && *current > mergedLevels)
+        headerLines[14] = std::to_string(mergedLevels);
 }
 
 } // namespace brakkel

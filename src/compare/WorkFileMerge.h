@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ struct WorkFileTextMerge {
     std::vector<Piece> pieces; // the whole merged file, in order
     std::string made;          // the lines written anew
     std::vector<Conflict> conflicts;
+    std::vector<std::string> notes; // levels added or deleted at the end, as mergeLevelsets
 
     // The bytes of one piece, given ours' and theirs' text.
     std::string_view piece(const Piece& piece, std::string_view ours,
@@ -37,12 +39,21 @@ struct WorkFileTextMerge {
     std::string bytes(std::string_view ours, std::string_view theirs) const;
 };
 
-// base, ours and theirs are what a reader sees of each file (TextFile::text()). Gives
-// nothing when the three are not well-formed work files of one grid: a header that records
-// no grid, grids that differ, a line that holds no integer where one belongs, a file that
-// ends within its levels or with nothing after them. The whole reading then reports what
-// is wrong, as it always did.
+// base, ours and theirs are what a reader sees of each file (TextFile::text()). Besides
+// three files of one level count, it merges levels added at the end on one side and levels
+// deleted at the end on one side (or alike on both), as mergeLevelsets does; the header is
+// then ours' with the level count of the result (see mergedHeaderLines). Gives nothing
+// when the three are not well-formed work files of one grid: a header that records no
+// grid, grids that differ, a line that holds no integer where one belongs, a file that
+// ends within its levels or with nothing after them; nor for other changes of the level
+// count, nor where levels may have moved. The whole reading then merges them or reports
+// what is wrong, as it always did.
 std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
                                                     std::string_view theirs);
+
+// Ours' 52 header lines made the merged file's, where the merge changed the level count
+// from oursLevels to mergedLevels: line 16 records the new count, and the current level
+// (line 15) is no higher than it.
+void mergedHeaderLines(std::span<std::string> headerLines, int oursLevels, int mergedLevels);
 
 } // namespace brakkel

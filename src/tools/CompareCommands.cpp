@@ -8,59 +8,18 @@
 #include "compare/WindowLines.h"
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
-#include "store/Convert.h"
 #include "store/Errors.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <future>
 #include <iostream>
-#include <type_traits>
 
 namespace brakkel::tool {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A work file for comparing: the header's geometry, every level of the file.
-LoadedWorkFile loadWhole(const std::string& file) {
-    return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{}, 0, FileReading::Mapped);
-}
-
-// read(file) for each file at once, one thread each: reading and parsing is most of a
-// comparison's time. The results come in the order given; a failure is reported for the
-// first failing file in that order.
-template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, const Read& read) {
-    using Result = std::invoke_result_t<Read, const std::string&>;
-    std::vector<std::future<Result>> rest;
-    for (std::size_t i = 1; i < files.size(); ++i)
-        rest.push_back(std::async(std::launch::async, read, std::cref(files[i])));
-    std::vector<Result> results;
-    std::exception_ptr failure;
-    try {
-        results.push_back(read(files.front()));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (std::future<Result>& result : rest) {
-        try {
-            results.push_back(result.get());
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return results;
-}
-
-std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
-    return eachAtOnce(files, loadWhole);
-}
 
 // The header lines and the version line of a loaded file, as a text for comparing.
 std::string headerText(const LoadedWorkFile& work) {
@@ -153,6 +112,7 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
                 for (const WorkFileTextMerge::Piece& piece : merged->pieces)
                     file.write(merged->piece(piece, ours, theirs));
             });
+            notes = std::move(merged->notes);
             return std::move(merged->conflicts);
         }
     }
@@ -167,12 +127,7 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     // deleted, the header's level count (line 16) is the merged one, and its current level
     // (line 15) no higher.
     const int levels = ours.store->maxLevels();
-    if (levels != ours.levelsRead) {
-        ours.headerLines[15] = std::to_string(levels);
-        const std::optional<int32_t> current = parseInt(ours.headerLines[14]);
-        if (current && *current > levels)
-            ours.headerLines[14] = std::to_string(levels);
-    }
+    mergedHeaderLines(ours.headerLines, ours.levelsRead, levels);
     try {
         SaveWorkFile(output, ours.headerLines, *ours.store, levels, ours.header.version.text, {},
                      SafeSave::Links::Refuse);

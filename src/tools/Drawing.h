@@ -3,6 +3,7 @@
 #include "compare/LevelsetDiff.h"
 #include "store/LevelStore.h"
 
+#include <memory>
 #include <string>
 
 namespace brakkel::tool {
@@ -43,6 +44,28 @@ Drawing drawLevel(const LevelStore& store, const DrawOptions& options);
 inline constexpr int kDiffPictureHeightLimit = 32000;
 Drawing drawDiff(const LevelStore& before, const LevelStore& after, const LevelsetDiff& diff,
                  int& levelsDrawn);
+
+// The GUI toolkit started and the artwork loaded once, for several drawings. Made on the
+// main thread; its drawings may then be made on several threads at once. drawLevel and
+// drawDiff above make one for each drawing. Only the drawing program has it.
+class Drawer {
+public:
+    Drawer();
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    Drawing level(const LevelStore& store, const DrawOptions& options) const;
+    // As drawDiff. Where the stores hold only some levels of the levelsets, storeLevels
+    // gives the store level of each of diff's levels, in order (empty: diff's own numbers,
+    // which the captions show in either case).
+    Drawing diff(const LevelStore& before, const LevelStore& after, const LevelsetDiff& diff,
+                 int& levelsDrawn, const std::vector<int>& storeLevels = {}) const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 // Replaces the running program with the drawing program found beside it, with the same
 // arguments. Returns only by throwing ToolError, when that program cannot be started.

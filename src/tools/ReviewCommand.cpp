@@ -4,10 +4,16 @@
 #include "tools/ToolCommand.h"
 
 #include "compare/LevelsetDiff.h"
+#include "compare/WorkFileLevels.h"
 #include "final/LevelCheck.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace brakkel::tool {
 
@@ -42,6 +48,115 @@ std::string checkText(const LevelCheckResult& result) {
     return text;
 }
 
+// The two versions under review, and what changed between them.
+struct Versions {
+    LoadedWorkFile before, after;
+    // Empty when the stores hold every level; otherwise the levels they hold, store level k
+    // being level levels[k - 1].
+    std::vector<int> levels;
+    LevelsetDiff diff;
+
+    int storeLevel(int level) const {
+        if (levels.empty())
+            return level;
+        return static_cast<int>(std::lower_bound(levels.begin(), levels.end(), level) -
+                                levels.begin()) +
+               1;
+    }
+};
+
+// Only the levels whose lines differ, where the two files share grid and level count: a
+// review of a few changed levels in a large levelset reads no more than those. Nothing when
+// the text cannot tell (a line that holds no integer where one belongs, a file that ends
+// within its levels); the whole reading then says what is wrong.
+std::optional<Versions> readOnlyChangedLevels(WorkFileReading& before, WorkFileReading& after) {
+    if (before.columns != after.columns || before.rows != after.rows ||
+        before.loaded.levelsRead != after.loaded.levelsRead)
+        return std::nullopt;
+    const int columns = before.columns, rows = before.rows, levels = before.loaded.levelsRead;
+    const auto textOf = [](WorkFileReading& reading) {
+        return reading.readLevels([](LineReader& lines) { return lines.rest(); });
+    };
+    std::optional<ChangedLevels> changed =
+        readChangedLevels(textOf(before), textOf(after), columns, rows, levels);
+    if (!changed)
+        return std::nullopt;
+    Versions versions{std::move(before.loaded), std::move(after.loaded), changed->levels, {}};
+    versions.before.store = std::make_unique<LevelStore>(std::move(changed->before));
+    versions.after.store = std::make_unique<LevelStore>(std::move(changed->after));
+    versions.diff = diffLevelsets(*versions.before.store, *versions.after.store);
+    for (LevelChange& change : versions.diff.levels)
+        change.level = versions.levels[static_cast<std::size_t>(change.level - 1)];
+    versions.diff.before = versions.diff.after = {columns, rows, levels};
+    return versions;
+}
+
+// Both files, each read on a thread of its own.
+Versions readVersions(const std::vector<std::string>& files) {
+    std::vector<std::unique_ptr<WorkFileReading>> readings =
+        eachAtOnce(files, [](const std::string& file) {
+            return std::make_unique<WorkFileReading>(file, shownFile(file),
+                                                     WorkFileGridOverrides{}, 0,
+                                                     FileReading::Mapped);
+        });
+    if (std::optional<Versions> versions = readOnlyChangedLevels(*readings[0], *readings[1]))
+        return std::move(*versions);
+    readings.clear();
+    std::vector<LoadedWorkFile> both = loadAllWhole(files);
+    Versions versions{std::move(both[0]), std::move(both[1]), {}, {}};
+    versions.diff = diffLevelsets(*versions.before.store, *versions.after.store);
+    return versions;
+}
+
+// One picture of the review: a changed level before and after, or a level added at the end.
+struct Picture {
+    int level = 0;
+    bool added = false;
+    int drawn = 0; // levels in the drawing: 0 when the level is too large to draw
+    std::string file() const { return "level-" + std::to_string(level) + ".png"; }
+};
+
+// Draws each picture into folder, a few at once (each is a whole level twice, tens of
+// megabytes while it is drawn), each written as soon as it is drawn; then hands them over
+// in order. A picture that could not be drawn or written ends the review there, with the
+// first such failure in order.
+constexpr std::size_t kPicturesAtOnce = 4;
+void drawPictures(const Drawer& drawer, const Versions& versions,
+                  const std::filesystem::path& folder, std::vector<Picture>& pictures,
+                  const std::function<void(const Picture&)>& take) {
+    const LevelStore& before = *versions.before.store;
+    const LevelStore& after = *versions.after.store;
+    const auto draw = [&](Picture& picture) {
+        const int storeLevel = versions.storeLevel(picture.level);
+        Drawing drawing;
+        if (picture.added) {
+            DrawOptions options;
+            options.level = storeLevel;
+            drawing = drawer.level(after, options);
+            picture.drawn = 1;
+        } else {
+            LevelsetDiff one = versions.diff;
+            one.levels = {
+                *std::find_if(versions.diff.levels.begin(), versions.diff.levels.end(),
+                              [&](const LevelChange& c) { return c.level == picture.level; })};
+            drawing = drawer.diff(before, after, one, picture.drawn, {storeLevel});
+        }
+        if (picture.drawn > 0)
+            writeFile((folder / picture.file()).string(), drawing.png);
+    };
+    for (std::size_t first = 0; first < pictures.size(); first += kPicturesAtOnce) {
+        const std::size_t end = std::min(pictures.size(), first + kPicturesAtOnce);
+        std::vector<std::future<void>> rest;
+        for (std::size_t i = first + 1; i < end; ++i)
+            rest.push_back(std::async(std::launch::async, draw, std::ref(pictures[i])));
+        draw(pictures[first]);
+        for (std::future<void>& picture : rest)
+            picture.get();
+        for (std::size_t i = first; i < end; ++i)
+            take(pictures[i]);
+    }
+}
+
 int runReview(const Arguments& args) {
     if (!drawingLinked()) {
         for (const std::string& file : args.files())
@@ -53,64 +168,58 @@ int runReview(const Arguments& args) {
         throw UsageError(args.command(), "two work files expected (BASE HEAD), not " +
                                              std::to_string(files.size()));
     const std::filesystem::path folder = requiredValue(args, "output");
-    LoadedWorkFile before = loadWorkFile(files[0], shownFile(files[0]), WorkFileGridOverrides{}, 0,
-                                         FileReading::Mapped);
-    LoadedWorkFile after = loadWorkFile(files[1], shownFile(files[1]), WorkFileGridOverrides{}, 0,
-                                        FileReading::Mapped);
-    takeCellSize(before);
-    takeCellSize(after);
+    // The two files are read on threads of their own while the toolkit starts on this one.
+    std::future<Versions> reading =
+        std::async(std::launch::async, [&] { return readVersions(files); });
+    const Drawer drawer;
+    Versions versions = reading.get();
+    takeCellSize(versions.before);
+    takeCellSize(versions.after);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder))
         throw ToolError(shownFile(folder.string()) + ": not a folder that can be written to");
 
-    const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
-    const std::vector<LevelCheckResult> checks =
-        CheckLevels(*after.store, after.store->maxLevels());
+    const LevelsetDiff& diff = versions.diff;
+    const LevelStore& after = *versions.after.store;
+    std::vector<Picture> pictures;
+    for (const LevelChange& change : diff.levels)
+        pictures.push_back({change.level, false, 0});
+    // Levels added at the end: drawn as they are.
+    if (diff.before.columns == diff.after.columns && diff.before.rows == diff.after.rows)
+        for (int level = diff.before.levels + 1; level <= diff.after.levels; ++level)
+            pictures.push_back({level, true, 0});
+
     std::string page = "# Levelset review\n\n" + markdownText(files[0]) + " → " +
                        markdownText(files[1]) + "\n\n```text\n" +
                        (diff.identical() ? std::string("no level changed\n") : diffStat(diff)) +
                        "```\n";
-    int pictures = 0;
-    for (const LevelChange& change : diff.levels) {
-        LevelsetDiff one = diff;
-        one.levels = {change};
-        int drawn = 0;
-        const Drawing drawing = drawDiff(*before.store, *after.store, one, drawn);
-        const std::string picture = "level-" + std::to_string(change.level) + ".png";
-        const std::string name = markdownText(after.store->levelName(change.level));
-        page += "\n## Level " + std::to_string(change.level) + " \"" + name +
-                "\"\n\nCheck: " + checkText(checks[static_cast<std::size_t>(change.level - 1)]) +
-                "\n\n";
-        if (drawn == 0) {
-            page += "(too large to draw)\n";
-            continue;
-        }
-        writeFile((folder / picture).string(), drawing.png);
-        ++pictures;
-        page += "![Level " + std::to_string(change.level) + " before and after](" + picture + ")\n";
-    }
-    // Levels added at the end: drawn as they are.
-    int added = 0;
-    if (diff.before.columns == diff.after.columns && diff.before.rows == diff.after.rows) {
-        for (int level = diff.before.levels + 1; level <= diff.after.levels; ++level) {
-            DrawOptions options;
-            options.level = level;
-            const Drawing drawing = drawLevel(*after.store, options);
-            const std::string picture = "level-" + std::to_string(level) + ".png";
-            writeFile((folder / picture).string(), drawing.png);
-            ++pictures;
+    int written = 0, added = 0;
+    drawPictures(drawer, versions, folder, pictures, [&](const Picture& picture) {
+        const std::string level = std::to_string(picture.level);
+        const std::string file = picture.file();
+        // Only the levels on the page are checked, not the whole levelset.
+        const int storeLevel = versions.storeLevel(picture.level);
+        const std::string check = checkText(CheckLevel(after, storeLevel));
+        const std::string name = markdownText(after.levelName(storeLevel));
+        if (picture.added) {
             ++added;
-            page += "\n## Level " + std::to_string(level) + " \"" +
-                    markdownText(after.store->levelName(level)) + "\", added\n\nCheck: " +
-                    checkText(checks[static_cast<std::size_t>(level - 1)]) + "\n\n![Level " +
-                    std::to_string(level) + "](" + picture + ")\n";
+            page += "\n## Level " + level + " \"" + name + "\", added\n\nCheck: " + check + "\n\n";
+        } else {
+            page += "\n## Level " + level + " \"" + name + "\"\n\nCheck: " + check + "\n\n";
         }
-    }
+        if (picture.drawn == 0) {
+            page += "(too large to draw)\n";
+            return;
+        }
+        ++written;
+        page +=
+            "![Level " + level + (picture.added ? "" : " before and after") + "](" + file + ")\n";
+    });
     writeFile((folder / "index.md").string(), page);
     std::cout << shownFile((folder / "index.md").string()) << ": " << diff.levels.size()
               << (diff.levels.size() == 1 ? " changed level, " : " changed levels, ") << added
-              << " added, " << pictures << (pictures == 1 ? " picture\n" : " pictures\n");
+              << " added, " << written << (written == 1 ? " picture\n" : " pictures\n");
     return kExitOk;
 }
 

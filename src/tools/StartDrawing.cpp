@@ -22,6 +22,19 @@ Drawing drawDiff(const LevelStore&, const LevelStore&, const LevelsetDiff&, int&
     throw std::logic_error("this program has no drawing code");
 }
 
+struct Drawer::Parts {};
+Drawer::Drawer() {
+    throw std::logic_error("this program has no drawing code");
+}
+Drawer::~Drawer() = default;
+Drawing Drawer::level(const LevelStore&, const DrawOptions&) const {
+    throw std::logic_error("this program has no drawing code");
+}
+Drawing Drawer::diff(const LevelStore&, const LevelStore&, const LevelsetDiff&, int&,
+                     const std::vector<int>&) const {
+    throw std::logic_error("this program has no drawing code");
+}
+
 namespace {
 // The folder of the running program, from the kernel's link to it: argv[0] may be a bare
 // name found through PATH or a relative path.

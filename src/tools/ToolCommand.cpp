@@ -117,6 +117,13 @@ std::string requiredValue(const Arguments& args, const std::string& name) {
     return args.value(name);
 }
 
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
+    return eachAtOnce(files, [](const std::string& file) {
+        return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{}, 0,
+                            FileReading::Mapped);
+    });
+}
+
 LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel) {
     const std::string& file = onlyFile(args);
     WorkFileGridOverrides overrides;

@@ -7,11 +7,14 @@
 #include "final/FinalLevelsetReader.h"
 #include "tools/ToolWorkFile.h"
 
+#include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace brakkel::tool {
@@ -91,6 +94,38 @@ std::optional<int> optionalInt(const Arguments& args, const std::string& name, i
 const std::string& onlyFile(const Arguments& args);
 // The value of an option the command cannot do without.
 std::string requiredValue(const Arguments& args, const std::string& name);
+
+// read(file) for each file at once, one thread each: reading and parsing is most of a
+// comparison's time. The results come in the order given; a failure is reported for the
+// first failing file in that order.
+template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, const Read& read) {
+    using Result = std::invoke_result_t<Read, const std::string&>;
+    std::vector<std::future<Result>> rest;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        rest.push_back(std::async(std::launch::async, read, std::cref(files[i])));
+    std::vector<Result> results;
+    std::exception_ptr failure;
+    try {
+        results.push_back(read(files.front()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<Result>& result : rest) {
+        try {
+            results.push_back(result.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return results;
+}
+
+// Each work file with the header's geometry and every level it holds, read at once
+// (eachAtOnce).
+std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files);
 
 // The one work file, read with --columns, --rows and --levels over its header; with
 // throughLevel, only up to that level (see loadWorkFile).

@@ -63,6 +63,49 @@ Edit cutAfterLine(int n) {
     };
 }
 
+// The lines of a level after level 2 inserted, and the level count made 3: its values (12
+// lines), its name and its cells. Given last among a side's edits: the lines of levels 1
+// and 2 keep their numbers only until then.
+Edit addLevel(std::vector<std::string> values, std::string name, std::vector<std::string> cells) {
+    return [=](std::string& text) {
+        const auto insertAfter = [&](int n, const std::vector<std::string>& lines) {
+            const auto [start, size] = lineRange(text, n);
+            std::string bytes;
+            for (const std::string& each : lines)
+                bytes += "\r\n" + each;
+            text.insert(start + size, bytes);
+        };
+        ASSERT_EQ(values.size(), std::size_t{kValueCount});
+        ASSERT_EQ(cells.size(), std::size_t{kRows * kColumns});
+        insertAfter(cellLine(kLevels, kColumns - 1, kRows - 1), cells);
+        insertAfter(nameLine(kLevels), {name});
+        insertAfter(valueLine(kLevels, kValueCount), values);
+        line(16, std::to_string(kLevels + 1))(text);
+    };
+}
+// With a level added, the names come kAdded lines later (the third level's values before
+// them), the cells kAdded + 1 (its name too).
+constexpr int kAdded = kValueCount;
+// A plain level to add: values 1 to 12, cells 0 to 5.
+Edit addLevel(std::string name = "Drei") {
+    return addLevel({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}, name,
+                    {"0", "1", "2", "3", "4", "5"});
+}
+// Level 2's lines taken out, and the level count made 1. Given last among a side's edits.
+Edit deleteLastLevel() {
+    return [](std::string& text) {
+        const auto erase = [&](int first, int last) {
+            const std::size_t start = lineRange(text, first).first;
+            const auto [lastStart, lastSize] = lineRange(text, last);
+            text.erase(start, lastStart + lastSize + 2 - start);
+        };
+        erase(cellLine(kLevels, 0, 0), cellLine(kLevels, kColumns - 1, kRows - 1));
+        erase(nameLine(kLevels), nameLine(kLevels));
+        erase(valueLine(kLevels, 1), valueLine(kLevels, kValueCount));
+        line(16, std::to_string(kLevels - 1))(text);
+    };
+}
+
 // The overview's drag of level 2 before level 1: the two levels' lines change places.
 Edit swapLevels() {
     return [](std::string& text) {
@@ -94,6 +137,7 @@ std::string edited(const std::vector<Edit>& edits) {
 struct WholeMerge {
     std::string bytes;
     std::vector<std::string> conflicts;
+    std::vector<std::string> notes;
 };
 WholeMerge mergeWhole(const std::string& base, const std::string& ours, const std::string& theirs) {
     struct Read {
@@ -116,8 +160,10 @@ WholeMerge mergeWhole(const std::string& base, const std::string& ours, const st
     const Read b = read(base), t = read(theirs);
     Read o = read(ours);
     WholeMerge whole;
-    for (const Conflict& conflict : mergeLevelsets(b.store, o.store, t.store))
+    const int oursLevels = o.store.maxLevels();
+    for (const Conflict& conflict : mergeLevelsets(b.store, o.store, t.store, &whole.notes))
         whole.conflicts.push_back(conflictLine(conflict));
+    mergedHeaderLines(o.header, oursLevels, o.store.maxLevels());
     TempFolder folder;
     SaveWorkFile(folder / "merged.LED", o.header, o.store, o.store.maxLevels(), o.version);
     whole.bytes = readBytes(folder / "merged.LED");
@@ -214,6 +260,54 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGives) {
          {line(cellLine(1, 0, 0), "4"), line(cellLine(2, 0, 0), "4")},
          {line(cellLine(1, 2, 1), "5")},
          0},
+        {"a level added at the end by theirs, cells and a name edited by ours",
+         {},
+         {line(cellLine(1, 2, 1), "304"), line(nameLine(2), "Neu")},
+         {addLevel()},
+         0},
+        {"a level added at the end by ours, a value and a cell edited by theirs",
+         {},
+         {addLevel()},
+         {line(valueLine(2, 5), "9"), line(cellLine(2, 0, 0), "7")},
+         0},
+        {"a level added by theirs, conflicts in the levels both sides hold",
+         {},
+         {line(cellLine(2, 1, 1), "7"), line(nameLine(1), "Ours")},
+         {line(cellLine(2, 1, 1), "8"), line(nameLine(1), "Theirs"), addLevel()},
+         2},
+        {"an added level written otherwise than the editor writes it",
+         {},
+         {line(cellLine(1, 0, 0), "3")},
+         {addLevel({"+1", " 2", "03", "-0", "5", "6", "7", "8", "9", "10", "11", "2147483647"},
+                   "A\nB", {"00", "1", "+2", "3", "-2147483648", "0000000005"}),
+          bareCr(nameLine(3) + kAdded), bareCr(valueLine(3, 4)),
+          bareCr(cellLine(3, 2, 1) + kAdded + 1)},
+         0},
+        {"a level added by theirs whose current level stays: line 15 is ours'",
+         {line(15, "2")},
+         {line(15, "2")},
+         {line(15, "3"), addLevel()},
+         0},
+        {"the last level deleted by ours, level 1 edited by theirs",
+         {},
+         {line(nameLine(1), "Eins"), deleteLastLevel()},
+         {line(cellLine(1, 1, 0), "12"), line(valueLine(1, 3), "4")},
+         0},
+        {"the last level deleted by theirs while ours stood on it: the current level follows",
+         {},
+         {line(15, "2"), line(cellLine(1, 0, 0), "6")},
+         {deleteLastLevel()},
+         0},
+        {"the last level deleted by both sides, with a conflict in level 1",
+         {},
+         {line(cellLine(1, 2, 0), "1"), deleteLastLevel()},
+         {line(cellLine(1, 2, 0), "2"), deleteLastLevel()},
+         1},
+        {"the header's level count written otherwise by ours, theirs added a level",
+         {},
+         {line(16, "+2"), line(15, " 9")},
+         {addLevel()},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +318,7 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGives) {
         EXPECT_EQ(merged->bytes(ours, theirs), whole.bytes);
         EXPECT_EQ(lines(merged->conflicts), whole.conflicts);
         EXPECT_EQ(merged->conflicts.size(), c.conflicts);
+        EXPECT_EQ(merged->notes, whole.notes);
     }
 }
 
@@ -277,9 +372,9 @@ std::string bigText(const LevelStore& store) {
         header.emplace_back(head.next());
     header[11] = std::to_string(kBigColumns);
     header[12] = std::to_string(kBigRows);
-    header[15] = std::to_string(kBigLevels);
+    header[15] = std::to_string(store.maxLevels());
     TempFolder folder;
-    SaveWorkFile(folder / "big.LED", header, store, kBigLevels, "102");
+    SaveWorkFile(folder / "big.LED", header, store, store.maxLevels(), "102");
     return readBytes(folder / "big.LED");
 }
 
@@ -302,6 +397,26 @@ std::function<void(LevelStore&)> changeCells(int first, int last, Pick pick,
                 for (int row = 0; row < kBigRows; ++row)
                     if (pick(level, column, row))
                         store.cell(level, column, row) = value(store.cell(level, column, row));
+    };
+}
+
+// The levelset with levels added or deleted at the end: the added ones a pattern of their
+// own, the others as they were.
+std::function<void(LevelStore&)> withLevels(int levels) {
+    return [=](LevelStore& store) {
+        LevelStore resized = LevelStore::withGrid(kBigColumns, kBigRows, levels);
+        for (int level = 1; level <= levels; ++level) {
+            const bool kept = level <= store.maxLevels();
+            resized.levelName(level) =
+                kept ? store.levelName(level) : "Added " + std::to_string(level);
+            for (int k = 1; k <= kValueCount; ++k)
+                resized.extraValue(level, k) = kept ? store.extraValue(level, k) : level * k;
+            for (int column = 0; column < kBigColumns; ++column)
+                for (int row = 0; row < kBigRows; ++row)
+                    resized.cell(level, column, row) =
+                        kept ? store.cell(level, column, row) : (column * row) % 9;
+        }
+        store = std::move(resized);
     };
 }
 
@@ -365,6 +480,29 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGivesOverManyLookAheads) {
          {lineAtByte(65530, "8"), lineAtByte(65536 * 2 - 3, "123456789"),
           lineAtByte(65536 * 3 + 1, "-5")},
          true}, // the last edit of each side falls on one line
+        {"theirs adds two levels, ours changes levels 2 to 5 and a cell of level 6",
+         {changeCells(2, 5, all, longer),
+          changeCells(
+              6, 6, [](int, int c, int r) { return c == 99 && r == 99; }, longer)},
+         {withLevels(kBigLevels + 2)},
+         {},
+         {},
+         false},
+        {"ours adds a level, both change every other row of level 3",
+         {changeCells(
+              3, 3, [](int, int, int r) { return r % 2 == 0; }, longer),
+          withLevels(kBigLevels + 1)},
+         {changeCells(
+             3, 3, [](int, int, int r) { return r % 2 == 0; }, shorter)},
+         {},
+         {},
+         true},
+        {"theirs deletes two levels, ours changes cells on the edges of each 64 KiB",
+         {},
+         {withLevels(kBigLevels - 2)},
+         {lineAtByte(65536, "1234567"), lineAtByte(131072, "7")},
+         {},
+         false},
     };
     const LevelStore start = bigLevelset();
     const std::string base = bigText(start);
@@ -426,6 +564,34 @@ TEST(WorkFileMerge, LeavesFilesItCannotMergeToTheWholeReading) {
          {},
          {line(cellLine(1, 1, 0), "+0"), line(cellLine(2, 1, 0), "00")},
          {swapLevels(), line(cellLine(1, 0, 1), "1")}},
+        {"levels added at the end on both sides", {}, {addLevel("A")}, {addLevel("B")}},
+        {"a level added on one side and deleted on the other",
+         {},
+         {addLevel()},
+         {deleteLastLevel()}},
+        // Refused by the whole reading, which names the level.
+        {"a level deleted by ours and changed by theirs",
+         {},
+         {deleteLastLevel()},
+         {line(cellLine(2, 0, 1), "9")}},
+        // Merged by the whole reading, which compares what the lines hold.
+        {"a level deleted by ours and written otherwise by theirs",
+         {},
+         {deleteLastLevel()},
+         {line(cellLine(2, 0, 1), "+0")}},
+        // Passed over, yet the whole reading reads them and stops there.
+        {"a level deleted by ours whose cell holds no number on the other sides",
+         {line(cellLine(2, 1, 0), "x")},
+         {deleteLastLevel()},
+         {}},
+        {"an added level that ends within its cells",
+         {},
+         {},
+         {addLevel(), cutAfterLine(cellLine(3, 0, 1) + kAdded + 1)}},
+        {"an added level's cell that is no number",
+         {},
+         {},
+         {addLevel(), line(cellLine(3, 1, 1) + kAdded + 1, "x")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

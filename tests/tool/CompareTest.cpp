@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 using namespace brakkel;
 
 namespace tooltest {
@@ -116,6 +118,62 @@ TEST_F(DiffTest, ImageFramesTheChangedCellsBeforeAndAfter) {
         const QPoint goal(left + 1 * kCellWidth, top);
         EXPECT_NE(image.pixelColor(goal), frame);
         EXPECT_NE(image.pixelColor(goal + QPoint(1, 1)), frame);
+    }
+}
+
+// Each half of the picture is the level as render draws it, before and after, but for the
+// frames around the changed cells; after the change too, where only what the changed cells
+// reach is drawn again over the picture before.
+TEST_F(DiffTest, ImageHalvesAreTheLevelBeforeAndAfterAsRenderDrawsIt) {
+    // Besides the fixture's changes, a donut put on the top right corner, whose picture
+    // reaches past the level's edge, and one two cells left of it.
+    store->cell(2, 7, 0) = kDonut;
+    store->cell(2, 5, 0) = kDonut + 1;
+    // Cells of 10 x 10 pixels, smaller than the 15 x 15 pictures, which reach into the next.
+    constexpr int kCellWidth = 10, kCellHeight = 10;
+    header.cellWidth = kCellWidth;
+    header.cellHeight = kCellHeight;
+    after = saveWork("after.LED");
+    std::string bytes = readBytes(before);
+    for (int line = 10; line <= 11; ++line) { // the cell size
+        std::size_t at = 0;
+        for (int i = 1; i < line; ++i)
+            at = bytes.find("\r\n", at) + 2;
+        bytes.replace(at, bytes.find('\r', at) - at, "10");
+    }
+    writeBytes(before, bytes);
+    const fs::path changes = dir / "changes.png";
+    ASSERT_EQ(run({"diff", before.string(), after.string(), "--image", changes.string()}).status,
+              1);
+    const QImage image = QImage(changes.string().c_str()).convertToFormat(QImage::Format_RGB32);
+    const std::vector<QPoint> changed = {{6, 3}, {7, 5}, {7, 0}, {5, 0}};
+    const int margin = 8, caption = 18;
+    const auto onFrame = [&](int x, int y) {
+        for (const QPoint& cell : changed) {
+            const int dx = x - cell.x() * kCellWidth, dy = y - cell.y() * kCellHeight;
+            if (dx >= 0 && dx < kCellWidth && dy >= 0 && dy < kCellHeight &&
+                (dx < 2 || dy < 2 || dx >= kCellWidth - 2 || dy >= kCellHeight - 2))
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        fs::path file;
+        int left;
+    } halves[] = {{before, margin}, {after, 2 * margin + kColumns * kCellWidth}};
+    for (const auto& half : halves) {
+        SCOPED_TRACE(half.file.filename().string());
+        const fs::path level = dir / "level.png";
+        ASSERT_EQ(run({"render", half.file.string(), "--level", "2", "-o", level.string()}).status,
+                  0);
+        const QImage drawn = QImage(level.string().c_str()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(drawn.size(), QSize(kColumns * kCellWidth, kRows * kCellHeight));
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differ += !onFrame(x, y) &&
+                          image.pixel(half.left + x, margin + caption + y) != drawn.pixel(x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 
@@ -238,6 +296,80 @@ TEST_F(DiffTest, ReviewWritesAPicturePerChangedLevelAndAPage) {
     }
     EXPECT_FALSE(fs::exists(out / "level-3.png"));
     EXPECT_EQ(run({"review", before.string(), "-o", out.string()}).status, 2);
+}
+
+// The review reads only the levels whose lines differ when the two files share grid and
+// level count. Its pictures and page are still what reading both files whole gives: a level
+// written otherwise is no change, the pictures are diff --image's drawing of the level
+// under its own number, and a file the text cannot tell about is read whole, which names
+// the line at fault as every other command does.
+TEST_F(DiffTest, ReviewOfSomeLevelsIsWhatTheWholeFilesGive) {
+    // Level 3's cells written otherwise in after: the same numbers.
+    const auto rewritten = [&](const fs::path& from, const std::string& name,
+                               const std::function<void(std::string&)>& edit) {
+        std::string bytes = readBytes(from);
+        edit(bytes);
+        const fs::path file = dir / name;
+        writeBytes(file, bytes);
+        return file;
+    };
+    // The first cell line of level 3 (52 header lines, 13 lines of values and a name per
+    // level, then the cells of levels 1 and 2).
+    const int firstCellOfLevel3 = 52 + 13 * kLevels + 2 * kColumns * kRows + 1;
+    const auto lineStart = [](const std::string& text, int line) {
+        std::size_t at = 0;
+        for (int i = 1; i < line; ++i)
+            at = text.find("\r\n", at) + 2;
+        return at;
+    };
+    const fs::path otherwise = rewritten(after, "otherwise.LED", [&](std::string& text) {
+        text.insert(lineStart(text, firstCellOfLevel3), "+");
+    });
+    const fs::path review = dir / "review";
+    const ToolRun r = run({"review", before.string(), otherwise.string(), "-o", review.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, (review / "index.md").string() + ": 1 changed level, 0 added, 1 picture\n");
+    const fs::path drawn = dir / "diff.png";
+    EXPECT_EQ(run({"diff", "--image", drawn.string(), before.string(), after.string()}).status, 1);
+    const QImage expected(drawn.string().c_str());
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(QImage((review / "level-2.png").string().c_str()).convertToFormat(expected.format()),
+              expected);
+
+    // A cell that is no number, in level 3 of both: no level changed there, yet the files
+    // are damaged, and the review says where as diff does.
+    const auto damage = [&](std::string& text) {
+        const std::size_t at = lineStart(text, firstCellOfLevel3 + 2);
+        text.replace(at, text.find('\r', at) - at, "x7");
+    };
+    const fs::path damagedBefore = rewritten(before, "damaged-before.LED", damage);
+    const fs::path damagedAfter = rewritten(after, "damaged-after.LED", damage);
+    const ToolRun failed =
+        run({"review", damagedBefore.string(), damagedAfter.string(), "-o", review.string()});
+    EXPECT_EQ(failed.status, 2);
+    const ToolRun diff = run({"diff", damagedBefore.string(), damagedAfter.string()});
+    EXPECT_EQ(diff.status, 2);
+    EXPECT_NE(failed.err.find(damagedBefore.string() + ":" + std::to_string(firstCellOfLevel3 + 2)),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(failed.err, diff.err);
+
+    // A level added at the end: another level count, read whole; the new level is drawn.
+    store->resizeLevelArrays(kLevels + 1);
+    makeValid(1);
+    makeValid(2);
+    makeValid(4);
+    store->levelName(4) = "Neu";
+    header.maxLevels = kLevels + 1;
+    const fs::path longer = dir / "longer.LED";
+    SaveWorkFile(longer.string(), header, *store, kLevels + 1, "117");
+    const ToolRun added = run({"review", before.string(), longer.string(), "-o", review.string()});
+    EXPECT_EQ(added.status, 0) << added.err;
+    const std::string page = readBytes(review / "index.md");
+    EXPECT_NE(page.find("## Level 4 \"Neu\", added\n\nCheck: ok\n\n![Level 4](level-4.png)\n"),
+              std::string::npos)
+        << page;
+    EXPECT_FALSE(QImage((review / "level-4.png").string().c_str()).isNull());
 }
 
 class MergeTest : public ToolTest {

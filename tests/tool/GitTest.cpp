@@ -2,6 +2,7 @@
 // README tells a team to.
 #include "ToolFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace brakkel;
@@ -247,6 +248,13 @@ TEST_F(GitTest, WindowPlacesShowInTheDiffOrAreKeptOutByTheCleanFilter) {
 
 // The CI script of docs/ci, as the workflow runs it on a pull request of two commits: two
 // levels changed, one of them broken.
+// The text of a file of the source tree.
+std::string sourceFile(const std::string& path) {
+    return readBytes(fs::path(BRAKKEL_SOURCE_DIR) / path);
+}
+
+// The workflow's own command, in a repository that holds the script where the workflow's
+// head tells a team to put it, on the pull request's two commits.
 TEST_F(GitTest, TheCiScriptChecksAndReviewsWhatAPullRequestChanged) {
     const std::string baseCommit = git("rev-parse HEAD").output.substr(0, 40);
     store->cell(2, 6, 3) = kDonut + 4;
@@ -255,23 +263,69 @@ TEST_F(GitTest, TheCiScriptChecksAndReviewsWhatAPullRequestChanged) {
     commitLevels("level 2 and 3 changed");
     const std::string headCommit = git("rev-parse HEAD").output.substr(0, 40);
 
-    const std::string script = std::string(BRAKKEL_SOURCE_DIR) + "/docs/ci/review-levelsets.sh";
+    const std::string workflow = sourceFile("docs/ci/levelsets.yml");
+    const std::size_t step = workflow.find("- name: Check and review the changed levelsets");
+    ASSERT_NE(step, std::string::npos) << workflow;
+    const std::size_t start = workflow.find("run: >", step) + 6;
+    std::string command = workflow.substr(start, workflow.find("- name:", start) - start);
+    for (const auto& [expression, value] :
+         {std::pair<std::string, std::string>("${{ github.event.pull_request.base.sha }}",
+                                              baseCommit),
+          {"${{ github.event.pull_request.head.sha }}", headCommit}}) {
+        ASSERT_NE(command.find(expression), std::string::npos) << command;
+        command.replace(command.find(expression), expression.size(), value);
+    }
+    std::replace(command.begin(), command.end(), '\n', ' ');
+    fs::create_directories(repo / "docs" / "ci");
+    fs::copy_file(fs::path(BRAKKEL_SOURCE_DIR) / "docs/ci/review-levelsets.sh",
+                  repo / "docs/ci/review-levelsets.sh");
     const ShellRun ci = git("version >/dev/null && LEVELSET_TOOL='" + std::string(LEVELSET_TOOL) +
-                            "' QT_QPA_PLATFORM=offscreen '" + script + "' " + baseCommit + " " +
-                            headCommit + " '" + (dir / "review").string() + "'");
+                            "' QT_QPA_PLATFORM=offscreen " + command);
     EXPECT_EQ(ci.status, 1) << "a level fails\n" << ci.output;
     EXPECT_NE(ci.output.find("== levels.LED"), std::string::npos) << ci.output;
     EXPECT_NE(ci.output.find("levels.LED: 1 of levels 1..2 fail: 2"), std::string::npos)
         << ci.output;
-    const std::string index = readBytes(dir / "review" / "index.md");
+    // What the workflow's last step uploads.
+    EXPECT_NE(workflow.find("path: levelset-review\n", step), std::string::npos);
+    const fs::path review = repo / "levelset-review";
+    const std::string index = readBytes(review / "index.md");
     EXPECT_NE(index.find("- [levels.LED](levels.LED/index.md)\n"), std::string::npos) << index;
-    const std::string review = readBytes(dir / "review" / "levels.LED" / "index.md");
-    EXPECT_NE(review.find(baseCommit + ":levels.LED → " + headCommit + ":levels.LED"),
+    const std::string page = readBytes(review / "levels.LED" / "index.md");
+    EXPECT_NE(page.find(baseCommit + ":levels.LED → " + headCommit + ":levels.LED"),
               std::string::npos)
-        << review;
-    EXPECT_NE(review.find("![Level 2 before and after](level-2.png)"), std::string::npos);
-    EXPECT_NE(review.find("![Level 3 before and after](level-3.png)"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "review" / "levels.LED" / "level-3.png"));
+        << page;
+    EXPECT_NE(page.find("![Level 2 before and after](level-2.png)"), std::string::npos);
+    EXPECT_NE(page.find("![Level 3 before and after](level-3.png)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(review / "levels.LED" / "level-3.png"));
+}
+
+// The pre-commit hook as pre-commit runs it: its entry on the staged files that its pattern
+// takes. A staged levelset with a failing level stops the commit; passing, it goes through.
+TEST_F(GitTest, ThePreCommitHookChecksTheStagedLevelsets) {
+    const std::string hooks = sourceFile(".pre-commit-hooks.yaml");
+    const std::size_t entryAt = hooks.find("entry: ");
+    ASSERT_NE(entryAt, std::string::npos) << hooks;
+    const std::string entry = hooks.substr(entryAt + 7, hooks.find('\n', entryAt) - entryAt - 7);
+    ASSERT_NE(hooks.find("files: '\\.(LED|led)$'"), std::string::npos) << hooks;
+    const std::string run = "version >/dev/null && LEVELSET_TOOL='" + std::string(LEVELSET_TOOL) +
+                            "' '" + std::string(BRAKKEL_SOURCE_DIR) + "/" + entry +
+                            "' $(git diff --cached --name-only | grep -E '\\.(LED|led)$')";
+    writeBytes(repo / "notes.txt", "not a levelset\n");
+    store->cell(2, 1, 0) = 0; // level 2's goal
+    header.currentLevel = 2;
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    ASSERT_EQ(git("add -A").status, 0);
+    const ShellRun failing = git(run);
+    EXPECT_EQ(failing.status, 1) << failing.output;
+    EXPECT_NE(failing.output.find("levels.LED: 1 of levels 1..2 fail: 2"), std::string::npos)
+        << failing.output;
+    EXPECT_EQ(failing.output.find("notes.txt"), std::string::npos) << failing.output;
+
+    makeValid(2);
+    SaveWorkFile((repo / "levels.LED").string(), header, *store, kLevels, "102");
+    ASSERT_EQ(git("add -A").status, 0);
+    const ShellRun passing = git(run);
+    EXPECT_EQ(passing.status, 0) << passing.output;
 }
 
 } // namespace
