@@ -7,11 +7,14 @@
 #include "editor/Unit2.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,6 +47,48 @@ bool answeredOption(int argc, char* argv[]) {
     return false;
 }
 
+// A window manager that takes the screen after the editor's windows are up (the editor
+// started first, as a session may start both) hands the focus to no window as it starts. The
+// editor, then no longer the active application, draws no frame, and the canvas would go on
+// naming the cell of the start until the first click. So when the canvas window was first
+// active without a frame around it and then loses the activation, it asks for it again, once,
+// as soon as a manager has framed it; the manager decides, as it does for any such request.
+void askAgainOnceFramed(TForm1& form1) {
+    auto* poll = new QTimer(&form1);
+    poll->setInterval(100);
+    auto* since = new QElapsedTimer;
+    QObject::connect(poll, &QObject::destroyed, [since] { delete since; });
+    enum class Start { Unknown, Framed, Unframed };
+    auto start = std::make_shared<Start>(Start::Unknown);
+    auto framed = [&form1] {
+        const QWindow* window = form1.windowHandle();
+        return window && !window->frameMargins().isNull();
+    };
+    QObject::connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, poll,
+        [poll, since, start, framed](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                if (*start == Start::Unknown)
+                    *start = framed() ? Start::Framed : Start::Unframed;
+                if (*start == Start::Framed || poll->isActive())
+                    poll->deleteLater(); // a manager framed it first, or it gave the focus back
+                return;
+            }
+            if (*start == Start::Unframed && !poll->isActive()) {
+                since->start();
+                poll->start();
+            }
+        });
+    QObject::connect(poll, &QTimer::timeout, &form1, [&form1, poll, since, framed] {
+        // Not for ever: a display without a manager may stay so.
+        constexpr qint64 kLongestWait = 30'000;
+        if (framed())
+            form1.activateWindow();
+        if (framed() || since->elapsed() > kLongestWait)
+            poll->deleteLater();
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,6 +113,7 @@ int main(int argc, char* argv[]) {
 
     form1.show();
     form1.activateWindow();
+    askAgainOnceFramed(form1);
     // The canvas window's activation shows the editor window; where the window system never
     // activates it, show the editor window anyway once the loop runs.
     QTimer::singleShot(0, &form1, [&form1] { form1.FormActivate(); });

@@ -79,3 +79,21 @@ TEST_F(MouseTest, TheFirstMoveAfterTheStartNamesItsCell) {
     EXPECT_TRUE(moveOver(7, 5));
     EXPECT_TRUE(moveOver(12, 9));
 }
+
+// A window manager that takes the screen after the editor's windows are up hands the focus
+// to no window as it starts. The first move after that still names its cell, with no click.
+TEST_F(MouseTest, TheFirstMoveNamesItsCellWhenTheManagerComesLater) {
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    // No window of another program: the manager's focus would fall back on the editor's.
+    ASSERT_NO_FATAL_FAILURE(desktop.startWindowManager(true));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            desktop.nudgeWindowManager();
+            return desktop.frameExtents(canvasWindow) && desktop.frameExtents(editorWindow);
+        },
+        60s))
+        << "the manager framed no window of the editor";
+    ASSERT_TRUE(waitForWindowAtRest(canvasWindow));
+    EXPECT_TRUE(moveOver(7, 5));
+    EXPECT_TRUE(moveOver(12, 9));
+}
