@@ -54,37 +54,40 @@ bool answeredOption(int argc, char* argv[]) {
 // active without a frame around it and then loses the activation, it asks for it again, once,
 // as soon as a manager has framed it; the manager decides, as it does for any such request.
 void askAgainOnceFramed(TForm1& form1) {
+    enum class Start { Unknown, Framed, Unframed };
+    struct State {
+        Start start = Start::Unknown;
+        QElapsedTimer sinceLost;
+    };
+    auto state = std::make_shared<State>();
     auto* poll = new QTimer(&form1);
     poll->setInterval(100);
-    auto* since = new QElapsedTimer;
-    QObject::connect(poll, &QObject::destroyed, [since] { delete since; });
-    enum class Start { Unknown, Framed, Unframed };
-    auto start = std::make_shared<Start>(Start::Unknown);
     auto framed = [&form1] {
         const QWindow* window = form1.windowHandle();
         return window && !window->frameMargins().isNull();
     };
-    QObject::connect(
-        qGuiApp, &QGuiApplication::applicationStateChanged, poll,
-        [poll, since, start, framed](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) {
-                if (*start == Start::Unknown)
-                    *start = framed() ? Start::Framed : Start::Unframed;
-                if (*start == Start::Framed || poll->isActive())
-                    poll->deleteLater(); // a manager framed it first, or it gave the focus back
-                return;
-            }
-            if (*start == Start::Unframed && !poll->isActive()) {
-                since->start();
-                poll->start();
-            }
-        });
-    QObject::connect(poll, &QTimer::timeout, &form1, [&form1, poll, since, framed] {
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, poll,
+                     [poll, state, framed](Qt::ApplicationState now) {
+                         if (now == Qt::ApplicationActive) {
+                             if (state->start == Start::Unknown)
+                                 state->start = framed() ? Start::Framed : Start::Unframed;
+                             // A manager framed it first, or gave the focus back.
+                             if (state->start == Start::Framed || poll->isActive())
+                                 poll->deleteLater();
+                             return;
+                         }
+                         if (state->start == Start::Unframed && !poll->isActive()) {
+                             state->sinceLost.start();
+                             poll->start();
+                         }
+                     });
+    QObject::connect(poll, &QTimer::timeout, &form1, [&form1, poll, state, framed] {
         // Not for ever: a display without a manager may stay so.
         constexpr qint64 kLongestWait = 30'000;
-        if (framed())
+        const bool nowFramed = framed();
+        if (nowFramed)
             form1.activateWindow();
-        if (framed() || since->elapsed() > kLongestWait)
+        if (nowFramed || state->sinceLost.elapsed() > kLongestWait)
             poll->deleteLater();
     });
 }
