@@ -7,11 +7,14 @@
 #include "editor/Unit2.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,6 +47,51 @@ bool answeredOption(int argc, char* argv[]) {
     return false;
 }
 
+// A window manager that takes the screen after the editor's windows are up (the editor
+// started first, as a session may start both) hands the focus to no window as it starts. The
+// editor, then no longer the active application, draws no frame, and the canvas would go on
+// naming the cell of the start until the first click. So when the canvas window was first
+// active without a frame around it and then loses the activation, it asks for it again, once,
+// as soon as a manager has framed it; the manager decides, as it does for any such request.
+void askAgainOnceFramed(TForm1& form1) {
+    enum class Start { Unknown, Framed, Unframed };
+    struct State {
+        Start start = Start::Unknown;
+        QElapsedTimer sinceLost;
+    };
+    auto state = std::make_shared<State>();
+    auto* poll = new QTimer(&form1);
+    poll->setInterval(100);
+    auto framed = [&form1] {
+        const QWindow* window = form1.windowHandle();
+        return window && !window->frameMargins().isNull();
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, poll,
+                     [poll, state, framed](Qt::ApplicationState now) {
+                         if (now == Qt::ApplicationActive) {
+                             if (state->start == Start::Unknown)
+                                 state->start = framed() ? Start::Framed : Start::Unframed;
+                             // A manager framed it first, or gave the focus back.
+                             if (state->start == Start::Framed || poll->isActive())
+                                 poll->deleteLater();
+                             return;
+                         }
+                         if (state->start == Start::Unframed && !poll->isActive()) {
+                             state->sinceLost.start();
+                             poll->start();
+                         }
+                     });
+    QObject::connect(poll, &QTimer::timeout, &form1, [&form1, poll, state, framed] {
+        // Not for ever: a display without a manager may stay so.
+        constexpr qint64 kLongestWait = 30'000;
+        const bool nowFramed = framed();
+        if (nowFramed)
+            form1.activateWindow();
+        if (nowFramed || state->sinceLost.elapsed() > kLongestWait)
+            poll->deleteLater();
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,6 +116,7 @@ int main(int argc, char* argv[]) {
 
     form1.show();
     form1.activateWindow();
+    askAgainOnceFramed(form1);
     // The canvas window's activation shows the editor window; where the window system never
     // activates it, show the editor window anyway once the loop runs.
     QTimer::singleShot(0, &form1, [&form1] { form1.FormActivate(); });

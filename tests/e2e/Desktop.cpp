@@ -169,7 +169,7 @@ void Desktop::startDisplay(int width, int height) {
     display_ = ":" + number;
 }
 
-void Desktop::startWindowManager() {
+void Desktop::startWindowManager(bool onlyTakeTheScreen) {
     manager_.start({"openbox", "--sm-disable"}, {"DISPLAY=" + display_}, scratch_ / "openbox.log");
     // openbox announces itself on the root window once it manages the screen.
     ASSERT_TRUE(waitFor([this] {
@@ -177,6 +177,8 @@ void Desktop::startWindowManager() {
                std::string::npos;
     })) << "openbox did not start; see "
         << (scratch_ / "openbox.log");
+    if (onlyTakeTheScreen)
+        return;
     // openbox announces itself before it is ready to frame windows; on a busy machine the
     // rest (its theme, the fonts of its title bars) can take a long while. A small window of
     // another program shows when it frames windows.

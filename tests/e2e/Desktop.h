@@ -109,8 +109,10 @@ public:
 
     // Starts Xvfb with a screen of width x height; fails the test when it does not come up.
     void startDisplay(int width = 1280, int height = 1024);
-    // Starts openbox and waits until it manages the screen.
-    void startWindowManager();
+    // Starts openbox and waits until it manages the screen. Unless told to take the windows
+    // already there as they are, it also waits until it frames a new window (of a small
+    // program of its own, which it gives the focus to and then loses).
+    void startWindowManager(bool onlyTakeTheScreen = false);
     const std::string& display() const { return display_; }
     int screenWidth() const { return width_; }
 
