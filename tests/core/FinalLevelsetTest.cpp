@@ -396,3 +396,69 @@ TEST(FinalLevelset, InputMustMatchTheStore) {
     input.unitWidth = 4;
     EXPECT_THROW(finalLevelsetLimitMessage(input), std::invalid_argument);
 }
+
+// The cells row by row as the game reads them, one cell at a time: what the writers, which
+// turn the column-wise field over in tiles and write large sets from several threads, must
+// give for any grid, whole tiles or not.
+TEST(FinalLevelset, CellsOfAnyGridInRowOrder) {
+    struct Case {
+        int columns;
+        int rows;
+        int levels;
+        int unitWidth;
+    };
+    const Case cases[] = {{1, 1, 3, 2},
+                          {8, 8, 2, 2},
+                          {13, 11, 3, 2},
+                          {7, 17, 2, 2},
+                          {30, 24, 5, 2},
+                          {13, 11, 3, 1},
+                          {100, 100, 60, 2}, // 600,000 cells: written in parts at
+                                             // once
+                          {37, 29, 300, 2},
+                          {100, 100, 40, 1}};
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " x " +
+                     std::to_string(c.levels) + ", " + std::to_string(c.unitWidth * 8) + "-bit");
+        LevelStore store = LevelStore::withGrid(c.columns, c.rows, c.levels);
+        // Every value a cell takes apart, the kinds the game renumbers at their bounds, and
+        // values that leave 16 bits or are negative.
+        const int32_t values[] = {0,    1,    699, 700, 755,  799,   800, 999,  1000,
+                                  1099, 1100, 255, 256, 4242, 65535, -1,  -700, 1799};
+        uint32_t next = 1;
+        for (int level = 1; level <= c.levels; ++level)
+            for (int column = 0; column < c.columns; ++column)
+                for (int row = 0; row < c.rows; ++row) {
+                    next = next * 1664525u + 1013904223u;
+                    store.cell(level, column, row) = values[(next >> 8) % std::size(values)];
+                }
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, c.levels);
+        input.unitWidth = c.unitWidth;
+        input.withLevelInfo = false;
+        input.versionText = "102";
+
+        std::string expected;
+        const auto put = [&](int32_t value) {
+            expected += static_cast<char>(value & 0xFF);
+            if (c.unitWidth == 2)
+                expected += static_cast<char>((value >> 8) & 0xFF);
+        };
+        for (int level = 1; level <= c.levels; ++level)
+            for (int row = 0; row < c.rows; ++row)
+                for (int column = 0; column < c.columns; ++column) {
+                    const int32_t value = store.cell(level, column, row);
+                    put(value >= 700 && value <= 799     ? value + 1000
+                        : value >= 1000 && value <= 1099 ? value + 800
+                                                         : value);
+                }
+        put(102);
+
+        EXPECT_EQ(finalLevelsetBody(input), expected);
+        const std::string path = (dir.path / "cells.LEV").string();
+        writeFinalLevelset(input, path);
+        const std::string written = readBytes(path);
+        EXPECT_EQ(written.substr(0, written.size() - 4), expected);
+        EXPECT_EQ(verifyFinalLevelset(path), TQXRTNoAccess::kStatusMatch);
+    }
+}
