@@ -379,7 +379,9 @@ TEST_F(ReportTest, VersionIsTheBuildsVersion) {
     const ToolRun asOption = run({"verify", "--version"});
     EXPECT_EQ(asOption.status, 2);
     EXPECT_EQ(asOption.out, "");
-    EXPECT_NE(asOption.err.find("--version"), std::string::npos) << asOption.err;
+    EXPECT_EQ(
+        asOption.err,
+        "levelset-tool verify: Unknown option 'version'.\nTry 'levelset-tool help verify'.\n");
 }
 
 } // namespace
