@@ -444,8 +444,10 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
     return out;
 }
 
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
+namespace {
+bool writeFinalLevelsetGated(const FinalLevelsetInput& input, const std::string& path,
+                             TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links,
+                             const std::function<bool()>& mayCommit) {
     const BodyLayout layout = bodyLayout(input);
     // Converted first: a version that is no integer must leave nothing written.
     const int32_t version = strToInt(input.versionText);
@@ -472,7 +474,22 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
                           static_cast<char>((sum >> 16) & 0xFF),
                           static_cast<char>((sum >> 24) & 0xFF)};
     save.writeAt(layout.size, tail, sizeof tail);
+    if (mayCommit && !mayCommit())
+        return false; // the destructor removes the temporary file
     save.commit();
+    return true;
+}
+} // namespace
+
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
+    writeFinalLevelsetGated(input, path, checksum, std::move(seam), links, {});
+}
+
+bool writeFinalLevelsetIf(const FinalLevelsetInput& input, const std::string& path,
+                          SafeSave::Links links, const std::function<bool()>& mayCommit) {
+    TQXRTNoAccess checksum;
+    return writeFinalLevelsetGated(input, path, checksum, {}, links, mayCommit);
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,

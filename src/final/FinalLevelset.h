@@ -5,6 +5,7 @@
 #include "store/LevelStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,11 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
                         SafeSave::Links links = SafeSave::Links::Follow);
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
                         SafeSave::Links links = SafeSave::Links::Follow);
+// The same, asking mayCommit() once the file is written and summed, before it takes its
+// place: when that says no, the temporary file goes, nothing else changed, and false is
+// returned. So a caller may check the levels while the file is being written.
+bool writeFinalLevelsetIf(const FinalLevelsetInput& input, const std::string& path,
+                          SafeSave::Links links, const std::function<bool()>& mayCommit);
 
 // The command after the file was chosen: the level rules on levels 1..N, then the writing.
 // Returns the message to show: the refusal listing the failing levels, the writing error,
