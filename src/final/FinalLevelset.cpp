@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -140,8 +141,11 @@ std::string withDefaultExtension(std::string_view path, int unitWidth) {
     return result;
 }
 
-std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelsetInput& input) {
-    requireValid(input);
+namespace {
+// The limit message, where cellsAbove() tells whether a cell of the field is larger than 16
+// bits hold; it is asked only for a 16-bit set.
+std::optional<FinalLevelsetMessage> limitMessage(const FinalLevelsetInput& input,
+                                                 const std::function<bool()>& cellsAbove) {
     const auto warning = [](std::string_view text) {
         return FinalLevelsetMessage{std::string(text), std::string(kLimitCaption),
                                     FinalLevelsetMessage::Icon::Error};
@@ -149,11 +153,16 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
     if (input.unitWidth == 1 && input.withLevelInfo &&
         (input.columns > 255 || input.rows > 255 || input.levelCount > 255))
         return warning(kLimit8BitText);
-    if (input.unitWidth == 2) {
-        if (anyCellAbove(input.store->levelField.raw(), kLargestFinalCellValue))
-            return warning(kLimit16BitText);
-    }
+    if (input.unitWidth == 2 && cellsAbove())
+        return warning(kLimit16BitText);
     return std::nullopt;
+}
+} // namespace
+
+std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelsetInput& input) {
+    requireValid(input);
+    return limitMessage(
+        input, [&] { return anyCellAbove(input.store->levelField.raw(), kLargestFinalCellValue); });
 }
 
 std::vector<int> failingLevels(const LevelStore& store, int levelCount) {
@@ -380,8 +389,43 @@ constexpr std::size_t kLeastWrite = std::size_t{256} << 10;
 // its part has made it: the file is written (one writer: the file system lets one thread
 // at a time write a file) while the rest is still being made, and the system starts putting
 // every run on the disk right away.
+// What the limits and the level rules find in the levels written, found by the parts that
+// make them while the levels are still in their caches.
+struct LevelFindings {
+    bool complete = false;           // every level written was looked at
+    std::atomic<bool> above = false; // a cell beyond 16 bits
+    std::vector<char> failing;       // per level, 1 where the level fails its rules
+};
+
+// Whether a cell of a level is larger than limit, column by column.
+bool levelCellAbove(const FinalLevelsetInput& input, int level, int32_t limit) {
+    const CellArray& field = input.store->levelField;
+    const int32_t* const cells = field.raw().data();
+    const auto height = static_cast<std::size_t>(field.height());
+    const auto base = static_cast<std::size_t>(level - 1) * static_cast<std::size_t>(input.rows);
+    bool above = false;
+    for (int column = 0; column < input.columns; ++column)
+        above |= anyCellAboveInRun(cells + static_cast<std::size_t>(column) * height + base,
+                                   static_cast<std::size_t>(input.rows), limit);
+    return above;
+}
+
+// The same for the levels the set leaves out, which the limit covers too.
+bool cellAboveAfter(const FinalLevelsetInput& input, int32_t limit) {
+    const CellArray& field = input.store->levelField;
+    const int32_t* const cells = field.raw().data();
+    const auto height = static_cast<std::size_t>(field.height());
+    const std::size_t from =
+        static_cast<std::size_t>(input.levelCount) * static_cast<std::size_t>(input.rows);
+    bool above = false;
+    for (int column = 0; column < input.columns && from < height; ++column)
+        above |= anyCellAboveInRun(cells + static_cast<std::size_t>(column) * height + from,
+                                   height - from, limit);
+    return above;
+}
+
 void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
-               const BodyLayout& layout) {
+               const BodyLayout& layout, LevelFindings& findings) {
     LargeBuffer body(layout.size);
     char* const out = body.data();
     const int parts = levelParts(input);
@@ -390,6 +434,8 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
         save.writeAt(0, out, layout.size);
         return;
     }
+    findings.failing.assign(static_cast<std::size_t>(input.levelCount), 0);
+    const bool sixteenBit = input.unitWidth == 2;
     writeHead(input, out);
     char* const cells = out + layout.headBytes;
     // Levels each part has made so far, told to the writer as they grow.
@@ -404,6 +450,10 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
             for (int level = first; level < end; ++level) {
                 writeLevelCells(input, level,
                                 cells + static_cast<std::size_t>(level - 1) * layout.levelBytes);
+                findings.failing[static_cast<std::size_t>(level - 1)] =
+                    !CheckLevel(*input.store, level).passes();
+                if (sixteenBit && levelCellAbove(input, level, kLargestFinalCellValue))
+                    findings.above.store(true, std::memory_order_relaxed);
                 made[part].store(level - first + 1, std::memory_order_release);
                 made[part].notify_one();
             }
@@ -429,6 +479,7 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
             }
         }
     }));
+    findings.complete = true;
     UnitWriter last(cells + static_cast<std::size_t>(input.levelCount) * layout.levelBytes,
                     input.unitWidth);
     last.put(version);
@@ -447,13 +498,13 @@ std::string finalLevelsetBody(const FinalLevelsetInput& input) {
 namespace {
 bool writeFinalLevelsetGated(const FinalLevelsetInput& input, const std::string& path,
                              TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links,
-                             const std::function<bool()>& mayCommit) {
+                             LevelFindings& findings, const std::function<bool()>& mayCommit) {
     const BodyLayout layout = bodyLayout(input);
     // Converted first: a version that is no integer must leave nothing written.
     const int32_t version = strToInt(input.versionText);
 
     SafeSave save(path, std::move(seam), links);
-    writeBody(input, save, version, layout);
+    writeBody(input, save, version, layout, findings);
 
     // The sum is taken over the bytes as they lie on disk, under the key of the name the
     // file will carry, not of the temporary one.
@@ -483,13 +534,53 @@ bool writeFinalLevelsetGated(const FinalLevelsetInput& input, const std::string&
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
                         TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
-    writeFinalLevelsetGated(input, path, checksum, std::move(seam), links, {});
+    LevelFindings findings;
+    writeFinalLevelsetGated(input, path, checksum, std::move(seam), links, findings, {});
 }
 
-bool writeFinalLevelsetIf(const FinalLevelsetInput& input, const std::string& path,
-                          SafeSave::Links links, const std::function<bool()>& mayCommit) {
-    TQXRTNoAccess checksum;
-    return writeFinalLevelsetGated(input, path, checksum, {}, links, mayCommit);
+std::optional<FinalLevelsetMessage> writeCheckedFinalLevelset(const FinalLevelsetInput& input,
+                                                              const std::string& path,
+                                                              SafeSave::Links links) {
+    requireValid(input);
+    LevelFindings findings;
+    // The refusal, from what the writing found or, where it did not get so far, by itself.
+    const auto refusal = [&]() -> std::optional<FinalLevelsetMessage> {
+        if (!findings.complete) {
+            if (auto limit = finalLevelsetLimitMessage(input))
+                return limit;
+            const std::vector<int> failing = failingLevels(*input.store, input.levelCount);
+            if (!failing.empty())
+                return failingLevelsMessage(failing);
+            return std::nullopt;
+        }
+        if (auto limit = limitMessage(input, [&] {
+                return findings.above.load() || cellAboveAfter(input, kLargestFinalCellValue);
+            }))
+            return limit;
+        std::vector<int> failing;
+        for (std::size_t i = 0; i < findings.failing.size(); ++i)
+            if (findings.failing[i] != 0)
+                failing.push_back(static_cast<int>(i) + 1);
+        if (!failing.empty())
+            return failingLevelsMessage(failing);
+        return std::nullopt;
+    };
+    std::optional<FinalLevelsetMessage> refused;
+    try {
+        TQXRTNoAccess checksum;
+        writeFinalLevelsetGated(input, path, checksum, {}, links, findings, [&] {
+            refused = refusal();
+            return !refused;
+        });
+    } catch (...) {
+        // What the rules say comes first, as though they had been asked before the writing.
+        if (!refused)
+            refused = refusal();
+        if (refused)
+            return refused;
+        throw;
+    }
+    return refused;
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,

@@ -9,11 +9,8 @@
 #include "store/Escape.h"
 
 #include <algorithm>
-#include <exception>
 #include <iostream>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 
 namespace brakkel::tool {
 
@@ -50,55 +47,19 @@ int runBuild(const Arguments& args) {
                       << '\n';
     }
 
-    // The limits and the level rules are checked while the file is being written, which
-    // takes its place only when both pass. What they say comes first all the same, ahead of
-    // any failure of the writing, as though they had run before it.
+    // The name is written exactly as given, and its key taken from it as the editor
+    // would take it from the same name. The limits and the level rules are checked on the
+    // way; what they say comes first.
     const std::string path = withDefaultExtension(output, input.unitWidth);
-    std::optional<std::string> refusal;
-    std::exception_ptr checkFailure;
-    const auto runChecks = [&] {
-        try {
-            if (const auto warning = finalLevelsetLimitMessage(input))
-                refusal = withNewlines(warning->text);
-            else if (const std::vector<int> failing = failingLevels(*work.store, input.levelCount);
-                     !failing.empty())
-                refusal = withNewlines(failingLevelsMessage(failing).text);
-        } catch (...) {
-            checkFailure = std::current_exception();
-        }
-    };
-    std::thread checks;
+    std::optional<FinalLevelsetMessage> refusal;
     try {
-        checks = std::thread(runChecks);
-    } catch (const std::system_error&) { // no thread to be had: they run first
-        runChecks();
+        refusal = writeCheckedFinalLevelset(input, path, SafeSave::Links::Refuse);
+    } catch (const EditorError& error) {
+        throw ToolError(shownFile(path) + ": " + withNewlines(error.what()));
     }
-    const auto waitForChecks = [&] {
-        if (checks.joinable())
-            checks.join();
-        return !refusal && !checkFailure;
-    };
-    std::exception_ptr writeFailure;
-    try {
-        // The name is written exactly as given, and its key taken from it as the editor
-        // would take it from the same name.
-        writeFinalLevelsetIf(input, path, SafeSave::Links::Refuse, waitForChecks);
-    } catch (...) {
-        writeFailure = std::current_exception();
-    }
-    waitForChecks();
-    if (checkFailure)
-        std::rethrow_exception(checkFailure);
     if (refusal) {
-        std::cout << *refusal << '\n';
+        std::cout << withNewlines(refusal->text) << '\n';
         return kExitFailed;
-    }
-    if (writeFailure) {
-        try {
-            std::rethrow_exception(writeFailure);
-        } catch (const EditorError& error) {
-            throw ToolError(shownFile(path) + ": " + withNewlines(error.what()));
-        }
     }
     std::cout << shownFile(path) << ": levels 1.." << input.levelCount << " written ("
               << (input.unitWidth == 1 ? "8" : "16") << "-bit, "

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 
 using namespace brakkel;
 using namespace brakkel::filetest;
@@ -460,5 +462,74 @@ TEST(FinalLevelset, CellsOfAnyGridInRowOrder) {
         const std::string written = readBytes(path);
         EXPECT_EQ(written.substr(0, written.size() - 4), expected);
         EXPECT_EQ(verifyFinalLevelset(path), TQXRTNoAccess::kStatusMatch);
+    }
+}
+
+// The checks the tool's build makes on the way, on a set large enough that the threads that
+// write the levels look at them: the same refusals as the checks asked beforehand, in the
+// same order, and nothing written with one.
+TEST(FinalLevelset, CheckedOnTheWayRefusesAsTheChecksBefore) {
+    const auto validStore = [] {
+        LevelStore store = LevelStore::withGrid(100, 100, 40); // 300,000 cells in 30 levels
+        for (int level = 1; level <= 40; ++level) {
+            store.extraValue(level, 10) = 1000;
+            store.cell(level, 0, 99) = 300;
+            store.cell(level, 1, 99) = 400;
+            store.cell(level, 2, 99) = 500;
+            store.cell(level, 3, 99) = 700;
+            store.cell(level, 50, 50) = 1000;
+        }
+        return store;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LevelStore&)> edit;
+        const char* folder; // where the target goes
+        bool refused;
+    };
+    const Case cases[] = {
+        {"all pass", [](LevelStore&) {}, "", false},
+        {"two levels fail",
+         [](LevelStore& s) {
+             s.cell(7, 50, 50) = 0;
+             s.cell(23, 0, 99) = 0;
+         },
+         "", true},
+        {"a cell beyond 16 bits", [](LevelStore& s) { s.cell(12, 99, 0) = 70000; }, "", true},
+        {"beyond 16 bits after the last level written",
+         [](LevelStore& s) { s.cell(35, 4, 4) = 70000; }, "", true},
+        {"the limit before the rules",
+         [](LevelStore& s) {
+             s.cell(3, 50, 50) = 0;
+             s.cell(29, 7, 7) = 65536;
+         },
+         "", true},
+        {"the rules before a folder that is missing", [](LevelStore& s) { s.cell(30, 1, 99) = 0; },
+         "missing/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        writeBytes(dir.path / "set.LEV", "the levelset of before");
+        LevelStore store = validStore();
+        c.edit(store);
+        const FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 30);
+
+        std::optional<FinalLevelsetMessage> expected = finalLevelsetLimitMessage(input);
+        if (!expected && !failingLevels(store, 30).empty())
+            expected = failingLevelsMessage(failingLevels(store, 30));
+        ASSERT_EQ(expected.has_value(), c.refused);
+        const std::string target = (dir.path / c.folder).string() + "set.LEV";
+        const std::optional<FinalLevelsetMessage> refusal =
+            writeCheckedFinalLevelset(input, target, SafeSave::Links::Refuse);
+        EXPECT_EQ(refusal, expected);
+        if (expected) {
+            EXPECT_EQ(readBytes(dir.path / "set.LEV"), "the levelset of before");
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
+        } else {
+            EXPECT_EQ(readBytes(target).substr(0, finalLevelsetBody(input).size()),
+                      finalLevelsetBody(input));
+            EXPECT_EQ(verifyFinalLevelset(target), TQXRTNoAccess::kStatusMatch);
+        }
     }
 }
