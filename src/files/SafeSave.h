@@ -65,8 +65,8 @@ public:
 
     void write(const void* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-    // Writes size bytes at offset of the temporary file, beside what write() buffers (which
-    // goes on at the start): for a file whose layout is known beforehand, written in parts.
+    // Writes size bytes at offset of the temporary file, whatever write() has written (it
+    // goes on where it stood): for a file whose layout is known beforehand, made in parts.
     // Several threads may write parts that do not overlap at once. A failure throws the
     // InOutError write() would and leaves the file to the destructor to remove.
     void writeAt(std::size_t offset, const void* data, std::size_t size);
