@@ -438,7 +438,9 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
     const bool sixteenBit = input.unitWidth == 2;
     writeHead(input, out);
     char* const cells = out + layout.headBytes;
-    // Levels each part has made so far, told to the writer as they grow.
+    // Levels each part has made so far, told to the writer as they grow; kPartFailed for a
+    // part that failed.
+    constexpr int kPartFailed = -1;
     const std::unique_ptr<std::atomic<int>[]> made(new std::atomic<int>[parts]);
     for (int k = 0; k < parts; ++k)
         made[k].store(0);
@@ -447,15 +449,22 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
             const int part = k - 1;
             const int first = firstLevelOfPart(input, parts, part);
             const int end = firstLevelOfPart(input, parts, part + 1);
-            for (int level = first; level < end; ++level) {
-                writeLevelCells(input, level,
-                                cells + static_cast<std::size_t>(level - 1) * layout.levelBytes);
-                findings.failing[static_cast<std::size_t>(level - 1)] =
-                    !CheckLevel(*input.store, level).passes();
-                if (sixteenBit && levelCellAbove(input, level, kLargestFinalCellValue))
-                    findings.above.store(true, std::memory_order_relaxed);
-                made[part].store(level - first + 1, std::memory_order_release);
+            try {
+                for (int level = first; level < end; ++level) {
+                    writeLevelCells(input, level,
+                                    cells +
+                                        static_cast<std::size_t>(level - 1) * layout.levelBytes);
+                    findings.failing[static_cast<std::size_t>(level - 1)] =
+                        !CheckLevel(*input.store, level).passes();
+                    if (sixteenBit && levelCellAbove(input, level, kLargestFinalCellValue))
+                        findings.above.store(true, std::memory_order_relaxed);
+                    made[part].store(level - first + 1, std::memory_order_release);
+                    made[part].notify_one();
+                }
+            } catch (...) {
+                made[part].store(kPartFailed, std::memory_order_release); // the writer stops
                 made[part].notify_one();
+                throw;
             }
             return;
         }
@@ -471,6 +480,8 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
             for (int ready = 0; ready < count;) {
                 made[part].wait(ready, std::memory_order_acquire);
                 ready = made[part].load(std::memory_order_acquire);
+                if (ready == kPartFailed)
+                    return; // its failure is the one told
                 const std::size_t end =
                     layout.headBytes +
                     static_cast<std::size_t>(first - 1 + ready) * layout.levelBytes;
