@@ -436,7 +436,6 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
     }
     findings.failing.assign(static_cast<std::size_t>(input.levelCount), 0);
     const bool sixteenBit = input.unitWidth == 2;
-    writeHead(input, out);
     char* const cells = out + layout.headBytes;
     // Levels each part has made so far, told to the writer as they grow; kPartFailed for a
     // part that failed.
@@ -450,6 +449,10 @@ void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
             const int first = firstLevelOfPart(input, parts, part);
             const int end = firstLevelOfPart(input, parts, part + 1);
             try {
+                // The first part makes the header too: the writer waits for its first level
+                // anyway, and the header's fresh memory is not this thread's to fill.
+                if (part == 0)
+                    writeHead(input, out);
                 for (int level = first; level < end; ++level) {
                     writeLevelCells(input, level,
                                     cells +
