@@ -115,6 +115,7 @@ std::string SafeSave::tempPrefix(std::string_view name) {
 
 SafeSave::SafeSave(std::string path, Seam seam, Links links)
     : path_(std::move(path)), seam_(std::move(seam)), links_(links) {
+    plainWrite_ = !seam_.write;
     if (!seam_.write)
         seam_.write = [](int fd, const void* data, std::size_t size) {
             return ::write(fd, data, size);
@@ -273,6 +274,47 @@ void SafeSave::writeOut(const char* data, std::size_t size) {
         data += written;
         size -= static_cast<std::size_t>(written);
     }
+}
+
+void SafeSave::writeAt(std::size_t offset, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    auto at = static_cast<off_t>(offset);
+    const bool seamed = seam_.fault || !plainWrite_;
+    std::unique_lock<std::mutex> seamLock(seamMutex_, std::defer_lock);
+    if (seamed)
+        seamLock.lock();
+    // A write function writes where the descriptor stands: it is put at the part and back.
+    const off_t resume = plainWrite_ ? 0 : ::lseek(fd_, 0, SEEK_CUR);
+    if (resume < 0)
+        throw InOutError::fromErrno(errno);
+    while (size > 0) {
+        ssize_t written = -1;
+        if (const int err = seam_.fault ? seam_.fault(Step::Write) : 0)
+            errno = err;
+        else if (plainWrite_)
+            written = ::pwrite(fd_, bytes, size, at);
+        else if (::lseek(fd_, at, SEEK_SET) >= 0)
+            written = seam_.write(fd_, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw InOutError::fromErrno(errno);
+        }
+        if (written == 0)
+            throw InOutError::fromErrno(0, 101); // fewer bytes written than asked for
+        bytes += written;
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    // write() goes on where it left off, not where this part ended.
+    if (!plainWrite_ && ::lseek(fd_, resume, SEEK_SET) < 0)
+        throw InOutError::fromErrno(errno);
+}
+
+void SafeSave::startWriteBack(std::size_t offset, std::size_t size) noexcept {
+    if (!inPlace_)
+        ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(size),
+                          SYNC_FILE_RANGE_WRITE);
 }
 
 void SafeSave::commit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -64,6 +65,15 @@ public:
 
     void write(const void* data, std::size_t size);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // Writes size bytes at offset of the temporary file, whatever write() has written (it
+    // goes on where it stood): for a file whose layout is known beforehand, made in parts.
+    // Several threads may write parts that do not overlap at once. A failure throws the
+    // InOutError write() would and leaves the file to the destructor to remove.
+    void writeAt(std::size_t offset, const void* data, std::size_t size);
+    // Has the system start putting a range written so far on the disk now, while the rest
+    // is still being made, so that the sync of commit() has less left to wait for. Only a
+    // hint: commit() syncs the whole file whatever happened here.
+    void startWriteBack(std::size_t offset, std::size_t size) noexcept;
     // Flushes the buffer; the bytes written so far are then in the temporary file, whose
     // path tempPath() gives (used to checksum a file before it takes its final place).
     void flush();
@@ -110,6 +120,8 @@ private:
     mode_t mode_ = 0666;
     std::string buffer_;
     bool committed_ = false;
+    bool plainWrite_ = true; // no write function given: writeAt() may use pwrite
+    std::mutex seamMutex_;   // the seam's functions are called by one thread at a time
 };
 
 } // namespace brakkel

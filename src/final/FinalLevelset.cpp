@@ -10,6 +10,9 @@
 #include "store/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -138,8 +141,11 @@ std::string withDefaultExtension(std::string_view path, int unitWidth) {
     return result;
 }
 
-std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelsetInput& input) {
-    requireValid(input);
+namespace {
+// The limit message, where cellsAbove() tells whether a cell of the field is larger than 16
+// bits hold; it is asked only for a 16-bit set.
+std::optional<FinalLevelsetMessage> limitMessage(const FinalLevelsetInput& input,
+                                                 const std::function<bool()>& cellsAbove) {
     const auto warning = [](std::string_view text) {
         return FinalLevelsetMessage{std::string(text), std::string(kLimitCaption),
                                     FinalLevelsetMessage::Icon::Error};
@@ -147,11 +153,16 @@ std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelse
     if (input.unitWidth == 1 && input.withLevelInfo &&
         (input.columns > 255 || input.rows > 255 || input.levelCount > 255))
         return warning(kLimit8BitText);
-    if (input.unitWidth == 2) {
-        if (anyCellAbove(input.store->levelField.raw(), kLargestFinalCellValue))
-            return warning(kLimit16BitText);
-    }
+    if (input.unitWidth == 2 && cellsAbove())
+        return warning(kLimit16BitText);
     return std::nullopt;
+}
+} // namespace
+
+std::optional<FinalLevelsetMessage> finalLevelsetLimitMessage(const FinalLevelsetInput& input) {
+    requireValid(input);
+    return limitMessage(
+        input, [&] { return anyCellAbove(input.store->levelField.raw(), kLargestFinalCellValue); });
 }
 
 std::vector<int> failingLevels(const LevelStore& store, int levelCount) {
@@ -208,81 +219,306 @@ std::string levelsLeftOutText(const LevelStore& store, const std::vector<int>& l
 }
 
 namespace {
-// The body's size in bytes; checks the input first.
-std::size_t bodySize(const FinalLevelsetInput& input) {
+// Where the parts of the body lie: the header, names and level values, then the cells level
+// by level, then the version number.
+struct BodyLayout {
+    std::size_t headBytes = 0;
+    std::size_t levelBytes = 0;
+    std::size_t size = 0; // the whole body
+};
+
+// Checks the input first.
+BodyLayout bodyLayout(const FinalLevelsetInput& input) {
     requireValid(input);
-    const int n = input.levelCount;
-    const std::size_t units =
-        (input.withLevelInfo ? 3 + static_cast<std::size_t>(n) * (input.nameLength + kValueCount)
-                             : 0) +
-        static_cast<std::size_t>(n) * input.rows * input.columns + 1;
-    return units * static_cast<std::size_t>(input.unitWidth);
+    const auto width = static_cast<std::size_t>(input.unitWidth);
+    const auto n = static_cast<std::size_t>(input.levelCount);
+    BodyLayout layout;
+    layout.headBytes =
+        (input.withLevelInfo ? 3 + n * (static_cast<std::size_t>(input.nameLength) + kValueCount)
+                             : 0) *
+        width;
+    layout.levelBytes =
+        static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.columns) * width;
+    layout.size = layout.headBytes + n * layout.levelBytes + width;
+    return layout;
 }
 
-// Writes the body's size bytes to out.
-void writeBody(const FinalLevelsetInput& input, char* out, std::size_t size) {
-    // Converted first: a version that is no integer must leave nothing written.
-    const int32_t version = strToInt(input.versionText);
-
+// The header, the names and the level values: headBytes bytes.
+void writeHead(const FinalLevelsetInput& input, char* out) {
+    if (!input.withLevelInfo)
+        return;
     const LevelStore& store = *input.store;
     const int n = input.levelCount;
     UnitWriter unit(out, input.unitWidth);
-
-    if (input.withLevelInfo) {
-        unit.put(input.columns);
-        unit.put(input.rows);
-        unit.put(n);
-        for (int level = 1; level <= n; ++level) {
-            const std::string& name = store.levelName(level); // already Windows-1252
-            for (int i = 0; i < input.nameLength; ++i)
-                unit.put(i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[i]) : ' ');
-        }
-        for (int level = 1; level <= n; ++level)
-            for (int k = 1; k <= kValueCount; ++k)
-                unit.put(store.extraValue(level, k));
+    unit.put(input.columns);
+    unit.put(input.rows);
+    unit.put(n);
+    for (int level = 1; level <= n; ++level) {
+        const std::string& name = store.levelName(level); // already Windows-1252
+        for (int i = 0; i < input.nameLength; ++i)
+            unit.put(i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[i]) : ' ');
     }
-    // The cells of a large set in parts of levels at once, each part at its own place.
-    const std::size_t levelBytes = static_cast<std::size_t>(input.rows) *
-                                   static_cast<std::size_t>(input.columns) *
-                                   static_cast<std::size_t>(input.unitWidth);
-    char* const cellsStart = out + (unit.at() - out);
-    const int parts = std::min(partsFor(int64_t{n} * input.rows * input.columns, kTwoThreadCells),
-                               std::max(n, 1));
-    const auto firstLevel = [&](int k) { return 1 + static_cast<int>(int64_t{n} * k / parts); };
+    for (int level = 1; level <= n; ++level)
+        for (int k = 1; k <= kValueCount; ++k)
+            unit.put(store.extraValue(level, k));
+}
+
+#if defined(__SSE2__)
+// remappedCell() on four cells at once.
+__m128i remappedCells(__m128i cells) {
+    const auto within = [&](int32_t first, int32_t last) {
+        return _mm_and_si128(_mm_cmpgt_epi32(cells, _mm_set1_epi32(first - 1)),
+                             _mm_cmplt_epi32(cells, _mm_set1_epi32(last + 1)));
+    };
+    const __m128i opponent = _mm_and_si128(within(700, 799), _mm_set1_epi32(1000));
+    const __m128i hero = _mm_and_si128(within(1000, 1099), _mm_set1_epi32(800));
+    return _mm_add_epi32(cells, _mm_or_si128(opponent, hero));
+}
+
+// Eight cells of a column, remapped, as their low 16 bits.
+__m128i eightUnits(const int32_t* cells) {
+    const auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    const __m128i a = remappedCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
+    const __m128i b = remappedCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 4)));
+    return _mm_packs_epi32(low16(a), low16(b)); // in range: the packing keeps every value
+}
+#endif
+
+// One level's cells, row by row, at out (levelBytes bytes). The field holds them column by
+// column: 16-bit units go in tiles of 8 x 8, turned over in registers.
+void writeLevelCells(const FinalLevelsetInput& input, int level, char* out) {
+    const CellArray& field = input.store->levelField;
+    const int columns = input.columns;
+    const int rows = input.rows;
+    const int base = (level - 1) * rows;
+    int tiledRows = 0;
+    int tiledColumns = 0;
+#if defined(__SSE2__)
+    if (input.unitWidth == 2) {
+        tiledRows = rows / 8 * 8;
+        tiledColumns = columns / 8 * 8;
+        const auto stride = static_cast<std::size_t>(columns) * 2;
+        const int32_t* const cells = field.raw().data();
+        const auto height = static_cast<std::size_t>(field.height());
+        for (int row = 0; row < tiledRows; row += 8) {
+            for (int column = 0; column < tiledColumns; column += 8) {
+                __m128i v[8];
+                for (int j = 0; j < 8; ++j)
+                    v[j] = eightUnits(cells + static_cast<std::size_t>(column + j) * height +
+                                      static_cast<std::size_t>(base + row));
+                // v[j] holds rows row..row+7 of column+j; t[i] shall hold columns of row+i.
+                const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]);
+                const __m128i a1 = _mm_unpackhi_epi16(v[0], v[1]);
+                const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]);
+                const __m128i a3 = _mm_unpackhi_epi16(v[2], v[3]);
+                const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]);
+                const __m128i a5 = _mm_unpackhi_epi16(v[4], v[5]);
+                const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]);
+                const __m128i a7 = _mm_unpackhi_epi16(v[6], v[7]);
+                const __m128i b0 = _mm_unpacklo_epi32(a0, a2);
+                const __m128i b1 = _mm_unpackhi_epi32(a0, a2);
+                const __m128i b2 = _mm_unpacklo_epi32(a1, a3);
+                const __m128i b3 = _mm_unpackhi_epi32(a1, a3);
+                const __m128i b4 = _mm_unpacklo_epi32(a4, a6);
+                const __m128i b5 = _mm_unpackhi_epi32(a4, a6);
+                const __m128i b6 = _mm_unpacklo_epi32(a5, a7);
+                const __m128i b7 = _mm_unpackhi_epi32(a5, a7);
+                const __m128i t[8] = {_mm_unpacklo_epi64(b0, b4), _mm_unpackhi_epi64(b0, b4),
+                                      _mm_unpacklo_epi64(b1, b5), _mm_unpackhi_epi64(b1, b5),
+                                      _mm_unpacklo_epi64(b2, b6), _mm_unpackhi_epi64(b2, b6),
+                                      _mm_unpacklo_epi64(b3, b7), _mm_unpackhi_epi64(b3, b7)};
+                char* at = out + static_cast<std::size_t>(row) * stride +
+                           static_cast<std::size_t>(column) * 2;
+                for (int i = 0; i < 8; ++i)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i * stride), t[i]);
+            }
+        }
+    }
+#endif
+    // What the tiles leave: the last columns of the tiled rows, then the rows below them.
+    const auto put = [&](int row, int column) {
+        UnitWriter unit(out + (static_cast<std::size_t>(row) * columns + column) *
+                                  static_cast<std::size_t>(input.unitWidth),
+                        input.unitWidth);
+        unit.put(remappedCell(field(column, base + row)));
+    };
+    for (int column = tiledColumns; column < columns; ++column)
+        for (int row = 0; row < tiledRows; ++row)
+            put(row, column);
+    for (int column = 0; column < columns; ++column)
+        for (int row = tiledRows; row < rows; ++row)
+            put(row, column);
+}
+
+// Levels in parts of a large set at once: every part gets about as many levels.
+int levelParts(const FinalLevelsetInput& input) {
+    const int n = input.levelCount;
+    return std::min(partsFor(int64_t{n} * input.rows * input.columns, kTwoThreadCells),
+                    std::max(n, 1));
+}
+
+int firstLevelOfPart(const FinalLevelsetInput& input, int parts, int k) {
+    return 1 + static_cast<int>(int64_t{input.levelCount} * k / parts);
+}
+
+// Writes the body's bytes to out.
+void writeBody(const FinalLevelsetInput& input, char* out, const BodyLayout& layout) {
+    // Converted first: a version that is no integer must leave nothing written.
+    const int32_t version = strToInt(input.versionText);
+    writeHead(input, out);
+    char* const cells = out + layout.headBytes;
+    const int parts = levelParts(input);
     rethrowFirst(runInParts(parts, [&](int k) {
-        UnitWriter cells(cellsStart + static_cast<std::size_t>(firstLevel(k) - 1) * levelBytes,
-                         input.unitWidth);
-        for (int level = firstLevel(k); level < firstLevel(k + 1); ++level) {
-            const int base = (level - 1) * input.rows;
-            for (int row = 0; row < input.rows; ++row)
-                for (int column = 0; column < input.columns; ++column)
-                    cells.put(remappedCell(store.levelField(column, base + row)));
+        for (int level = firstLevelOfPart(input, parts, k);
+             level < firstLevelOfPart(input, parts, k + 1); ++level)
+            writeLevelCells(input, level,
+                            cells + static_cast<std::size_t>(level - 1) * layout.levelBytes);
+    }));
+    UnitWriter last(cells + static_cast<std::size_t>(input.levelCount) * layout.levelBytes,
+                    input.unitWidth);
+    last.put(version);
+    if (last.at() != out + layout.size)
+        throw std::logic_error("final levelset size miscounted");
+}
+
+// The least the writer of a large set hands to the system at once.
+constexpr std::size_t kLeastWrite = std::size_t{256} << 10;
+
+// Writes the body into the save's temporary file. The cells of a large set are made in
+// parts at once while this thread writes them out in order, each run of levels as soon as
+// its part has made it: the file is written (one writer: the file system lets one thread
+// at a time write a file) while the rest is still being made, and the system starts putting
+// every run on the disk right away.
+// What the limits and the level rules find in the levels written, found by the parts that
+// make them while the levels are still in their caches.
+struct LevelFindings {
+    bool complete = false;           // every level written was looked at
+    std::atomic<bool> above = false; // a cell beyond 16 bits
+    std::vector<char> failing;       // per level, 1 where the level fails its rules
+};
+
+// Whether a cell of a level is larger than limit, column by column.
+bool levelCellAbove(const FinalLevelsetInput& input, int level, int32_t limit) {
+    const CellArray& field = input.store->levelField;
+    const int32_t* const cells = field.raw().data();
+    const auto height = static_cast<std::size_t>(field.height());
+    const auto base = static_cast<std::size_t>(level - 1) * static_cast<std::size_t>(input.rows);
+    bool above = false;
+    for (int column = 0; column < input.columns; ++column)
+        above |= anyCellAboveInRun(cells + static_cast<std::size_t>(column) * height + base,
+                                   static_cast<std::size_t>(input.rows), limit);
+    return above;
+}
+
+// The same for the levels the set leaves out, which the limit covers too.
+bool cellAboveAfter(const FinalLevelsetInput& input, int32_t limit) {
+    const CellArray& field = input.store->levelField;
+    const int32_t* const cells = field.raw().data();
+    const auto height = static_cast<std::size_t>(field.height());
+    const std::size_t from =
+        static_cast<std::size_t>(input.levelCount) * static_cast<std::size_t>(input.rows);
+    bool above = false;
+    for (int column = 0; column < input.columns && from < height; ++column)
+        above |= anyCellAboveInRun(cells + static_cast<std::size_t>(column) * height + from,
+                                   height - from, limit);
+    return above;
+}
+
+void writeBody(const FinalLevelsetInput& input, SafeSave& save, int32_t version,
+               const BodyLayout& layout, LevelFindings& findings) {
+    LargeBuffer body(layout.size);
+    char* const out = body.data();
+    const int parts = levelParts(input);
+    if (parts == 1) {
+        writeBody(input, out, layout);
+        save.writeAt(0, out, layout.size);
+        return;
+    }
+    findings.failing.assign(static_cast<std::size_t>(input.levelCount), 0);
+    const bool sixteenBit = input.unitWidth == 2;
+    char* const cells = out + layout.headBytes;
+    // Levels each part has made so far, told to the writer as they grow; kPartFailed for a
+    // part that failed.
+    constexpr int kPartFailed = -1;
+    const std::unique_ptr<std::atomic<int>[]> made(new std::atomic<int>[parts]);
+    for (int k = 0; k < parts; ++k)
+        made[k].store(0);
+    rethrowFirst(runInParts(parts + 1, [&](int k) {
+        if (k > 0) {
+            const int part = k - 1;
+            const int first = firstLevelOfPart(input, parts, part);
+            const int end = firstLevelOfPart(input, parts, part + 1);
+            try {
+                // The first part makes the header too: the writer waits for its first level
+                // anyway, and the header's fresh memory is not this thread's to fill.
+                if (part == 0)
+                    writeHead(input, out);
+                for (int level = first; level < end; ++level) {
+                    writeLevelCells(input, level,
+                                    cells +
+                                        static_cast<std::size_t>(level - 1) * layout.levelBytes);
+                    findings.failing[static_cast<std::size_t>(level - 1)] =
+                        !CheckLevel(*input.store, level).passes();
+                    if (sixteenBit && levelCellAbove(input, level, kLargestFinalCellValue))
+                        findings.above.store(true, std::memory_order_relaxed);
+                    made[part].store(level - first + 1, std::memory_order_release);
+                    made[part].notify_one();
+                }
+            } catch (...) {
+                made[part].store(kPartFailed, std::memory_order_release); // the writer stops
+                made[part].notify_one();
+                throw;
+            }
+            return;
+        }
+        std::size_t written = 0;
+        const auto writeUpTo = [&](std::size_t end) {
+            save.writeAt(written, out + written, end - written);
+            save.startWriteBack(written, end - written);
+            written = end;
+        };
+        for (int part = 0; part < parts; ++part) {
+            const int first = firstLevelOfPart(input, parts, part);
+            const int count = firstLevelOfPart(input, parts, part + 1) - first;
+            for (int ready = 0; ready < count;) {
+                made[part].wait(ready, std::memory_order_acquire);
+                ready = made[part].load(std::memory_order_acquire);
+                if (ready == kPartFailed)
+                    return; // its failure is the one told
+                const std::size_t end =
+                    layout.headBytes +
+                    static_cast<std::size_t>(first - 1 + ready) * layout.levelBytes;
+                if (end - written >= kLeastWrite || ready == count)
+                    writeUpTo(end);
+            }
         }
     }));
-    UnitWriter last(cellsStart + static_cast<std::size_t>(n) * levelBytes, input.unitWidth);
+    findings.complete = true;
+    UnitWriter last(cells + static_cast<std::size_t>(input.levelCount) * layout.levelBytes,
+                    input.unitWidth);
     last.put(version);
-    if (last.at() != out + size)
-        throw std::logic_error("final levelset size miscounted");
+    save.writeAt(layout.size - static_cast<std::size_t>(input.unitWidth),
+                 last.at() - input.unitWidth, static_cast<std::size_t>(input.unitWidth));
 }
 } // namespace
 
 std::string finalLevelsetBody(const FinalLevelsetInput& input) {
-    std::string out(bodySize(input), '\0');
-    writeBody(input, out.data(), out.size());
+    const BodyLayout layout = bodyLayout(input);
+    std::string out(layout.size, '\0');
+    writeBody(input, out.data(), layout);
     return out;
 }
 
-void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
-                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
-    // Megabytes for the largest sets: in a buffer of fresh huge pages, not zero-filled
-    // first.
-    const std::size_t size = bodySize(input);
-    LargeBuffer body(size);
-    writeBody(input, body.data(), size);
+namespace {
+bool writeFinalLevelsetGated(const FinalLevelsetInput& input, const std::string& path,
+                             TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links,
+                             LevelFindings& findings, const std::function<bool()>& mayCommit) {
+    const BodyLayout layout = bodyLayout(input);
+    // Converted first: a version that is no integer must leave nothing written.
+    const int32_t version = strToInt(input.versionText);
 
     SafeSave save(path, std::move(seam), links);
-    save.write(body.data(), size);
-    save.flush();
+    writeBody(input, save, version, layout, findings);
 
     // The sum is taken over the bytes as they lie on disk, under the key of the name the
     // file will carry, not of the temporary one.
@@ -302,8 +538,63 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
     const char tail[4] = {static_cast<char>(sum & 0xFF), static_cast<char>((sum >> 8) & 0xFF),
                           static_cast<char>((sum >> 16) & 0xFF),
                           static_cast<char>((sum >> 24) & 0xFF)};
-    save.write(tail, sizeof tail);
+    save.writeAt(layout.size, tail, sizeof tail);
+    if (mayCommit && !mayCommit())
+        return false; // the destructor removes the temporary file
     save.commit();
+    return true;
+}
+} // namespace
+
+void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
+                        TQXRTNoAccess& checksum, SafeSave::Seam seam, SafeSave::Links links) {
+    LevelFindings findings;
+    writeFinalLevelsetGated(input, path, checksum, std::move(seam), links, findings, {});
+}
+
+std::optional<FinalLevelsetMessage> writeCheckedFinalLevelset(const FinalLevelsetInput& input,
+                                                              const std::string& path,
+                                                              SafeSave::Links links) {
+    requireValid(input);
+    LevelFindings findings;
+    // The refusal, from what the writing found or, where it did not get so far, by itself.
+    const auto refusal = [&]() -> std::optional<FinalLevelsetMessage> {
+        if (!findings.complete) {
+            if (auto limit = finalLevelsetLimitMessage(input))
+                return limit;
+            const std::vector<int> failing = failingLevels(*input.store, input.levelCount);
+            if (!failing.empty())
+                return failingLevelsMessage(failing);
+            return std::nullopt;
+        }
+        if (auto limit = limitMessage(input, [&] {
+                return findings.above.load() || cellAboveAfter(input, kLargestFinalCellValue);
+            }))
+            return limit;
+        std::vector<int> failing;
+        for (std::size_t i = 0; i < findings.failing.size(); ++i)
+            if (findings.failing[i] != 0)
+                failing.push_back(static_cast<int>(i) + 1);
+        if (!failing.empty())
+            return failingLevelsMessage(failing);
+        return std::nullopt;
+    };
+    std::optional<FinalLevelsetMessage> refused;
+    try {
+        TQXRTNoAccess checksum;
+        writeFinalLevelsetGated(input, path, checksum, {}, links, findings, [&] {
+            refused = refusal();
+            return !refused;
+        });
+    } catch (...) {
+        // What the rules say comes first, as though they had been asked before the writing.
+        if (!refused)
+            refused = refusal();
+        if (refused)
+            return refused;
+        throw;
+    }
+    return refused;
 }
 
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,

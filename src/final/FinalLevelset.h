@@ -106,6 +106,14 @@ void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path
                         SafeSave::Links links = SafeSave::Links::Follow);
 void writeFinalLevelset(const FinalLevelsetInput& input, const std::string& path,
                         SafeSave::Links links = SafeSave::Links::Follow);
+// The same after the limits and the level rules, as the tool's build asks them, checked on
+// the way: a large set's levels are looked at by the threads that write them. Returns the
+// refusal (finalLevelsetLimitMessage(), else failingLevelsMessage()) when there is one;
+// then the temporary file is gone and nothing else changed. The refusal comes before any
+// failure of the writing, as though the rules had been asked first.
+std::optional<FinalLevelsetMessage> writeCheckedFinalLevelset(const FinalLevelsetInput& input,
+                                                              const std::string& path,
+                                                              SafeSave::Links links);
 
 // The command after the file was chosen: the level rules on levels 1..N, then the writing.
 // Returns the message to show: the refusal listing the failing levels, the writing error,

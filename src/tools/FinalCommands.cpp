@@ -47,23 +47,19 @@ int runBuild(const Arguments& args) {
                       << '\n';
     }
 
-    if (const auto warning = finalLevelsetLimitMessage(input)) {
-        std::cout << withNewlines(warning->text) << '\n';
-        return kExitFailed;
-    }
-    const std::vector<int> failing = failingLevels(*work.store, input.levelCount);
-    if (!failing.empty()) {
-        std::cout << withNewlines(failingLevelsMessage(failing).text) << '\n';
-        return kExitFailed;
-    }
-
     // The name is written exactly as given, and its key taken from it as the editor
-    // would take it from the same name.
+    // would take it from the same name. The limits and the level rules are checked on the
+    // way; what they say comes first.
     const std::string path = withDefaultExtension(output, input.unitWidth);
+    std::optional<FinalLevelsetMessage> refusal;
     try {
-        writeFinalLevelset(input, path, SafeSave::Links::Refuse);
+        refusal = writeCheckedFinalLevelset(input, path, SafeSave::Links::Refuse);
     } catch (const EditorError& error) {
         throw ToolError(shownFile(path) + ": " + withNewlines(error.what()));
+    }
+    if (refusal) {
+        std::cout << withNewlines(refusal->text) << '\n';
+        return kExitFailed;
     }
     std::cout << shownFile(path) << ": levels 1.." << input.levelCount << " written ("
               << (input.unitWidth == 1 ? "8" : "16") << "-bit, "

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 
 using namespace brakkel;
 using namespace brakkel::filetest;
@@ -395,4 +397,139 @@ TEST(FinalLevelset, InputMustMatchTheStore) {
     input = FinalLevelsetInput::fromStore(store, 1);
     input.unitWidth = 4;
     EXPECT_THROW(finalLevelsetLimitMessage(input), std::invalid_argument);
+}
+
+// The cells row by row as the game reads them, one cell at a time: what the writers, which
+// turn the column-wise field over in tiles and write large sets from several threads, must
+// give for any grid, whole tiles or not.
+TEST(FinalLevelset, CellsOfAnyGridInRowOrder) {
+    struct Case {
+        int columns;
+        int rows;
+        int levels;
+        int unitWidth;
+    };
+    const Case cases[] = {{1, 1, 3, 2},
+                          {8, 8, 2, 2},
+                          {13, 11, 3, 2},
+                          {7, 17, 2, 2},
+                          {30, 24, 5, 2},
+                          {13, 11, 3, 1},
+                          {100, 100, 60, 2}, // 600,000 cells: written in parts at
+                                             // once
+                          {37, 29, 300, 2},
+                          {100, 100, 40, 1}};
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " x " +
+                     std::to_string(c.levels) + ", " + std::to_string(c.unitWidth * 8) + "-bit");
+        LevelStore store = LevelStore::withGrid(c.columns, c.rows, c.levels);
+        // Every value a cell takes apart, the kinds the game renumbers at their bounds, and
+        // values that leave 16 bits or are negative.
+        const int32_t values[] = {0,    1,    699, 700, 755,  799,   800, 999,  1000,
+                                  1099, 1100, 255, 256, 4242, 65535, -1,  -700, 1799};
+        uint32_t next = 1;
+        for (int level = 1; level <= c.levels; ++level)
+            for (int column = 0; column < c.columns; ++column)
+                for (int row = 0; row < c.rows; ++row) {
+                    next = next * 1664525u + 1013904223u;
+                    store.cell(level, column, row) = values[(next >> 8) % std::size(values)];
+                }
+        FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, c.levels);
+        input.unitWidth = c.unitWidth;
+        input.withLevelInfo = false;
+        input.versionText = "102";
+
+        std::string expected;
+        const auto put = [&](int32_t value) {
+            expected += static_cast<char>(value & 0xFF);
+            if (c.unitWidth == 2)
+                expected += static_cast<char>((value >> 8) & 0xFF);
+        };
+        for (int level = 1; level <= c.levels; ++level)
+            for (int row = 0; row < c.rows; ++row)
+                for (int column = 0; column < c.columns; ++column) {
+                    const int32_t value = store.cell(level, column, row);
+                    put(value >= 700 && value <= 799     ? value + 1000
+                        : value >= 1000 && value <= 1099 ? value + 800
+                                                         : value);
+                }
+        put(102);
+
+        EXPECT_EQ(finalLevelsetBody(input), expected);
+        const std::string path = (dir.path / "cells.LEV").string();
+        writeFinalLevelset(input, path);
+        const std::string written = readBytes(path);
+        EXPECT_EQ(written.substr(0, written.size() - 4), expected);
+        EXPECT_EQ(verifyFinalLevelset(path), TQXRTNoAccess::kStatusMatch);
+    }
+}
+
+// The checks the tool's build makes on the way, on a set large enough that the threads that
+// write the levels look at them: the same refusals as the checks asked beforehand, in the
+// same order, and nothing written with one.
+TEST(FinalLevelset, CheckedOnTheWayRefusesAsTheChecksBefore) {
+    const auto validStore = [] {
+        LevelStore store = LevelStore::withGrid(100, 100, 40); // 300,000 cells in 30 levels
+        for (int level = 1; level <= 40; ++level) {
+            store.extraValue(level, 10) = 1000;
+            store.cell(level, 0, 99) = 300;
+            store.cell(level, 1, 99) = 400;
+            store.cell(level, 2, 99) = 500;
+            store.cell(level, 3, 99) = 700;
+            store.cell(level, 50, 50) = 1000;
+        }
+        return store;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(LevelStore&)> edit;
+        const char* folder; // where the target goes
+        bool refused;
+    };
+    const Case cases[] = {
+        {"all pass", [](LevelStore&) {}, "", false},
+        {"two levels fail",
+         [](LevelStore& s) {
+             s.cell(7, 50, 50) = 0;
+             s.cell(23, 0, 99) = 0;
+         },
+         "", true},
+        {"a cell beyond 16 bits", [](LevelStore& s) { s.cell(12, 99, 0) = 70000; }, "", true},
+        {"beyond 16 bits after the last level written",
+         [](LevelStore& s) { s.cell(35, 4, 4) = 70000; }, "", true},
+        {"the limit before the rules",
+         [](LevelStore& s) {
+             s.cell(3, 50, 50) = 0;
+             s.cell(29, 7, 7) = 65536;
+         },
+         "", true},
+        {"the rules before a folder that is missing", [](LevelStore& s) { s.cell(30, 1, 99) = 0; },
+         "missing/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        writeBytes(dir.path / "set.LEV", "the levelset of before");
+        LevelStore store = validStore();
+        c.edit(store);
+        const FinalLevelsetInput input = FinalLevelsetInput::fromStore(store, 30);
+
+        std::optional<FinalLevelsetMessage> expected = finalLevelsetLimitMessage(input);
+        if (!expected && !failingLevels(store, 30).empty())
+            expected = failingLevelsMessage(failingLevels(store, 30));
+        ASSERT_EQ(expected.has_value(), c.refused);
+        const std::string target = (dir.path / c.folder).string() + "set.LEV";
+        const std::optional<FinalLevelsetMessage> refusal =
+            writeCheckedFinalLevelset(input, target, SafeSave::Links::Refuse);
+        EXPECT_EQ(refusal, expected);
+        if (expected) {
+            EXPECT_EQ(readBytes(dir.path / "set.LEV"), "the levelset of before");
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"set.LEV"});
+        } else {
+            EXPECT_EQ(readBytes(target).substr(0, finalLevelsetBody(input).size()),
+                      finalLevelsetBody(input));
+            EXPECT_EQ(verifyFinalLevelset(target), TQXRTNoAccess::kStatusMatch);
+        }
+    }
 }

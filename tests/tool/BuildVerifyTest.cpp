@@ -139,11 +139,14 @@ TEST_F(BuildTest, FailingLevelsAreListedAndNothingIsWritten) {
     const fs::path out = folder("out");
     writeBytes(out / "old.LEV", "the levelset of before");
 
-    for (const std::string name : {"old.LEV", "new.LEV"}) {
+    // The levels are checked while the file is written: what they say comes first, also
+    // before a target that cannot be written.
+    for (const std::string name : {"old.LEV", "new.LEV", "no-such-folder/new.LEV"}) {
         SCOPED_TRACE(name);
         const ToolRun r = run({"build", work.string(), "-o", (out / name).string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "The following levels aren`t corrcet: \n\n2, 3\n\nCan`t save levelset!\n");
+        EXPECT_EQ(r.err, "");
     }
     EXPECT_EQ(readBytes(out / "old.LEV"), "the levelset of before");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
@@ -190,6 +193,13 @@ TEST_F(BuildTest, EightBitLimitsRefuseBeforeWriting) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("65535"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "big.LEV"));
+    const ToolRun unwritable =
+        run({"build", work.string(), "-o", (dir / "no-such-folder" / "big.LEV").string()});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.out, r.out);
+    EXPECT_EQ(unwritable.err, r.err);                                    // the note alone
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) // no temporary left
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".brakkel-")) << entry.path();
 }
 
 TEST_F(BuildTest, VerifyFollowsTheFileName) {

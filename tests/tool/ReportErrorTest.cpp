@@ -370,6 +370,18 @@ TEST_F(ReportTest, VersionIsTheBuildsVersion) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("levelset-tool ") + BRAKKEL_VERSION + "\n");
     EXPECT_EQ(r.err, "");
+    // Answered before the program is set up, and only when asked alone: with anything
+    // beside it, it is what it always was.
+    const ToolRun more = run({"--version", "--help"});
+    EXPECT_EQ(more.status, 2);
+    EXPECT_EQ(more.out, "");
+    EXPECT_EQ(more.err, "levelset-tool: no such command '--version'\nTry 'levelset-tool help'.\n");
+    const ToolRun asOption = run({"verify", "--version"});
+    EXPECT_EQ(asOption.status, 2);
+    EXPECT_EQ(asOption.out, "");
+    EXPECT_EQ(
+        asOption.err,
+        "levelset-tool verify: Unknown option 'version'.\nTry 'levelset-tool help verify'.\n");
 }
 
 } // namespace
