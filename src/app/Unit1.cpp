@@ -344,7 +344,7 @@ void TForm1::DrawFrame() {
         lastFrameValid_ = false; // until it is presented: a failure leaves the buffer half drawn
         if (surface.size() != surfaceSize(store))
             surface = QImage(surfaceSize(store), QImage::Format_RGB32);
-        renderLevelArea(surface, store, options, art, area);
+        renderLevelArea(surface, store, options, art, area, &tiles_);
         if (conflictMarks)
             conflictMarks->paintMarks(surface, store, options.level, area);
         if (checkMarks)

@@ -4,6 +4,7 @@
 #include "app/DXTimer.h"
 #include "canvas/FrameRenderer.h"
 #include "canvas/ImageList.h"
+#include "canvas/TileCache.h"
 #include "editing/Painting.h"
 #include "editing/ToolSession.h"
 #include "store/LevelStore.h"
@@ -136,6 +137,7 @@ private:
     bool changedWhole_ = false;
     bool lastFrameValid_ = false;      // the back buffer holds the picture of lastInputs_
     brakkel::ToolOverlay lastOverlay_; // the drawing tools' overlay the back buffer holds
+    brakkel::TileCache tiles_;         // the pictures of the cells the canvas shows
     brakkel::Cell strokeCell_;         // the cell the running stroke processed last
 
     // The mouse position in surface pixels: the cursor cell and, in a stroke, the cells to it.

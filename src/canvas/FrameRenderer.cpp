@@ -1,6 +1,7 @@
 #include "canvas/FrameRenderer.h"
 
 #include "canvas/Fonts.h"
+#include "canvas/TileCache.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -136,12 +137,12 @@ QSize cellReach(const LevelStore& store, const PictureOptions& options, const Ar
 }
 
 void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptions& options,
-                     const Artwork& art, const QRect& area) {
+                     const Artwork& art, const QRect& area, TileCache* tiles) {
     const QRect clipped = area & target.rect();
     if (clipped.isEmpty())
         return;
-    if (TileCache::applies(target, store, options, art)) {
-        art.tiles.drawArea(target, store, options, art, clipped);
+    if (tiles && TileCache::applies(target, store, options, art)) {
+        tiles->drawArea(target, store, options, art, clipped);
         return;
     }
     const QSize cellSize(store.cellWidth, store.cellHeight);

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace brakkel {
 
+class TileCache;
+
 enum class GridStyle { None, Small, Big };
 
 // What the editor window's option controls say about the picture.
@@ -81,10 +83,11 @@ void renderLevel(QImage& target, const LevelStore& store, const PictureOptions& 
 // exactly what the whole picture holds, and elsewhere what it held before. Pictures are drawn
 // at their own size and may reach into the cells right of and below their own; every cell
 // whose pictures reach into area is drawn again, in the order of the whole picture. Where
-// every cell's pixels depend on its own value alone (TileCache::applies), each cell is a copy
-// of its value's tile, kept in art.tiles.
+// every cell's pixels depend on its own value alone (TileCache::applies) and a tile cache is
+// given, each cell is a copy of its value's tile, kept there (the canvas keeps one; a cache is
+// for one thread, so threads drawing parts of one picture pass none).
 void renderLevelArea(QImage& target, const LevelStore& store, const PictureOptions& options,
-                     const Artwork& art, const QRect& area);
+                     const Artwork& art, const QRect& area, TileCache* tiles = nullptr);
 
 // How far the drawing of one cell can reach from its top-left pixel: the cell itself, every
 // picture of art, and with cell numbers on their text.

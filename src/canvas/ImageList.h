@@ -1,7 +1,5 @@
 #pragma once
 
-#include "canvas/TileCache.h"
-
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -43,9 +41,6 @@ struct Artwork {
     ImageList backgrounds; // background code b is picture b - 1
     ImageList foregrounds; // foreground kind k is picture k - 1
     ImageList grid;        // 0: big grid mark, 1: small grid dot
-    // The cells drawn from these pictures, kept by renderLevelArea for the canvas; a copy of
-    // the artwork starts without any.
-    mutable TileCache tiles;
 
     static Artwork load();
     Artwork scaled(double xFactor, double yFactor) const;

@@ -1,5 +1,7 @@
 #include "canvas/TileCache.h"
 
+#include "canvas/ImageList.h"
+
 #include "canvas/FrameRenderer.h"
 
 #include <QPainter>

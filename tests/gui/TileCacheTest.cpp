@@ -38,10 +38,11 @@ QImage cellByCell(const LevelStore& store, const PictureOptions& options, const 
 
 } // namespace
 
-// One artwork for every case, so that tiles kept from a case before would show where they no
-// longer belong.
+// One artwork and one cache for every case, so that tiles kept from a case before would show where
+// they no longer belong.
 TEST(TileCacheTest, TheCanvasDrawsWhatTheCellByCellPictureHolds) {
     const Artwork art = Artwork::load();
+    TileCache tiles;
     struct Case {
         const char* what;
         QSize cell;
@@ -95,10 +96,10 @@ TEST(TileCacheTest, TheCanvasDrawsWhatTheCellByCellPictureHolds) {
         QImage canvas(surfaceSize(store), QImage::Format_RGB32);
         canvas.fill(Qt::green);
         EXPECT_EQ(TileCache::applies(canvas, store, options, art), c.tiled);
-        renderLevelArea(canvas, store, options, art, canvas.rect());
+        renderLevelArea(canvas, store, options, art, canvas.rect(), &tiles);
         ASSERT_EQ(canvas, cellByCell(store, options, art)) << "whole";
         if (c.tiled) {
-            EXPECT_GT(art.tiles.tileCount(), 1);
+            EXPECT_GT(tiles.tileCount(), 1);
         }
 
         // Parts that cut cells anywhere, after changes inside and outside them.
@@ -111,7 +112,7 @@ TEST(TileCacheTest, TheCanvasDrawsWhatTheCellByCellPictureHolds) {
             QImage expected = canvas;
             const QImage whole = cellByCell(store, options, art);
             QPainter(&expected).drawImage(part.topLeft(), whole, part);
-            renderLevelArea(canvas, store, options, art, part);
+            renderLevelArea(canvas, store, options, art, part, &tiles);
             ASSERT_EQ(canvas, expected) << "part " << part.x() << "," << part.y() << " "
                                         << part.width() << "x" << part.height();
         }
@@ -123,15 +124,16 @@ TEST(TileCacheTest, TheCanvasDrawsWhatTheCellByCellPictureHolds) {
 // there are pictures.
 TEST(TileCacheTest, ValuesOfPicturesNoListHoldsShareTheirTiles) {
     const Artwork art = Artwork::load();
+    TileCache tiles;
     LevelStore store = LevelStore::withGrid(100, 100, 1);
     for (int r = 0; r < 100; ++r)
         for (int c = 0; c < 100; ++c)
             store.cell(1, c, r) = 100 * (1 + r * 100 + c) + (r + c) % 100;
     PictureOptions options;
     QImage canvas(surfaceSize(store), QImage::Format_RGB32);
-    renderLevelArea(canvas, store, options, art, canvas.rect());
+    renderLevelArea(canvas, store, options, art, canvas.rect(), &tiles);
     EXPECT_EQ(canvas, cellByCell(store, options, art));
-    EXPECT_LE(art.tiles.tileCount(), (art.backgrounds.count() + 2) * (art.foregrounds.count() + 2));
+    EXPECT_LE(tiles.tileCount(), (art.backgrounds.count() + 2) * (art.foregrounds.count() + 2));
 }
 
 namespace {
