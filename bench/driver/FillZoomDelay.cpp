@@ -14,8 +14,8 @@
 // of the editor (an earlier one, to compare) instead of this build's.
 //
 //     fill_zoom_delay [--editor PATH] [COLUMNS ROWS [ROUNDS]]
-#include "tests/e2e/Desktop.h"
 #include "ScreenProbe.h"
+#include "tests/e2e/Desktop.h"
 
 #include <chrono>
 #include <cstdio>
@@ -183,22 +183,11 @@ int main(int argc, char** argv) {
         writeWorkFile(file, columns, rows, kLevels);
         editor.start({file.string()});
 
-        unsigned long canvas = 0;
-        const bool up = waitFor(
-            [&] {
-                desktop.nudgeWindowManager();
-                for (unsigned long w : desktop.windowsOfClass("^LevelEditor$"))
-                    if (desktop.title(w).rfind("X: ", 0) == 0)
-                        canvas = w;
-                return canvas != 0 && desktop.frameExtents(canvas) &&
-                       desktop.clientRect(canvas).width > 8 * 2;
-            },
-            60s);
-        if (!up) {
+        const unsigned long canvas = probe::settledCanvas(desktop);
+        if (canvas == 0) {
             std::fprintf(stderr, "the canvas window did not appear\n");
             return 1;
         }
-        std::this_thread::sleep_for(2s); // the load and the placement settle
         const Rect client = desktop.clientRect(canvas);
         // The visible part of the surface, short of the bars (up to 20 pixels) and the strip.
         const int shownWidth = std::min(columns * kCell, client.width - 16 - 20);

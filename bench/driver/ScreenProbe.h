@@ -1,14 +1,40 @@
 #pragma once
 
-// What the real-X benches share: reading screen pixels back through the X server, moving
-// the pointer, and the percentiles of what they timed.
+// What the real-X benches share: the editor's canvas window once it stands, reading screen
+// pixels back through the X server, moving the pointer, and the percentiles of what they
+// timed.
+#include "tests/e2e/Desktop.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace probe {
+
+// The canvas window of the editor just started: framed by the window manager and laid out,
+// once the load and the placement have settled; 0 when it did not come within a minute.
+inline unsigned long settledCanvas(e2e::Desktop& desktop) {
+    using namespace std::chrono_literals;
+    unsigned long canvas = 0;
+    const bool up = e2e::waitFor(
+        [&] {
+            desktop.nudgeWindowManager();
+            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$"))
+                if (desktop.title(w).rfind("X: ", 0) == 0)
+                    canvas = w;
+            return canvas != 0 && desktop.frameExtents(canvas) &&
+                   desktop.clientRect(canvas).width > 8 * 2;
+        },
+        60s);
+    if (!up)
+        return 0;
+    std::this_thread::sleep_for(2s);
+    return canvas;
+}
 
 // The pixels of a screen rectangle.
 inline std::vector<uint8_t> grab(xcb_connection_t* x, xcb_window_t root, int left, int top, int w,

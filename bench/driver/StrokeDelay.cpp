@@ -9,8 +9,8 @@
 // cost. Prints the median and the 90th percentile of the delays and the idle CPU share.
 //
 //     stroke_delay COLUMNS ROWS [MOVES]
-#include "tests/e2e/Desktop.h"
 #include "ScreenProbe.h"
+#include "tests/e2e/Desktop.h"
 
 #include "files/WorkFile.h"
 #include "store/LevelStore.h"
@@ -78,22 +78,11 @@ int main(int argc, char** argv) {
         Editor editor(desktop, scratch / "program");
         editor.start({benchWorkFile(scratch / "files", columns, rows).string()});
 
-        unsigned long canvas = 0;
-        const bool up = waitFor(
-            [&] {
-                desktop.nudgeWindowManager();
-                for (unsigned long w : desktop.windowsOfClass("^LevelEditor$"))
-                    if (desktop.title(w).rfind("X: ", 0) == 0)
-                        canvas = w;
-                return canvas != 0 && desktop.frameExtents(canvas) &&
-                       desktop.clientRect(canvas).width > 8 * 2;
-            },
-            60s);
-        if (!up) {
+        const unsigned long canvas = probe::settledCanvas(desktop);
+        if (canvas == 0) {
             std::fprintf(stderr, "the canvas window did not appear\n");
             return 1;
         }
-        std::this_thread::sleep_for(2s); // the load and the placement settle
         const Rect client = desktop.clientRect(canvas);
         // Cells wholly inside the visible part (the bars, if any, take up to 20 pixels).
         const int shownColumns = std::min(columns, (client.width - 16 - 20) / kCell);
