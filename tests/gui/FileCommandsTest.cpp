@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "app/WorkFolders.h"
 #include "editing/Undo.h"
 
 #include "files/WorkFile.h"
@@ -333,10 +334,14 @@ TEST_F(FileCommandsTest, FailedLoadLeavesTheEditorAsItWas) {
     }
 }
 
-// One test for both, so that no other test of this binary sees the work folder come and go.
+// In a program folder of its own: the tests run side by side, and a work folder beside the
+// test program that comes and goes would keep other tests' replaced work.
 TEST_F(FileCommandsTest, QuitWritesTheLastWorkFileOrEndsSilentlyWithoutTheWorkFolder) {
-    const QString workFolder = QCoreApplication::applicationDirPath() + "/LevelsInProgress";
-    ASSERT_FALSE(QFileInfo::exists(workFolder)) << "left behind by an earlier run";
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    f2().useWorkFolders(brakkel::foldersIn(program.path()));
+    const QString workFolder = program.path() + "/LevelsInProgress";
+    ASSERT_FALSE(QFileInfo::exists(workFolder));
     f2().show();
     f2().Beenden1->trigger();
     EXPECT_TRUE(dialogs.shown.empty());
