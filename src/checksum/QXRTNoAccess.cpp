@@ -8,11 +8,8 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
-#include <fcntl.h>
-#include <optional>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
+#include <memory>
 
 namespace brakkel {
 
@@ -24,48 +21,45 @@ void ChecksumRandom::randomize() {
 
 namespace {
 
-// The file opened read-only and mapped whole; released in reverse order of creation, and
-// only what was created.
-class MappedFile {
-public:
-    MappedFile(const std::string& path, uint64_t maxSize) {
-        // A regular file only: a folder is no file to check, even though it can be opened,
-        // and a FIFO or a device would block or never end.
-        try {
-            file_.emplace(path);
-        } catch (const EditorError&) {
-            return;
-        }
-        if (maxSize != 0 && file_->size() > maxSize) {
-            file_.reset();
-            return;
-        }
-        if (file_->size() == 0)
-            return; // opened, but nothing to map: an empty file sums to 0
-        const auto size = static_cast<std::size_t>(file_->size());
-        // Populated at once: one call maps every page instead of a fault per few pages.
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, file_->fd(), 0);
-        if (view == MAP_FAILED)
-            return;
-        data_ = static_cast<const uint8_t*>(view);
-        size_ = size;
-    }
-    ~MappedFile() {
-        if (data_ != nullptr)
-            ::munmap(const_cast<uint8_t*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+// Bytes read at a time: a piece stays in the processor's cache while it is summed, so the
+// file's bytes cross memory once, as they do for cat, and no page of it is mapped.
+constexpr std::size_t kPiece = std::size_t{128} << 10;
 
-    bool opened() const { return file_.has_value(); }
-    const uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-private:
-    std::optional<ReadableFile> file_;
-    const uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+// Reads the regular file at path, of at most maxSize bytes (0: any size), in pieces and hands
+// each piece to take(bytes, length), all but its last heldBack bytes (at most 4), which end
+// up in tail. False when the file cannot be opened or read, or is too large.
+template <typename Take>
+bool readInPieces(const std::string& path, uint64_t maxSize, std::size_t heldBack,
+                  std::array<uint8_t, 4>& tail, std::size_t& tailLength, Take take) {
+    tailLength = 0;
+    try {
+        const ReadableFile file(path);
+        if (maxSize != 0 && file.size() > maxSize)
+            return false;
+        // The bytes held back from the previous piece stand in front of the next one.
+        const std::unique_ptr<uint8_t[]> buffer(new uint8_t[heldBack + kPiece]);
+        std::size_t kept = 0;
+        for (uint64_t offset = 0; offset < file.size();) {
+            const auto count =
+                static_cast<std::size_t>(std::min<uint64_t>(kPiece, file.size() - offset));
+            const std::size_t got =
+                file.readAt(reinterpret_cast<char*>(buffer.get() + kept), count, offset);
+            if (got == 0)
+                break; // the file shrank: what was read is all there is
+            offset += got;
+            kept += got;
+            const std::size_t handOn = kept > heldBack ? kept - heldBack : 0;
+            take(buffer.get(), handOn);
+            std::memmove(buffer.get(), buffer.get() + handOn, kept - handOn);
+            kept -= handOn;
+        }
+        std::copy(buffer.get(), buffer.get() + kept, tail.begin());
+        tailLength = kept;
+    } catch (const EditorError&) {
+        return false;
+    }
+    return true;
+}
 
 uint32_t wrapped(uint32_t sum) {
     return sum > TQXRTNoAccess::kWrapThreshold ? sum - TQXRTNoAccess::kWrapThreshold : sum;
@@ -97,55 +91,84 @@ uint64_t byteSum(const uint8_t* bytes, std::size_t length) {
 // Bytes summed per round of the fast sum: small enough that no 64-bit total can overflow.
 constexpr std::size_t kBlock = std::size_t{1} << 24;
 
+// The weighted sum of modes A and B (step 6) over the bytes in file order, taken piece by
+// piece as they are read.
+class WeightedSummer {
+public:
+    explicit WeightedSummer(const TQXRTNoAccess::WeightTable& weights) : weights_(weights) {
+        // While every addend x + weight stays at most 2^32 - 1 - threshold, no addition
+        // leaves 32 bits, and the running sum after any step is a function of the plain
+        // total P of the addends so far: 0 while P is 0, otherwise the number in
+        // 1..threshold that P leaves modulo the threshold (a sum above the threshold loses
+        // it once, and lands in 1..addend). So the whole sum is the byte total plus the
+        // weight total, reduced once.
+        constexpr uint32_t kLargestFastWeight = 0xFFFFFFFFu - TQXRTNoAccess::kWrapThreshold - 255u;
+        for (int p = 1; p <= TQXRTNoAccess::kWeightCount; ++p) {
+            fast_ = fast_ && static_cast<uint32_t>(weights[p]) <= kLargestFastWeight;
+            tableTotal_ += static_cast<uint32_t>(weights[p]);
+        }
+    }
+
+    void add(const uint8_t* bytes, std::size_t length) {
+        if (!fast_) {
+            // Weights this large (arithmetic weights of some keys) may carry past 32 bits:
+            // step by step, as the rule says.
+            for (std::size_t i = 0; i < length; ++i) {
+                sum_ = wrapped(sum_ + bytes[i] + static_cast<uint32_t>(weights_[position_]));
+                position_ = position_ == TQXRTNoAccess::kWeightCount ? 1 : position_ + 1;
+            }
+            return;
+        }
+        // The byte total modulo the threshold, and whether it is 0 outright.
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t block = std::min(kBlock, length - done);
+            const uint64_t bytesTotal = byteSum(bytes + done, block);
+            remainder_ = (remainder_ + bytesTotal % kThreshold) % kThreshold;
+            anything_ = anything_ || bytesTotal > 0;
+            done += block;
+        }
+        length_ += length;
+    }
+
+    uint32_t result() const {
+        if (!fast_)
+            return sum_;
+        const uint64_t rounds = length_ / TQXRTNoAccess::kWeightCount;
+        uint64_t partTotal = 0;
+        for (std::size_t p = 1; p <= length_ % TQXRTNoAccess::kWeightCount; ++p)
+            partTotal += static_cast<uint32_t>(weights_[p]);
+        uint64_t remainder =
+            (remainder_ + (rounds % kThreshold) * (tableTotal_ % kThreshold)) % kThreshold;
+        remainder = (remainder + partTotal % kThreshold) % kThreshold;
+        const bool anything = anything_ || (rounds > 0 && tableTotal_ > 0) || partTotal > 0;
+        if (!anything)
+            return 0;
+        return remainder == 0 ? TQXRTNoAccess::kWrapThreshold : static_cast<uint32_t>(remainder);
+    }
+
+private:
+    static constexpr uint64_t kThreshold = TQXRTNoAccess::kWrapThreshold;
+
+    const TQXRTNoAccess::WeightTable& weights_;
+    bool fast_ = true;
+    uint64_t tableTotal_ = 0;
+    // The fast sum: the byte total modulo the threshold, whether it was 0 outright, and
+    // the bytes taken.
+    uint64_t remainder_ = 0;
+    bool anything_ = false;
+    uint64_t length_ = 0;
+    // Step by step: the running sum and the weight position of the next byte.
+    uint32_t sum_ = 0;
+    int position_ = 1;
+};
+
 } // namespace
 
 uint32_t TQXRTNoAccess::WeightedSum(const uint8_t* bytes, std::size_t length,
                                     const WeightTable& weights) {
-    // While every addend x + weight stays at most 2^32 - 1 - threshold, no addition leaves
-    // 32 bits, and the running sum after any step is a function of the plain total P of
-    // the addends so far: 0 while P is 0, otherwise the number in 1..threshold that P
-    // leaves modulo the threshold (a sum above the threshold loses it once, and lands in
-    // 1..addend). So the whole sum is the byte total plus the weight total, reduced once.
-    constexpr uint32_t kLargestFastWeight = 0xFFFFFFFFu - kWrapThreshold - 255u;
-    bool fast = true;
-    uint64_t tableTotal = 0;
-    for (int p = 1; p <= kWeightCount; ++p) {
-        fast = fast && static_cast<uint32_t>(weights[p]) <= kLargestFastWeight;
-        tableTotal += static_cast<uint32_t>(weights[p]);
-    }
-    if (!fast) {
-        // Weights this large (arithmetic weights of some keys) may carry past 32 bits: step
-        // by step, as the rule says.
-        uint32_t sum = 0;
-        int position = 1;
-        for (std::size_t i = 0; i < length; ++i) {
-            sum = wrapped(sum + bytes[i] + static_cast<uint32_t>(weights[position]));
-            position = position == kWeightCount ? 1 : position + 1;
-        }
-        return sum;
-    }
-
-    // The total modulo the threshold, and whether it is 0 outright.
-    uint64_t remainder = 0;
-    bool anything = false;
-    for (std::size_t done = 0; done < length;) {
-        const std::size_t block = std::min(kBlock, length - done);
-        const uint64_t bytesTotal = byteSum(bytes + done, block);
-        remainder = (remainder + bytesTotal % kWrapThreshold) % kWrapThreshold;
-        anything = anything || bytesTotal > 0;
-        done += block;
-    }
-    const uint64_t rounds = length / kWeightCount;
-    uint64_t partTotal = 0;
-    for (std::size_t p = 1; p <= length % kWeightCount; ++p)
-        partTotal += static_cast<uint32_t>(weights[p]);
-    remainder =
-        (remainder + (rounds % kWrapThreshold) * (tableTotal % kWrapThreshold)) % kWrapThreshold;
-    remainder = (remainder + partTotal % kWrapThreshold) % kWrapThreshold;
-    anything = anything || (rounds > 0 && tableTotal > 0) || partTotal > 0;
-    if (!anything)
-        return 0;
-    return remainder == 0 ? kWrapThreshold : static_cast<uint32_t>(remainder);
+    WeightedSummer summer(weights);
+    summer.add(bytes, length);
+    return summer.result();
 }
 
 TQXRTNoAccess::WeightTable TQXRTNoAccess::ArithmeticWeights(int32_t key) {
@@ -194,37 +217,39 @@ void TQXRTNoAccess::CheckFile() {
     else if (!permanent)
         buildDrawnWeights(weights);
 
-    {
-        const MappedFile file(FileName, MaxFileSize);
-        if (!file.opened()) {
-            Status = kStatusNoFile;
-            random_.randomize();
+    // In attached mode the last four bytes are the expected sum, not data; a file of four
+    // bytes or fewer has nothing to sum.
+    const std::size_t heldBack = ChksmAttached ? 4 : 0;
+    std::array<uint8_t, 4> tail{};
+    std::size_t tailLength = 0;
+    std::size_t length = 0;
+    WeightedSummer summer(weights);
+    const auto take = [&](const uint8_t* bytes, std::size_t count) {
+        length += count;
+        if (!permanent) {
+            summer.add(bytes, count);
             return;
         }
-        // In attached mode the last four bytes are the expected sum, not data; a file of
-        // four bytes or fewer has nothing to sum, and nothing past its end is read.
-        std::size_t length = file.size();
-        if (ChksmAttached)
-            length = length > 4 ? length - 4 : 0;
-        const uint8_t* bytes = file.data();
-
-        if (length > 0) {
-            if (permanent) {
-                for (std::size_t i = 0; i < length; ++i)
-                    sum = wrapped(sum + static_cast<uint32_t>(drawWeight()) * bytes[i]);
-                random_.randomize();
-            } else {
-                sum = WeightedSum(bytes, length, weights);
-            }
-            if (ChksmAttached)
-                expected = static_cast<uint32_t>(bytes[length]) |
-                           static_cast<uint32_t>(bytes[length + 1]) << 8 |
-                           static_cast<uint32_t>(bytes[length + 2]) << 16 |
-                           static_cast<uint32_t>(bytes[length + 3]) << 24;
-        }
-        if (!ChksmAttached)
-            expected = Checksum;
+        for (std::size_t i = 0; i < count; ++i)
+            sum = wrapped(sum + static_cast<uint32_t>(drawWeight()) * bytes[i]);
+    };
+    const bool read = readInPieces(FileName, MaxFileSize, heldBack, tail, tailLength, take);
+    if (!read) {
+        Status = kStatusNoFile;
+        random_.randomize();
+        return;
     }
+    if (length > 0) {
+        if (permanent)
+            random_.randomize();
+        else
+            sum = summer.result();
+        if (ChksmAttached)
+            expected = static_cast<uint32_t>(tail[0]) | static_cast<uint32_t>(tail[1]) << 8 |
+                       static_cast<uint32_t>(tail[2]) << 16 | static_cast<uint32_t>(tail[3]) << 24;
+    }
+    if (!ChksmAttached)
+        expected = Checksum;
 
     if (sum == 0) {
         Status = kStatusNothingSummed;

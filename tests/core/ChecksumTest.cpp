@@ -359,3 +359,56 @@ TEST(Checksum, FastSumAtTheWrapThresholdAndTheLargestWeights) {
     EXPECT_EQ(TQXRTNoAccess::WeightedSum(bytes.data(), bytes.size(), mixed),
               stepByStep(bytes, mixed));
 }
+
+// A file is read in pieces of 128 KiB: sums over files that end just before, on and after a
+// piece's end, and attached sums whose four bytes are split between two pieces, come out as
+// the rule over the bytes held in memory, in all three modes.
+TEST(Checksum, FilesReadInPiecesSumAsOneRun) {
+    TempFolder dir;
+    const fs::path file = dir.path / "pieces.bin";
+    constexpr std::size_t piece = std::size_t{128} << 10;
+    std::mt19937 random(20270105);
+    const std::size_t lengths[] = {piece - 4, piece - 2, piece, piece + 1, 3 * piece - 1};
+    for (std::size_t length : lengths) {
+        std::vector<uint8_t> bytes(length);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(random());
+        const std::string data(bytes.begin(), bytes.end());
+        for (Mode mode : {Mode::A, Mode::B, Mode::C}) {
+            const int32_t key = mode == Mode::A ? -123456789 : 987654321;
+            SCOPED_TRACE(testing::Message() << "length " << length << " mode " << int(mode));
+            uint32_t expected = 0;
+            if (mode == Mode::C) {
+                ChecksumRandom drawn;
+                drawn.seed(5);
+                for (uint8_t x : bytes) {
+                    const int32_t a = drawn.below(TQXRTNoAccess::kDrawRange);
+                    const int32_t b = drawn.below(TQXRTNoAccess::kDivisorBound);
+                    expected += static_cast<uint32_t>(a / (b + 1) + 1) * x;
+                    if (expected > TQXRTNoAccess::kWrapThreshold)
+                        expected -= TQXRTNoAccess::kWrapThreshold;
+                }
+            } else {
+                expected = stepByStep(bytes, mode == Mode::A ? TQXRTNoAccess::ArithmeticWeights(key)
+                                                             : drawnWeights(key));
+            }
+            for (bool attached : {false, true}) {
+                writeBytes(file, attached ? data + littleEndian(expected) : data);
+                TQXRTNoAccess c = component(file, key, mode, attached);
+                c.Checksum = attached ? 0 : expected;
+                c.generator().seed(5);
+                c.CheckFile();
+                EXPECT_EQ(c.CalcCheck, expected) << "attached " << attached;
+                EXPECT_EQ(c.Status, 1) << "attached " << attached;
+            }
+            // A changed byte in the last piece is seen.
+            std::string changed = data + littleEndian(expected);
+            changed[length - 1] = static_cast<char>(changed[length - 1] ^ 0x10);
+            writeBytes(file, changed);
+            TQXRTNoAccess c = component(file, key, mode, true);
+            c.generator().seed(5);
+            c.CheckFile();
+            EXPECT_EQ(c.Status, 99);
+        }
+    }
+}
