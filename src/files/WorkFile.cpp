@@ -139,11 +139,14 @@ void parseCells(LineReader& in, int columns, int64_t first, int64_t count, Field
 }
 
 // The cell lines of indexes 0..height-1, a large field in parts read at once.
-void parseAllCells(LineReader& in, int columns, int height, int64_t splitFrom, FieldCells field) {
+void parseAllCells(LineReader& in, int columns, int rows, int height, int64_t splitFrom,
+                   FieldCells field, const CellLinesRead& cellsRead) {
     const int64_t cells = int64_t{columns} * height;
     readLinesInParts(in, cells, partsFor(cells, splitFrom),
                      [&](LineReader& lines, int64_t first, int64_t count) {
                          parseCells(lines, columns, first, count, field);
+                         if (cellsRead)
+                             cellsRead({field.cells, columns, rows, field.height, first, count});
                      });
 }
 
@@ -151,7 +154,8 @@ void parseAllCells(LineReader& in, int columns, int height, int64_t splitFrom, F
 // holds cellLevels levels (all of them when -1).
 std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
                            std::array<int32_t, kValueCount>* extraValues, std::string* levelNames,
-                           int64_t twoThreadsFrom, FieldCells field, int cellLevels = -1) {
+                           int64_t twoThreadsFrom, FieldCells field, int cellLevels = -1,
+                           const CellLinesRead& cellsRead = {}) {
     for (int level = 0; level < maxLevels; ++level)
         for (int32_t& value : extraValues[level])
             value = in.nextInt();
@@ -159,7 +163,7 @@ std::string_view parseBody(LineReader& in, int columns, int rows, int maxLevels,
         levelNames[level] = in.next();
     if (cellLevels < 0)
         cellLevels = maxLevels;
-    parseAllCells(in, columns, cellLevels * rows, twoThreadsFrom, field);
+    parseAllCells(in, columns, rows, cellLevels * rows, twoThreadsFrom, field, cellsRead);
     return cellLevels == maxLevels ? in.next() : std::string_view();
 }
 } // namespace
@@ -193,7 +197,8 @@ WorkFileContent ParseWorkFile(const TextFile& file, int columns, int rows, int m
 }
 
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
-                                   LevelStore& store, int64_t twoThreadsFrom) {
+                                   LevelStore& store, int64_t twoThreadsFrom,
+                                   const CellLinesRead& cellsRead) {
     checkGeometry(columns, rows, maxLevels);
     store.columnCount = columns;
     store.rowCount = rows;
@@ -201,7 +206,8 @@ std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int ma
     store.levelField = CellArray(columns, maxLevels * rows);
     CellArray& field = store.levelField;
     return parseBody(in, columns, rows, maxLevels, store.extraValues.data(),
-                     store.levelNames.data(), twoThreadsFrom, {field.raw().data(), field.height()});
+                     store.levelNames.data(), twoThreadsFrom, {field.raw().data(), field.height()},
+                     -1, cellsRead);
 }
 
 void ParseWorkFileLevelsInto(LineReader& in, int columns, int rows, int maxLevels, int cellLevels,

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,12 +177,28 @@ uint64_t WorkFileSizeLimit(const ReadableFile& file, WorkFileGrid atLeast = {});
 TextFile ReadWorkFileText(const std::string& path, WorkFileGrid atLeast = {},
                           FileReading how = FileReading::Copied);
 
+// A run of cell lines whose cells are in the level field: the lines first .. first + count - 1
+// of the cells (0-based, in the file's order: a level row by row, a row column by column), in
+// a field of columns x height indexes stored column by column, rows indexes a level.
+struct CellRun {
+    const int32_t* field;
+    int columns;
+    int rows;
+    int height;
+    int64_t first;
+    int64_t count;
+};
+// Told of each run on the thread that read it, right after; the runs of a reading cover its
+// cells once.
+using CellLinesRead = std::function<void(const CellRun&)>;
 // Parses the values, names and cells of levels 1..maxLevels and the version line from in,
 // which stands after the header, straight into store: its grid becomes columns x rows and
 // its level field is re-created for exactly those levels. For a store nobody uses yet (a
-// tool's own): a failure leaves it half filled. Returns the version line.
+// tool's own): a failure leaves it half filled. Returns the version line. cellsRead, when
+// given, hears of the cells as they are read, while they are in the reading thread's cache.
 std::string_view ParseWorkFileInto(LineReader& in, int columns, int rows, int maxLevels,
-                                   LevelStore& store, int64_t twoThreadsFrom = kTwoThreadCells);
+                                   LevelStore& store, int64_t twoThreadsFrom = kTwoThreadCells,
+                                   const CellLinesRead& cellsRead = {});
 // The same for a reader that needs only the first levels: the values and names of all
 // maxLevels levels, and the cells of levels 1..cellLevels, whose level field the store
 // gets; nothing after them is read.

@@ -121,7 +121,7 @@ void WorkFileReading::readLastLine(std::string_view lineAfterLevels) {
 
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
                             const WorkFileGridOverrides& overrides, int throughLevel,
-                            FileReading how) {
+                            FileReading how, const CellLinesRead& cellsRead) {
     WorkFileReading reading(path, displayName, overrides, throughLevel, how);
     // A store of the loader's own, filled straight from the file: nobody sees it unless the
     // whole file parses.
@@ -129,7 +129,8 @@ LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayN
     const int levels = reading.loaded.levelsRead;
     if (throughLevel == 0) {
         const std::string_view versionLine = reading.readLevels([&](LineReader& lines) {
-            return ParseWorkFileInto(lines, reading.columns, reading.rows, levels, *store);
+            return ParseWorkFileInto(lines, reading.columns, reading.rows, levels, *store,
+                                     kTwoThreadCells, cellsRead);
         });
         reading.readLastLine(versionLine);
     } else {

@@ -98,8 +98,11 @@ private:
 // reader of one level of a large file: the store holds the cells of levels
 // 1..min(throughLevel, levelsRead), and neither the rest of the file nor its version line
 // is read or checked.
+// cellsRead, when given, hears of the cells as they are read (see ParseWorkFileInto); not
+// with throughLevel.
 LoadedWorkFile loadWorkFile(const std::string& path, const std::string& displayName,
                             const WorkFileGridOverrides& overrides, int throughLevel = 0,
-                            FileReading how = FileReading::Copied);
+                            FileReading how = FileReading::Copied,
+                            const CellLinesRead& cellsRead = {});
 
 } // namespace brakkel

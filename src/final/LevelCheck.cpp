@@ -162,6 +162,59 @@ std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
     return results;
 }
 
+LevelCountsWhileReading::LevelCountsWhileReading()
+    : counts_(
+          std::make_unique<std::atomic<int>[]>(std::size_t{kLevelLimit} * kCountedKinds.size())) {}
+
+void LevelCountsWhileReading::add(const CellRun& run) {
+    if (run.count <= 0)
+        return;
+    const int64_t last = run.first + run.count - 1;
+    // Line l is cell (column l % columns, index l / columns); a column's indexes of the run
+    // lie side by side in the field, and are counted level by level.
+    const int64_t columns = run.columns;
+    const int64_t rows = run.rows;
+    const auto firstLevel = static_cast<int>(run.first / columns / rows);
+    const auto lastLevel = static_cast<int>(last / columns / rows);
+    if (run.first < 0 || lastLevel >= kLevelLimit || last / columns >= run.height)
+        throw std::out_of_range("cells outside the counted levels");
+    std::vector<KindCounts> counts(static_cast<std::size_t>(lastLevel - firstLevel + 1));
+    for (int64_t column = 0; column < columns; ++column) {
+        // The indexes whose line of this column is in the run.
+        const int64_t from = (run.first + columns - 1 - column) / columns;
+        const int64_t to = last >= column ? (last - column) / columns + 1 : 0;
+        const int32_t* cells = run.field + column * run.height;
+        for (int64_t index = from; index < to;) {
+            const int64_t level = index / rows;
+            const int64_t end = std::min(to, (level + 1) * rows);
+            countKinds(cells + index, static_cast<int>(end - index),
+                       counts[static_cast<std::size_t>(level - firstLevel)]);
+            index = end;
+        }
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            counts_[(static_cast<std::size_t>(firstLevel) + i) * kCountedKinds.size() + k]
+                .fetch_add(counts[i][k], std::memory_order_relaxed);
+}
+
+std::vector<LevelCheckResult> LevelCountsWhileReading::results(const LevelStore& store,
+                                                               int levels) const {
+    if (levels < 0 || levels > store.maxLevels())
+        throw std::out_of_range("level out of range");
+    std::vector<LevelCheckResult> results;
+    results.reserve(static_cast<std::size_t>(levels));
+    for (int level = 1; level <= levels; ++level) {
+        KindCounts counts{};
+        for (std::size_t k = 0; k < kCountedKinds.size(); ++k)
+            counts[k] =
+                counts_[static_cast<std::size_t>(level - 1) * kCountedKinds.size() + k].load(
+                    std::memory_order_relaxed);
+        results.push_back(judge(store, level, counts));
+    }
+    return results;
+}
+
 std::string_view levelRuleLine(LevelRule rule) {
     switch (rule) {
     case LevelRule::NoDonut:

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "files/WorkFile.h"
 #include "store/LevelStore.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +45,28 @@ LevelCheckResult CheckLevel(const LevelStore& store, int level);
 // cells, several threads check them (partsFor), each a run of levels.
 std::vector<LevelCheckResult> CheckLevels(const LevelStore& store, int levels,
                                           int64_t twoThreadsFrom = kTwoThreadCells);
+
+// The counts CheckLevel takes, gathered while a reader fills a level field (see
+// CellLinesRead): each run of the file's cell lines is counted by the thread that has just
+// written it, while its cells are in that thread's cache, instead of in a pass over the
+// whole field afterwards.
+class LevelCountsWhileReading {
+public:
+    LevelCountsWhileReading();
+    LevelCountsWhileReading(const LevelCountsWhileReading&) = delete;
+    LevelCountsWhileReading& operator=(const LevelCountsWhileReading&) = delete;
+
+    // Counts the cells of a run of levels 1..kLevelLimit. Safe from several threads at once
+    // for runs that do not overlap.
+    void add(const CellRun& run);
+    // What CheckLevels(store, levels) gives, once every cell of those levels was added;
+    // store holds the levels' values.
+    std::vector<LevelCheckResult> results(const LevelStore& store, int levels) const;
+
+private:
+    // Six counts a level, added to by the threads.
+    std::unique_ptr<std::atomic<int>[]> counts_;
+};
 
 // The report line of one failed rule, with its leading " - ".
 std::string_view levelRuleLine(LevelRule rule);

@@ -114,14 +114,17 @@ int runCheck(const Arguments& args) {
     if (!format)
         throw UsageError(args.command(), "--format: '" + shown(formatName) +
                                              "' is none of text, json, github, junit");
-    const LoadedWorkFile work = loadFromOptions(args);
+    // The levels are counted by the threads that read them, while their cells are at hand.
+    LevelCountsWhileReading counts;
+    const LoadedWorkFile work =
+        loadFromOptions(args, 0, [&counts](const CellRun& cells) { counts.add(cells); });
     const int levels = levelsToCover(work, args);
     const LevelStore& store = *work.store;
     CheckRun run;
     run.displayName = work.displayName;
     run.levels = levels;
     run.where = args.isSet("where");
-    std::vector<LevelCheckResult> results = CheckLevels(store, levels);
+    std::vector<LevelCheckResult> results = counts.results(store, levels);
     run.results.reserve(results.size());
     for (int level = 1; level <= levels; ++level)
         run.results.push_back(

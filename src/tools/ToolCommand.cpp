@@ -119,18 +119,19 @@ std::string requiredValue(const Arguments& args, const std::string& name) {
 
 std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files) {
     return eachAtOnce(files, [](const std::string& file) {
-        return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{}, 0,
-                            FileReading::Mapped);
+        return loadWorkFile(file, shownFile(file), WorkFileGridOverrides{}, 0, FileReading::Mapped);
     });
 }
 
-LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel) {
+LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel,
+                               const CellLinesRead& cellsRead) {
     const std::string& file = onlyFile(args);
     WorkFileGridOverrides overrides;
     overrides.columns = optionalInt(args, "columns", 1, kMaxColumns);
     overrides.rows = optionalInt(args, "rows", 1, kMaxRows);
     overrides.levels = optionalInt(args, "levels", 1, kLevelLimit);
-    return loadWorkFile(file, shownFile(file), overrides, throughLevel, FileReading::Mapped);
+    return loadWorkFile(file, shownFile(file), overrides, throughLevel, FileReading::Mapped,
+                        cellsRead);
 }
 
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args) {

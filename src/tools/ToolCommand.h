@@ -128,8 +128,10 @@ template <typename Read> auto eachAtOnce(const std::vector<std::string>& files, 
 std::vector<LoadedWorkFile> loadAllWhole(const std::vector<std::string>& files);
 
 // The one work file, read with --columns, --rows and --levels over its header; with
-// throughLevel, only up to that level (see loadWorkFile).
-LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel = 0);
+// throughLevel, only up to that level; cellsRead hears of the cells as they are read (see
+// loadWorkFile).
+LoadedWorkFile loadFromOptions(const Arguments& args, int throughLevel = 0,
+                               const CellLinesRead& cellsRead = {});
 // The levels a command works on: --levels N picks 1..N and --all every level of the file;
 // without either, levels 1 to the current level of the header, the levels build ships.
 int levelsToCover(const LoadedWorkFile& work, const Arguments& args);
