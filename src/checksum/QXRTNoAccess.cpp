@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -65,8 +68,34 @@ uint32_t wrapped(uint32_t sum) {
     return sum > TQXRTNoAccess::kWrapThreshold ? sum - TQXRTNoAccess::kWrapThreshold : sum;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The sum of the bytes, thirty-two at a time, for processors with AVX2: the file's bytes
+// are summed in about half the time that the sixteen at a time below take.
+__attribute__((target("avx2"))) uint64_t byteSumWide(const uint8_t* bytes, std::size_t length) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i a = zero, b = zero;
+    std::size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        const auto* at = reinterpret_cast<const __m256i*>(bytes + i);
+        a = _mm256_add_epi64(a, _mm256_sad_epu8(_mm256_loadu_si256(at), zero));
+        b = _mm256_add_epi64(b, _mm256_sad_epu8(_mm256_loadu_si256(at + 1), zero));
+    }
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(a, b));
+    uint64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < length; ++i)
+        total += bytes[i];
+    return total;
+}
+#endif
+
 // The sum of the bytes, sixteen at a time where the processor can.
 uint64_t byteSum(const uint8_t* bytes, std::size_t length) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return byteSumWide(bytes, length);
+#endif
     uint64_t total = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
