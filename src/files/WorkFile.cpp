@@ -142,7 +142,7 @@ void parseCells(LineReader& in, int columns, int64_t first, int64_t count, Field
 void parseAllCells(LineReader& in, int columns, int rows, int height, int64_t splitFrom,
                    FieldCells field, const CellLinesRead& cellsRead) {
     const int64_t cells = int64_t{columns} * height;
-    readLinesInParts(in, cells, partsFor(cells, splitFrom),
+    readLinesInParts(in, cells, partsFor(cells, splitFrom, kMostReadingThreads),
                      [&](LineReader& lines, int64_t first, int64_t count) {
                          parseCells(lines, columns, first, count, field);
                          if (cellsRead)

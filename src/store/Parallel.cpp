@@ -8,15 +8,11 @@
 
 namespace brakkel {
 
-namespace {
-constexpr int kMostParts = 8;
-} // namespace
-
-int partsFor(int64_t cells, int64_t splitFrom) {
+int partsFor(int64_t cells, int64_t splitFrom, int most) {
     if (cells < splitFrom)
         return 1;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 2, kMostParts);
+    return std::clamp(cores, 2, std::max(most, 2));
 }
 
 std::vector<std::exception_ptr> runInParts(int parts, const std::function<void(int)>& part) {

@@ -9,8 +9,11 @@ namespace brakkel {
 
 // How many threads a pass over a level field of `cells` cells takes: one below
 // splitFrom cells, else one a core, up to eight (beyond that the memory bus, not the
-// cores, sets the pace).
-int partsFor(int64_t cells, int64_t splitFrom);
+// cores, sets the pace), or up to `most`.
+int partsFor(int64_t cells, int64_t splitFrom, int most = 8);
+// Reading the numbers of a work file is work for the cores rather than the bus: on a machine
+// of fifteen cores, twelve threads read the largest levelset in a millisecond less than eight.
+inline constexpr int kMostReadingThreads = 12;
 
 // Runs part(k) for k = 0 .. parts - 1, parts 1 and up on threads of their own and part 0 on
 // this one, and waits for all of them. What a part throws is kept in its slot of the result
