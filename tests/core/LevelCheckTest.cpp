@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace brakkel;
 
@@ -244,4 +246,61 @@ TEST(LevelCheck, CountsEachKindToTheEdgesOfItsRange) {
                     << row.value << " in row " << at;
         }
     }
+}
+
+// The counts taken while a file is read come in runs of cell lines that start and end
+// anywhere: inside a row, on a level's edge, across several levels, on threads at once. Each
+// way of cutting the lines gives what CheckLevel gives.
+TEST(LevelCheck, CountsWhileReadingEqualTheCheckOfTheStore) {
+    constexpr int kColumns = 30, kRows = 24, kLevels = 7;
+    LevelStore store = LevelStore::withGrid(kColumns, kRows, kLevels);
+    for (int level = 1; level <= kLevels; ++level) {
+        if (level % 2 == 1)
+            makeValid(store, level);
+        place(store, level, 400, level * 3);
+        place(store, level, 1000 + level, level % 3);
+        store.cell(level, level, kRows - 1) = 703; // in the last row
+        store.extraValue(level, 10) = 1000 + level;
+    }
+    auto shown = [](const LevelCheckResult& r) {
+        std::string text = std::to_string(r.donuts) + " " + std::to_string(r.goals) + " " +
+                           std::to_string(r.phoenixes) + " " + std::to_string(r.opponents) + " " +
+                           std::to_string(r.heroes) + " " + std::to_string(r.questionPlaces) + " " +
+                           std::to_string(r.randomDonuts) + ":";
+        for (LevelRule rule : r.failed)
+            text += " " + std::to_string(static_cast<int>(rule));
+        return text;
+    };
+    const int32_t* field = store.levelField.raw().data();
+    const int height = store.levelField.height();
+    const int64_t lines = int64_t{kLevels} * kRows * kColumns;
+    for (int64_t run : {int64_t{1}, int64_t{7}, int64_t{29}, int64_t{30}, int64_t{31},
+                        int64_t{kRows * kColumns - 1}, int64_t{kRows * kColumns},
+                        int64_t{2 * kRows * kColumns + 13}, lines}) {
+        for (bool threads : {false, true}) {
+            if (threads && run < kColumns)
+                continue; // a thread a run: not thousands of them
+            SCOPED_TRACE(testing::Message() << "runs of " << run << (threads ? ", threads" : ""));
+            LevelCountsWhileReading counts;
+            std::vector<std::thread> readers;
+            for (int64_t first = 0; first < lines; first += run) {
+                const CellRun cells{field,  kColumns, kRows,
+                                    height, first,    std::min(run, lines - first)};
+                if (threads)
+                    readers.emplace_back([&counts, cells] { counts.add(cells); });
+                else
+                    counts.add(cells);
+            }
+            for (std::thread& reader : readers)
+                reader.join();
+            const std::vector<LevelCheckResult> results = counts.results(store, kLevels);
+            ASSERT_EQ(results.size(), std::size_t{kLevels});
+            for (int level = 1; level <= kLevels; ++level)
+                EXPECT_EQ(shown(results[level - 1]), shown(CheckLevel(store, level)))
+                    << "level " << level;
+        }
+    }
+    LevelCountsWhileReading counts;
+    EXPECT_THROW(counts.results(store, kLevels + 1), std::out_of_range);
+    EXPECT_THROW(counts.add({field, kColumns, kRows, height, lines - 1, 2}), std::out_of_range);
 }
