@@ -93,7 +93,10 @@ public:
     // The windows: the canvas window, the editor window (to stand beside it), their places.
     virtual TForm1& canvasWindow() = 0;
     virtual QWidget& editorWindow() = 0;
+    // Fits the canvas window around the surface and places both windows. A zoom step leaves
+    // other editors' windows where the last placement found them, instead of looking again.
     virtual void placeWindows() = 0;
+    virtual void placeWindowsAfterZoom() = 0;
     // A key, or files dropped, on another window: taken as on the editor window.
     virtual void keyPressed(QKeyEvent* event) = 0;
     virtual bool acceptsDrop(const QMimeData* data) const = 0;

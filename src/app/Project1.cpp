@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -103,6 +104,11 @@ int main(int argc, char* argv[]) {
     // The name the desktop files the program under (WM_CLASS). No display name: the toolkit
     // would append it to every window title, and the titles are exactly as designed.
     QApplication::setApplicationName("LevelEditor");
+    // The toolkit's painter hands the lines of any larger fill or blend to the shared thread
+    // pool and waits for them: on a machine with many cores every scroll bar and canvas paint
+    // then wakes a dozen threads, which costs far more than the lines themselves. One helper
+    // keeps the split but wakes one thread at most. The editor runs nothing of its own there.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     brakkel::QtDialogs dialogs;
     TForm1 form1; // the main window

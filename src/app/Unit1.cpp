@@ -242,7 +242,7 @@ void TForm1::setZoom(int percent, std::optional<QPointF> at) {
     const QPointF surfacePlace = (QPointF(DXDraw1->viewOffset()) + place) * 100.0 / zoom();
     DXDraw1->setZoom(percent);
     if (editorState)
-        editorState->placeWindows();
+        editorState->placeWindowsAfterZoom();
     else
         LayOutCanvas(fullClientSize());
     const QSize newShown = DXDraw1->shownSize();

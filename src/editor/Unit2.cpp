@@ -688,7 +688,9 @@ void TForm2::ArrangeWindows() {
 // canvas window takes the largest size that leaves the editor window wholly on it, and
 // scrolls its surface. Another editor whose windows stand at those places already moves this
 // one's down and to the right by a title bar's height, so that the two can be told apart.
-void TForm2::PlaceWindows() {
+void TForm2::PlaceWindows(bool lookForOthers) {
+    if (lookForOthers)
+        otherEditors_ = otherEditorWindows();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen->geometry().width();
     const QRect room = screen->availableGeometry();
@@ -729,7 +731,7 @@ void TForm2::PlaceWindows() {
 }
 
 int TForm2::ShiftFromOtherEditors(QPoint canvasAt, QPoint editorAt) const {
-    const QList<OtherEditorWindow> others = otherEditorWindows();
+    const QList<OtherEditorWindow>& others = otherEditors_;
     if (others.isEmpty())
         return 0;
     // One title bar: this window's own once the manager has framed it, else the other's.

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/EditorState.h"
+#include "app/WindowBorders.h"
 #include "app/WorkFolders.h"
 #include "checksum/QXRTNoAccess.h"
 #include "editing/LevelsetEditor.h"
@@ -219,10 +220,13 @@ public:
     void FormCreate();
     void SetDefaultExtraValues();
     void ArrangeWindows();
-    void PlaceWindows();
+    // lookForOthers: asks the window manager where other editors' windows stand; without it
+    // the answer of the last time that asked is taken.
+    void PlaceWindows(bool lookForOthers = true);
     // How far the windows go down and right from their places because another editor's
     // windows stand there: a title bar's height for each editor in the way, or 0.
     int ShiftFromOtherEditors(QPoint canvasAt, QPoint editorAt) const;
+    QList<brakkel::OtherEditorWindow> otherEditors_; // as the last look found them
     brakkel::BorderWatch* borderWatch;
     void ResizeLevelArrays();
     // The folder of the program file, with a trailing separator.
@@ -481,6 +485,7 @@ public:
     TForm1& canvasWindow() override { return Form1; }
     QWidget& editorWindow() override { return *this; }
     void placeWindows() override { PlaceWindows(); }
+    void placeWindowsAfterZoom() override { PlaceWindows(false); }
     void keyPressed(QKeyEvent* event) override { FormKeyDown(event); }
     bool acceptsDrop(const QMimeData* data) const override { return AcceptsDrop(data); }
     void dropFiles(const QMimeData* data) override { DropFiles(data); }

@@ -137,4 +137,21 @@ TEST_F(LevelsetSizeTest, ASecondEditorStartsOffsetFromTheFirst) {
     // The first stays where it was.
     EXPECT_EQ(desktop.outerRect(canvasWindow).x, firstCanvas.x);
     EXPECT_EQ(desktop.outerRect(canvasWindow).y, firstCanvas.y);
+
+    // Zoomed in and back, the second editor's windows take their offset places again: a zoom
+    // step places them with the other editor found at the start, without asking again.
+    const Rect shifted = desktop.outerRect(otherCanvas);
+    desktop.activate(otherCanvas);
+    desktop.key("ctrl+plus");
+    EXPECT_TRUE(waitFor([&] { return desktop.outerRect(otherCanvas).width > shifted.width; }))
+        << "the second canvas kept its width " << shifted.width;
+    desktop.key("ctrl+minus");
+    EXPECT_TRUE(waitFor([&] {
+        const Rect a = desktop.outerRect(otherCanvas);
+        return a.x == shifted.x && a.y == shifted.y && a.width == shifted.width;
+    })) << "second canvas at "
+        << desktop.outerRect(otherCanvas).x << "," << desktop.outerRect(otherCanvas).y
+        << ", before the zoom at " << shifted.x << "," << shifted.y;
+    EXPECT_EQ(desktop.outerRect(canvasWindow).x, firstCanvas.x);
+    EXPECT_EQ(desktop.outerRect(canvasWindow).y, firstCanvas.y);
 }
