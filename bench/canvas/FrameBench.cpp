@@ -21,25 +21,9 @@ LevelStore filledStore(int columns, int rows) {
     return store;
 }
 
-void Frame(benchmark::State& state) {
-    const int columns = static_cast<int>(state.range(0));
-    const int rows = static_cast<int>(state.range(1));
-    const LevelStore store = filledStore(columns, rows);
-    const Artwork art = Artwork::load();
-    PictureOptions options;
-    QImage surface(surfaceSize(store), QImage::Format_RGB32);
-    for (auto _ : state) {
-        renderLevel(surface, store, options, art);
-        benchmark::DoNotOptimize(countStatus(store, 1));
-        benchmark::ClobberMemory();
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(Frame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
-
-// The same whole picture as the canvas draws it: one copy of a kept tile per cell.
-void CanvasFrame(benchmark::State& state) {
+// The whole picture of a level; with tiles, as the canvas draws it: one copy of a kept tile
+// per cell.
+void frame(benchmark::State& state, bool withTiles) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
     const LevelStore store = filledStore(columns, rows);
@@ -48,13 +32,26 @@ void CanvasFrame(benchmark::State& state) {
     QImage surface(surfaceSize(store), QImage::Format_RGB32);
     TileCache tiles;
     for (auto _ : state) {
-        renderLevelArea(surface, store, options, art, surface.rect(), &tiles);
+        if (withTiles)
+            renderLevelArea(surface, store, options, art, surface.rect(), &tiles);
+        else
+            renderLevel(surface, store, options, art);
         benchmark::DoNotOptimize(countStatus(store, 1));
         benchmark::ClobberMemory();
     }
-    state.counters["tiles"] = tiles.tileCount();
+    if (withTiles)
+        state.counters["tiles"] = tiles.tileCount();
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void Frame(benchmark::State& state) {
+    frame(state, false);
+}
+BENCHMARK(Frame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
+
+void CanvasFrame(benchmark::State& state) {
+    frame(state, true);
 }
 BENCHMARK(CanvasFrame)->Args({30, 24})->Args({100, 100})->Unit(benchmark::kMillisecond);
 

@@ -74,15 +74,6 @@ protected:
     }
 };
 
-// Takes the addresses the window hands to the desktop, instead of a file manager.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
-
 constexpr std::time_t kDay = 1797206400; // 2026-12-14 00:00 UTC
 
 } // namespace
@@ -296,5 +287,3 @@ TEST_F(EarlierWorkTest, TheMenuItemHasAGroupOfItsOwnAfterSaveSingleLevel) {
     EXPECT_EQ(items.mid(single, 5), (QStringList{"Save single level", "-",
                                                  QString::fromUtf8("Earlier work…"), "-", "Quit"}));
 }
-
-#include "EarlierWorkTest.moc"

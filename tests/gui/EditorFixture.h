@@ -14,11 +14,22 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+// Takes the addresses the editor hands to the desktop (QDesktopServices::setUrlHandler),
+// instead of a file manager or a viewer.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 // Answers the editor's dialogs and records every box it shows.
 class FakeDialogs : public brakkel::UserDialogs {

@@ -25,15 +25,6 @@ void pressKey(QWidget* window, int key, const QString& text = {}) {
     QApplication::sendEvent(target, &release);
 }
 
-// Takes the addresses the editor hands to the desktop, instead of a viewer.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.push_back(url); }
-};
-
 } // namespace
 
 class HelpAboutTest : public EditorTest {
@@ -173,5 +164,3 @@ TEST_F(HelpAboutTest, UserGuideOpensTheReadmeInTheDesktopsViewer) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << guide.toStdString();
     EXPECT_TRUE(file.readLine().startsWith("# Brakkel Level Editor"));
 }
-
-#include "HelpAboutTest.moc"
