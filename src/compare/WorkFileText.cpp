@@ -1,5 +1,6 @@
 #include "compare/WorkFileText.h"
 
+#include "files/TextLines.h"
 #include "store/Convert.h"
 #include "store/LevelStore.h"
 
@@ -41,32 +42,8 @@ WrittenLines asWrittenIntegers(const char* text, std::size_t size, int64_t maxLi
 }
 
 const char* skipLines(const char* p, const char* end, int64_t n) {
-    // Most of the way in blocks: count the CRs of a block and pass it while they fall short.
-    constexpr std::ptrdiff_t kBlock = 64;
-    while (n > kBlock && end - p >= kBlock) {
-        int crs = 0;
-        for (std::ptrdiff_t i = 0; i < kBlock; ++i)
-            crs += p[i] == '\r';
-        // A block's last CR may own an LF in the next block: pass only while one more CR
-        // than the block holds is still ahead.
-        if (crs >= n)
-            break;
-        p += kBlock;
-        n -= crs;
-        if (p[-1] == '\r' && p != end && *p == '\n')
-            ++p;
-    }
-    while (n > 0) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr)
-            return nullptr;
-        p = cr + 1;
-        if (p != end && *p == '\n')
-            ++p;
-        --n;
-    }
-    return p;
+    // The line reader's own pass over whole lines; none to pass leaves p where it is.
+    return n == 0 ? p : afterLines(std::string_view(p, static_cast<std::size_t>(end - p)), n);
 }
 
 // Whether every line of lines, a run of whole lines, holds an integer as the reader reads
