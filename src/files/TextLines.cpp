@@ -135,11 +135,37 @@ int crsInWord(const char* p) {
     const uint64_t zeroBytes = ~(((x & kLow) + kLow) | x | kLow) >> 7;
     return static_cast<int>((zeroBytes * kOnes) >> 56);
 }
+
+#if defined(__SSE2__)
+// How many bytes of the 1024 at p are CR: every lane counts the CRs of its column (at most
+// 64, so no lane overflows), then the lanes are summed.
+int64_t crsInStride(const char* p) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i counts = _mm_setzero_si128();
+    for (int i = 0; i < 1024; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, cr));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+}
+#endif
 } // namespace
 
 const char* afterLines(std::string_view text, int64_t count) {
     const char* pos = text.data();
     const char* const end = pos + text.size();
+#if defined(__SSE2__)
+    // Strides of 1 KiB while they end fewer lines than are left to pass.
+    constexpr std::ptrdiff_t kStride = 1024;
+    while (end - pos >= kStride) {
+        const int64_t crs = crsInStride(pos);
+        if (crs >= count)
+            break;
+        count -= crs;
+        pos += kStride;
+    }
+#endif
     // Whole blocks while they end fewer lines than are left to pass, eight bytes at a time.
     constexpr std::ptrdiff_t kBlock = 64;
     while (end - pos >= kBlock) {

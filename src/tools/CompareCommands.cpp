@@ -109,8 +109,24 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
         if (std::optional<WorkFileTextMerge> merged =
                 mergeWorkFileTexts((*texts)[0].text(), ours, theirs)) {
             writeFileWith(output, [&](SafeSave& file) {
-                for (const WorkFileTextMerge::Piece& piece : merged->pieces)
-                    file.write(merged->piece(piece, ours, theirs));
+                // In parts, each handed to the disk as soon as it is written: the sync at the
+                // end then waits for the last part only.
+                constexpr std::size_t kPart = 2 << 20;
+                std::size_t written = 0, handed = 0;
+                for (const WorkFileTextMerge::Piece& piece : merged->pieces) {
+                    std::string_view bytes = merged->piece(piece, ours, theirs);
+                    while (!bytes.empty()) {
+                        const std::size_t size = std::min(bytes.size(), kPart);
+                        file.write(bytes.substr(0, size));
+                        bytes.remove_prefix(size);
+                        written += size;
+                        if (written - handed >= kPart) {
+                            file.flush();
+                            file.startWriteBack(handed, written - handed);
+                            handed = written;
+                        }
+                    }
+                }
             });
             notes = std::move(merged->notes);
             return std::move(merged->conflicts);

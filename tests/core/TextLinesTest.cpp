@@ -294,16 +294,17 @@ TEST(LineReader, AfterLinesFindsWhereALineStarts) {
                 return text.data() + i + 1 + (i + 1 < text.size() && text[i + 1] == '\n');
         return nullptr;
     };
-    // Random texts of CR, LF and other bytes over many 64-byte blocks, some with long lines.
+    // Random texts of CR, LF and other bytes over many 64-byte blocks and 1 KiB strides,
+    // some with long lines.
     std::mt19937 random(7);
     const char bytes[] = {'\r', '\n', 'x', '0', '\r', 'y', '\x8D', '\x0C'};
     for (int round = 0; round < 300; ++round) {
-        std::string text(random() % 700, 'a');
+        std::string text(random() % 3000, 'a');
         const unsigned sparse = round % 3 == 0 ? 40 : 1;
         for (char& ch : text)
             if (random() % sparse == 0)
                 ch = bytes[random() % 8];
-        for (int64_t count = 1; count < 250; count += 1 + static_cast<int64_t>(random() % 5))
+        for (int64_t count = 1; count < 1600; count += 1 + static_cast<int64_t>(random() % 9))
             EXPECT_EQ(afterLines(text, count), plainly(text, count)) << round << " " << count;
     }
     const std::string endsInCr = std::string(63, 'a') + "\r";
