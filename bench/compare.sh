@@ -116,6 +116,15 @@ pair "merge largest, two levels edited / check --all" "<=2x" \
 pair "merge largest, a level added on one side / check --all" "<=2x" \
     "$tool merge $folder/shorter.LED $folder/shorter-ours.LED $largest -o $folder/merged.LED" \
     "$tool check --all $largest"
+# merge writes its whole output and syncs it, as every save does: its floor is writing those
+# bytes durably, which dd with conv=fsync shows (the same 15.5 MB as check --all reads).
+if wanted "merge largest, a level added on one side / dd conv=fsync of its output"; then
+    "$tool" merge "$folder/shorter.LED" "$folder/shorter-ours.LED" "$largest" \
+        -o "$folder/merged.LED" 2> /dev/null
+    pair "merge largest, a level added on one side / dd conv=fsync of its output" "<=1.5x" \
+        "$tool merge $folder/shorter.LED $folder/shorter-ours.LED $largest -o $folder/merged.LED" \
+        "dd if=$folder/merged.LED of=$folder/copy.LED bs=4M conv=fsync status=none"
+fi
 # review draws, with the GUI toolkit's offscreen platform.
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 pair "review, two levels changed / check --all" "<=2x" \

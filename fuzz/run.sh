@@ -27,8 +27,8 @@ for t in "${targets[@]}"; do
   fi
   options=(-print_final_stats=1 -timeout=10 -rss_limit_mb=2048
            "-artifact_prefix=$build/fuzz-artifacts/$t-")
-  # Short inputs are enough for the line reader and keep a run fast.
-  [ "$t" = fuzz_lines ] && options+=(-max_len=1024)
+  # Short inputs keep a run fast; the line reader's take a few of its 1 KiB strides.
+  [ "$t" = fuzz_lines ] && options+=(-max_len=4096)
   [ "$t" = fuzz_escape ] && options+=(-max_len=1024)
 
   regressions=("$root/fuzz/regressions/$t"/*)
