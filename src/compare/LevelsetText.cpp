@@ -2,9 +2,10 @@
 
 #include "compare/ItemNames.h"
 #include "compare/ValueNames.h"
-#include "files/TwoPartReading.h"
+#include "files/LinesInParts.h"
 #include "store/Ansi.h"
 #include "store/Escape.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -173,7 +174,7 @@ std::string levelsetText(const LevelStore& store) {
 }
 
 LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, int maxLevels,
-                                         int64_t twoThreadsFrom) {
+                                         int64_t splitFrom) {
     // The values of every level, then the names, then the cells: the file's order.
     std::vector<LevelValues> values(static_cast<std::size_t>(maxLevels));
     for (LevelValues& level : values)
@@ -184,35 +185,35 @@ LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, 
         name = in.next();
 
     // The cells lie level by level, row by row, and each row left to right, as the text
-    // shows them: each row goes to the text as it is read.
-    const auto formatLevels = [&](LineReader& lines, LevelFormatter& format, int first, int last) {
-        std::vector<int32_t> row(static_cast<std::size_t>(columns));
+    // shows them. They are read on several threads at once, then the levels are formatted
+    // on as many, a run of levels each into a block of its own.
+    const int64_t levelCells = int64_t{columns} * rows;
+    const int64_t allCells = levelCells * maxLevels;
+    LargeBuffer cellMemory(static_cast<std::size_t>(allCells) * sizeof(int32_t));
+    auto* const cells = reinterpret_cast<int32_t*>(cellMemory.data());
+    readLinesInParts(in, allCells, partsFor(allCells, splitFrom, kMostReadingThreads),
+                     [&](LineReader& lines, int64_t first, int64_t count) {
+                         lines.nextInts(cells + first, 1, static_cast<int>(count));
+                     });
+
+    const int parts = std::min(partsFor(allCells, splitFrom), maxLevels);
+    LevelsetTextPieces text;
+    text.gridLine = gridLine(columns, rows, maxLevels);
+    text.levels.resize(static_cast<std::size_t>(parts));
+    rethrowFirst(runInParts(parts, [&](int part) {
+        const int first = static_cast<int>(int64_t{maxLevels} * part / parts) + 1;
+        const int last = static_cast<int>(int64_t{maxLevels} * (part + 1) / parts);
+        LevelFormatter format(columns, rows, last - first + 1);
         for (int level = first; level <= last; ++level) {
             const auto index = static_cast<std::size_t>(level - 1);
             format.startLevel(level, names[index], values[index]);
-            for (int r = 0; r < rows; ++r) {
-                lines.nextInts(row.data(), 1, columns);
-                format.row(r, row.data());
-            }
+            const int32_t* row = cells + (level - 1) * levelCells;
+            for (int r = 0; r < rows; ++r, row += columns)
+                format.row(r, row);
             format.endLevel();
         }
-    };
-    const int middle = maxLevels / 2;
-    LevelFormatter firstHalf(columns, rows, middle);
-    LevelFormatter secondHalf(columns, rows, maxLevels - middle);
-    const int64_t levelCells = int64_t{columns} * rows;
-    readInTwoParts(in, middle * levelCells, maxLevels * levelCells >= twoThreadsFrom && middle > 0,
-                   [&](LineReader& lines, int part) {
-                       if (part == 0)
-                           formatLevels(lines, firstHalf, 1, middle);
-                       else
-                           formatLevels(lines, secondHalf, middle + 1, maxLevels);
-                   });
-
-    LevelsetTextPieces text;
-    text.gridLine = gridLine(columns, rows, maxLevels);
-    text.levels.push_back(firstHalf.take());
-    text.levels.push_back(secondHalf.take());
+        text.levels[static_cast<std::size_t>(part)] = format.take();
+    }));
     return text;
 }
 

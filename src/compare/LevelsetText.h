@@ -51,10 +51,10 @@ struct LevelsetTextPieces {
 // in stands after the header of a file of columns x rows cells and maxLevels levels (each
 // at least 1 and within what the readers allow, which the caller has checked); the
 // lines are read as ParseWorkFileInto reads them, and the first line that fails throws its
-// LineConvertError before any text is handed out. Levels of at least twoThreadsFrom cells
-// in all are read and formatted by two threads, half of the levels each. Afterwards in
+// LineConvertError before any text is handed out. Levels of at least splitFrom cells in
+// all are read and formatted on several threads, a run of levels each. Afterwards in
 // stands after the cells.
 LevelsetTextPieces levelsetTextFromLines(LineReader& in, int columns, int rows, int maxLevels,
-                                         int64_t twoThreadsFrom = kTwoThreadCells);
+                                         int64_t splitFrom = kTwoThreadCells);
 
 } // namespace brakkel
