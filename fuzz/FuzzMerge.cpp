@@ -159,5 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     SaveWorkFile(fuzz::scratchFolder() + "/merged.LED", wo.header, wo.store, wo.store.maxLevels(),
                  wo.version, capture);
     FUZZ_CHECK(merged->bytes(o.text(), t.text()) == saved);
+
+    // Handed over in parts while it goes on, the merge gives the same bytes and conflicts.
+    std::string inParts;
+    const std::optional<WorkFileTextMerge> streamed = mergeWorkFileTexts(
+        b.text(), o.text(), t.text(),
+        [&](WorkFileTextMerge&& part) { inParts += part.bytes(o.text(), t.text()); },
+        1 + (oursControl ^ theirsControl) % 97);
+    FUZZ_CHECK(streamed && streamed->pieces.empty() && inParts == saved &&
+               streamed->conflicts.size() == merged->conflicts.size());
     return 0;
 }

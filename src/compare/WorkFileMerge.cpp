@@ -5,6 +5,7 @@
 #include "files/WorkFile.h"
 #include "files/WorkFileHeader.h"
 #include "store/Convert.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -83,8 +84,10 @@ struct Cursor {
 
 class TextMerger {
 public:
-    TextMerger(std::string_view base, std::string_view ours, std::string_view theirs)
-        : oursText_(ours), theirsText_(theirs), b_{base.data(), base.data() + base.size()},
+    TextMerger(std::string_view base, std::string_view ours, std::string_view theirs,
+               const MergedPartSink& sink, std::size_t partBytes)
+        : sink_(sink), partBytes_(partBytes), oursText_(ours),
+          theirsText_(theirs), b_{base.data(), base.data() + base.size()},
           o_{ours.data(), ours.data() + ours.size()}, t_{theirs.data(),
                                                          theirs.data() + theirs.size()} {}
 
@@ -102,9 +105,21 @@ public:
         oursLevels_ = grid[1]->maxLevels;
         theirsLevels_ = grid[2]->maxLevels;
         const bool sameCount = baseLevels_ == oursLevels_ && baseLevels_ == theirsLevels_;
-        if (!planLevels() || (sameCount && mayHoldMove()) || !copyHeader() || !mergeBody() ||
-            !copyVersion())
+        if (!planLevels())
             return std::nullopt;
+        // Whether levels may have moved is looked at beside the merge, on the texts as they
+        // stand before it moves on through them.
+        bool merged = false, moved = false;
+        const Cursor levels[3] = {b_, o_, t_};
+        rethrowFirst(runInParts(sameCount ? 2 : 1, [&](int part) {
+            if (part == 0)
+                merged = copyHeader() && mergeBody() && copyVersion();
+            else
+                moved = mayHoldMove(levels[0], levels[1], levels[2]);
+        }));
+        if (!merged || moved)
+            return std::nullopt;
+        handOver(true);
         sortConflicts(result_.conflicts);
         if (!sameCount)
             result_.notes.push_back(
@@ -139,14 +154,15 @@ private:
     // another of them. Lines written otherwise than the editor writes them may differ
     // without a change; a level changed only in them is not counted as surely changed.
     // Then, or when the levels cannot be found, the text is not merged here.
-    bool mayHoldMove() const {
-        if (std::string_view(o_.pos, o_.left()) == std::string_view(b_.pos, b_.left()) ||
-            std::string_view(t_.pos, t_.left()) == std::string_view(b_.pos, b_.left()))
+    // b, o and t are the texts' levels, after their headers.
+    bool mayHoldMove(const Cursor& b, const Cursor& o, const Cursor& t) const {
+        if (std::string_view(o.pos, o.left()) == std::string_view(b.pos, b.left()) ||
+            std::string_view(t.pos, t.left()) == std::string_view(b.pos, b.left()))
             return false;
         const int64_t cells = int64_t{rows_} * columns_;
-        const auto base = findLevels(b_.pos, b_.end, levels_, cells);
-        const auto ours = findLevels(o_.pos, o_.end, levels_, cells);
-        const auto theirs = findLevels(t_.pos, t_.end, levels_, cells);
+        const auto base = findLevels(b.pos, b.end, levels_, cells);
+        const auto ours = findLevels(o.pos, o.end, levels_, cells);
+        const auto theirs = findLevels(t.pos, t.end, levels_, cells);
         if (!base || !ours || !theirs)
             return true;
         const std::vector<int> oursChanged = changedLevels(*base, *ours);
@@ -584,8 +600,27 @@ private:
             pieces.back().size += bytes;
         else
             pieces.push_back({from, offset, bytes});
+        pendingBytes_ += bytes;
+        handOver(false);
     }
 
+    // The pieces so far and the lines they made go to the sink, once there are enough of
+    // them or, last, whatever is left.
+    void handOver(bool last) {
+        if (!sink_ || result_.pieces.empty() || (!last && pendingBytes_ < partBytes_))
+            return;
+        WorkFileTextMerge part;
+        part.pieces = std::move(result_.pieces);
+        part.made = std::move(result_.made);
+        result_.pieces.clear();
+        result_.made.clear();
+        pendingBytes_ = 0;
+        sink_(std::move(part));
+    }
+
+    const MergedPartSink& sink_;
+    const std::size_t partBytes_;
+    std::size_t pendingBytes_ = 0; // in the pieces not handed over yet
     std::string_view oursText_, theirsText_;
     Cursor b_, o_, t_;
     int columns_ = 0, rows_ = 0;
@@ -600,8 +635,10 @@ private:
 } // namespace
 
 std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
-                                                    std::string_view theirs) {
-    return TextMerger(base, ours, theirs).run();
+                                                    std::string_view theirs,
+                                                    const MergedPartSink& sink,
+                                                    std::size_t partBytes) {
+    return TextMerger(base, ours, theirs, sink, partBytes).run();
 }
 
 void mergedHeaderLines(std::span<std::string> headerLines, int oursLevels, int mergedLevels) {

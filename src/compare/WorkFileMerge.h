@@ -3,6 +3,7 @@
 #include "compare/ThreeWayMerge.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,8 +49,18 @@ struct WorkFileTextMerge {
 // ends within its levels or with nothing after them; nor for other changes of the level
 // count, nor where levels may have moved. The whole reading then merges them or reports
 // what is wrong, as it always did.
+//
+// With a sink, the merged file is handed to it in order while the merge goes on, in parts
+// of at least partBytes (the last may be smaller), each a WorkFileTextMerge of pieces and
+// made lines of its own, without conflicts or notes; what the merge returns then holds no
+// pieces. A merge that gives nothing may have handed parts over already: they are to be
+// dropped.
+using MergedPartSink = std::function<void(WorkFileTextMerge&& part)>;
+inline constexpr std::size_t kMergedPartBytes = 4 << 20;
 std::optional<WorkFileTextMerge> mergeWorkFileTexts(std::string_view base, std::string_view ours,
-                                                    std::string_view theirs);
+                                                    std::string_view theirs,
+                                                    const MergedPartSink& sink = {},
+                                                    std::size_t partBytes = kMergedPartBytes);
 
 // Ours' 52 header lines made the merged file's, where the merge changed the level count
 // from oursLevels to mergedLevels: line 16 records the new count, and the current level

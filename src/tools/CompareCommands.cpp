@@ -11,9 +11,15 @@
 #include "store/Errors.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace brakkel::tool {
 
@@ -97,6 +103,98 @@ std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& fil
     }
 }
 
+// Writes the parts of a merge to its file on a thread of its own while the merge goes on,
+// each handed to the disk as soon as it is written, so that the sync at the end waits for
+// the last part only. Where no thread can be had, each part is written as it comes.
+class MergedFileWriter {
+public:
+    MergedFileWriter(SafeSave& file, std::string_view ours, std::string_view theirs)
+        : file_(file), ours_(ours), theirs_(theirs) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~MergedFileWriter() { stop(); }
+    MergedFileWriter(const MergedFileWriter&) = delete;
+    MergedFileWriter& operator=(const MergedFileWriter&) = delete;
+
+    void take(WorkFileTextMerge&& part) {
+        if (!thread_.joinable()) {
+            write(part);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            parts_.push_back(std::move(part));
+        }
+        ready_.notify_one();
+    }
+
+    // Waits until every part is written; what failed on the way is thrown here.
+    void finish() {
+        stop();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    void stop() noexcept {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+
+    void run() noexcept {
+        for (;;) {
+            WorkFileTextMerge part;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return done_ || !parts_.empty(); });
+                if (parts_.empty())
+                    return;
+                part = std::move(parts_.front());
+                parts_.pop_front();
+            }
+            if (failure_)
+                continue; // the rest is dropped with the file
+            try {
+                write(part);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        }
+    }
+
+    void write(const WorkFileTextMerge& part) {
+        const std::size_t start = written_;
+        for (const WorkFileTextMerge::Piece& piece : part.pieces) {
+            file_.write(part.piece(piece, ours_, theirs_));
+            written_ += piece.size;
+        }
+        file_.flush();
+        file_.startWriteBack(start, written_ - start);
+    }
+
+    SafeSave& file_;
+    const std::string_view ours_, theirs_;
+    std::size_t written_ = 0;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<WorkFileTextMerge> parts_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// What leaves a merge from the text unwritten, for the whole reading to do.
+struct NotMergedFromText {};
+
 // Merges the three work files and writes the result to output; returns the conflicts. Levels
 // added, deleted or moved are told in notes. A merge refused is a MergeRefused.
 std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
@@ -106,28 +204,21 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
     if (const std::optional<std::vector<TextFile>> texts = readAll(files)) {
         const std::string_view ours = (*texts)[1].text();
         const std::string_view theirs = (*texts)[2].text();
-        if (std::optional<WorkFileTextMerge> merged =
-                mergeWorkFileTexts((*texts)[0].text(), ours, theirs)) {
+        std::optional<WorkFileTextMerge> merged;
+        try {
             writeFileWith(output, [&](SafeSave& file) {
-                // In parts, each handed to the disk as soon as it is written: the sync at the
-                // end then waits for the last part only.
-                constexpr std::size_t kPart = 2 << 20;
-                std::size_t written = 0, handed = 0;
-                for (const WorkFileTextMerge::Piece& piece : merged->pieces) {
-                    std::string_view bytes = merged->piece(piece, ours, theirs);
-                    while (!bytes.empty()) {
-                        const std::size_t size = std::min(bytes.size(), kPart);
-                        file.write(bytes.substr(0, size));
-                        bytes.remove_prefix(size);
-                        written += size;
-                        if (written - handed >= kPart) {
-                            file.flush();
-                            file.startWriteBack(handed, written - handed);
-                            handed = written;
-                        }
-                    }
-                }
+                MergedFileWriter writer(file, ours, theirs);
+                merged = mergeWorkFileTexts(
+                    (*texts)[0].text(), ours, theirs,
+                    [&](WorkFileTextMerge&& part) { writer.take(std::move(part)); });
+                if (!merged)
+                    throw NotMergedFromText{}; // the file written so far goes
+                writer.finish();
             });
+        } catch (const NotMergedFromText&) {
+            merged.reset();
+        }
+        if (merged) {
             notes = std::move(merged->notes);
             return std::move(merged->conflicts);
         }

@@ -170,6 +170,39 @@ WholeMerge mergeWhole(const std::string& base, const std::string& ours, const st
     return whole;
 }
 
+// The merged file as a sink hears of it in parts of at least partBytes, with the conflicts
+// and notes the merge returns; nothing when the text is not merged.
+std::optional<std::pair<std::string, WorkFileTextMerge>> mergedInParts(std::string_view base,
+                                                                       std::string_view ours,
+                                                                       std::string_view theirs,
+                                                                       std::size_t partBytes) {
+    std::string bytes;
+    std::optional<WorkFileTextMerge> merged = mergeWorkFileTexts(
+        base, ours, theirs,
+        [&](WorkFileTextMerge&& part) {
+            EXPECT_TRUE(part.conflicts.empty() && part.notes.empty());
+            bytes += part.bytes(ours, theirs);
+        },
+        partBytes);
+    if (!merged)
+        return std::nullopt;
+    EXPECT_TRUE(merged->pieces.empty());
+    return std::pair(std::move(bytes), std::move(*merged));
+}
+
+// The same merge whole and handed over in parts, small and large.
+void expectTheSameInParts(std::string_view base, std::string_view ours, std::string_view theirs,
+                          const WorkFileTextMerge& merged) {
+    for (const std::size_t partBytes : {std::size_t{1}, std::size_t{4096}, kMergedPartBytes}) {
+        SCOPED_TRACE(partBytes);
+        const auto inParts = mergedInParts(base, ours, theirs, partBytes);
+        ASSERT_TRUE(inParts.has_value());
+        EXPECT_EQ(inParts->first, merged.bytes(ours, theirs));
+        EXPECT_EQ(inParts->second.conflicts.size(), merged.conflicts.size());
+        EXPECT_EQ(inParts->second.notes, merged.notes);
+    }
+}
+
 std::vector<std::string> lines(const std::vector<Conflict>& conflicts) {
     std::vector<std::string> result;
     for (const Conflict& conflict : conflicts)
@@ -319,6 +352,7 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGives) {
         EXPECT_EQ(lines(merged->conflicts), whole.conflicts);
         EXPECT_EQ(merged->conflicts.size(), c.conflicts);
         EXPECT_EQ(merged->notes, whole.notes);
+        expectTheSameInParts(base, ours, theirs, *merged);
     }
 }
 
@@ -525,6 +559,7 @@ TEST(WorkFileMerge, GivesWhatMergingTheWholeStoresGivesOverManyLookAheads) {
         EXPECT_EQ(merged->bytes(ours, theirs), whole.bytes);
         EXPECT_EQ(lines(merged->conflicts), whole.conflicts);
         EXPECT_EQ(!merged->conflicts.empty(), c.conflicts);
+        expectTheSameInParts(base, ours, theirs, *merged);
     }
 }
 
@@ -595,7 +630,9 @@ TEST(WorkFileMerge, LeavesFilesItCannotMergeToTheWholeReading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(
-            mergeWorkFileTexts(edited(c.base), edited(c.ours), edited(c.theirs)).has_value());
+        const std::string base = edited(c.base), ours = edited(c.ours), theirs = edited(c.theirs);
+        EXPECT_FALSE(mergeWorkFileTexts(base, ours, theirs).has_value());
+        // Also when parts went out before the merge found it could not go on.
+        EXPECT_FALSE(mergedInParts(base, ours, theirs, 1).has_value());
     }
 }
