@@ -553,5 +553,45 @@ TEST_F(MergeTest, WhatCannotBeMergedIsListedBesideTheLevelset) {
     EXPECT_EQ(run({"merge", base.string(), theirs.string()}).status, 2);
 }
 
+// A disk that refuses the merged file (here a file size limit, which every write beyond
+// fails, told as a full disk): the merge says so, names the file, and leaves the old one as
+// it was and nothing beside it. Both the merge from the text (the file written on a thread of its
+// own while the merge goes on) and the whole reading (levels added on both sides).
+TEST_F(MergeTest, AFailingDiskLeavesTheOldFileAndNothingBesideIt) {
+    const fs::path ours = version("ours.LED", [](LevelStore& s) { s.cell(1, 7, 2) = kDonut; });
+    const fs::path theirs = version("theirs.LED", [](LevelStore& s) { s.cell(3, 0, 0) = kGoal; });
+    const auto save = [&](const std::string& name, const LevelStore& levels) {
+        WorkFileHeader h = header;
+        h.maxLevels = levels.maxLevels();
+        const fs::path path = dir / name;
+        SaveWorkFile(path.string(), h, levels, levels.maxLevels(), "117");
+        return path;
+    };
+    LevelStore oursAdded = withLevels(*baseStore, 4), theirsAdded = withLevels(*baseStore, 4);
+    oursAdded.levelName(4) = "Unser";
+    theirsAdded.levelName(4) = "Ihr";
+    const fs::path oursLonger = save("ours-added.LED", oursAdded);
+    const fs::path theirsLonger = save("theirs-added.LED", theirsAdded);
+
+    const fs::path out = folder("out") / "merged.LED";
+    writeBytes(out, "what was there");
+    for (const auto& [what, sides] : {std::pair("from the text", std::pair(ours, theirs)),
+                                      std::pair("whole", std::pair(oursLonger, theirsLonger))}) {
+        SCOPED_TRACE(what);
+        // Writes beyond 512 bytes fail rather than end the program.
+        const ToolRun r =
+            runProgram("/bin/sh",
+                       {"-c", "trap '' XFSZ; exec prlimit --fsize=512 -- \"$0\" \"$@\"",
+                        LEVELSET_TOOL, "merge", base.string(), sides.first.string(),
+                        sides.second.string(), "-o", out.string()},
+                       scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(out.string() + ": Zu wenig Speicherplatz"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(readBytes(out), "what was there");
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), {}), 1);
+    }
+}
+
 } // namespace
 } // namespace tooltest
