@@ -419,6 +419,10 @@ int main(int argc, char** argv) {
         editor.stop();
         tiled.stop();
     }
+    if (status != 0) { // the logs tell why
+        std::fprintf(stderr, "logs kept in %s\n", scratch.c_str());
+        return status;
+    }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     return status;
