@@ -11,7 +11,8 @@
 // the level filled, it steps the zoom with Ctrl+= and Ctrl+- (100 to 400% and back, the window
 // keeping its size) and times each step from the key press the same way. Prints the median, the
 // 90th percentile and the largest of each, and each zoom step's median. --editor runs another build
-// of the editor (an earlier one, to compare) instead of this build's.
+// of the editor (an earlier one, to compare) instead of this build's. --shots writes pictures of
+// the screen (ready, filled, emptied again, filled for the zoom, zoomed once) into a folder.
 //
 // --peer runs a general tile map editor (tiled 1.8) the same way instead, on the same X server
 // set-up: an empty orthogonal map of the grid, its view sized as this editor's view of a 100 x
@@ -20,7 +21,8 @@
 // its fill is timed from the press, the button still held 100 ms; its zoom keys (Ctrl+= and
 // Ctrl+-) step 100, 150, 200, 300, 400% and back.
 //
-//     fill_zoom_delay [--editor PATH | --peer PATH_TO_TILED] [COLUMNS ROWS [ROUNDS]]
+//     fill_zoom_delay [--editor PATH | --peer PATH_TO_TILED] [--shots FOLDER]
+//                     [COLUMNS ROWS [ROUNDS]]
 #include "PeerTileEditor.h"
 #include "ScreenProbe.h"
 #include "tests/e2e/Desktop.h"
@@ -231,14 +233,15 @@ int measure(Desktop& desktop, const Subject& subject, int rounds,
     for (int i = 0; i < rounds; ++i) {
         hover();
         // Held as a hand holds a click. In this editor the press shows the cells the fill will
-        // change and the release fills them; where the press fills, it is timed.
-        button(x, XCB_BUTTON_PRESS);
-        if (!subject.fillsOnPress)
+        // change and the release fills them; where the press fills, it is timed, and the
+        // release follows while the probes are read.
+        if (!subject.fillsOnPress) {
+            button(x, XCB_BUTTON_PRESS);
             std::this_thread::sleep_for(kClickHold);
+        }
         readProbes(x, root, probes);
         const auto start = Clock::now();
-        if (!subject.fillsOnPress)
-            button(x, XCB_BUTTON_RELEASE);
+        button(x, subject.fillsOnPress ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE);
         const double ms = lastChange(x, root, probes, start, subject.fillsOnPress);
         if (ms >= 0)
             fills.push_back(ms);
