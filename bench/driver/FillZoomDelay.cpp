@@ -324,7 +324,8 @@ std::optional<Subject> readyThisEditor(Desktop& desktop, Editor& editor, const f
     desktop.key("ctrl+5");
     return Subject{.view = view,
                    .fillAt = {view.x + view.width / 2 + 3, view.y + view.height / 2 + 3},
-                   .zoomSteps = {100, 200, 300, 400}};
+                   .zoomSteps = {100, 200, 300, 400},
+                   .checkFilled = {}};
 }
 
 // The peer on an empty map of the grid, its view as large as this editor's of a 100 x 100
