@@ -227,43 +227,50 @@ public:
     int count() const { return static_cast<int>(images_.size()); }
 
     // The colours of the pieces used, sorted, as the palette; false when there are more than
-    // 256. Then each piece used as palette indexes, row after row.
+    // 256. Then each piece used as palette indexes, row after row. Pieces are flat art:
+    // colours are looked up only where they change.
     bool takePalette(const std::vector<bool>& used) {
         std::vector<uint32_t> colours;
-        for (int piece = 0; piece < count(); ++piece) {
-            if (!used[static_cast<std::size_t>(piece)])
-                continue;
-            const QImage& picture = image(piece);
-            uint32_t last = 0xffffffffu;
-            for (int y = 0; y < picture.height(); ++y) {
-                const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-                for (int x = 0; x < picture.width(); ++x)
-                    if (const uint32_t colour = line[x] & 0xffffffu; colour != last) {
-                        last = colour;
-                        colours.push_back(colour);
-                    }
+        const auto eachPixel = [&](const auto& take) {
+            for (int piece = 0; piece < count(); ++piece) {
+                if (!used[static_cast<std::size_t>(piece)])
+                    continue;
+                const QImage& picture = image(piece);
+                const auto* pixels = reinterpret_cast<const QRgb*>(picture.constBits());
+                const auto size = static_cast<std::size_t>(picture.width()) * picture.height();
+                // Pieces are made as RGB32 images of their own: no padding between rows.
+                take(piece, pixels, size);
             }
-            std::sort(colours.begin(), colours.end());
-            colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-            if (colours.size() > 256)
-                return false;
-        }
+        };
+        eachPixel([&](int, const QRgb* pixels, std::size_t size) {
+            uint32_t last = 0xffffffffu;
+            for (std::size_t i = 0; i < size; ++i)
+                if (const uint32_t colour = pixels[i] & 0xffffffu; colour != last) {
+                    last = colour;
+                    colours.push_back(colour);
+                }
+        });
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        if (colours.size() > 256)
+            return false;
         palette_ = std::move(colours);
         indexes_.assign(images_.size(), {});
-        for (int piece = 0; piece < count(); ++piece) {
-            if (!used[static_cast<std::size_t>(piece)])
-                continue;
-            const QImage& picture = image(piece);
+        eachPixel([&](int piece, const QRgb* pixels, std::size_t size) {
             std::vector<unsigned char>& out = indexes_[static_cast<std::size_t>(piece)];
-            out.reserve(static_cast<std::size_t>(picture.width()) * picture.height());
-            for (int y = 0; y < picture.height(); ++y) {
-                const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-                for (int x = 0; x < picture.width(); ++x)
-                    out.push_back(static_cast<unsigned char>(
-                        std::lower_bound(palette_.begin(), palette_.end(), line[x] & 0xffffffu) -
-                        palette_.begin()));
+            out.resize(size);
+            uint32_t last = 0xffffffffu;
+            unsigned char index = 0;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (const uint32_t colour = pixels[i] & 0xffffffu; colour != last) {
+                    last = colour;
+                    index = static_cast<unsigned char>(
+                        std::lower_bound(palette_.begin(), palette_.end(), colour) -
+                        palette_.begin());
+                }
+                out[i] = index;
             }
-        }
+        });
         return true;
     }
     const std::vector<uint32_t>& palette() const { return palette_; }
@@ -358,30 +365,41 @@ std::optional<std::string> diffPictureInPalette(const DiffPictureSource& source,
     QImage backgroundPixel(1, 1, QImage::Format_RGB32);
     backgroundPixel.fill(kPictureBackground);
     const int background = pieces.add(backgroundPixel);
+    // The captions' rows on a thread of their own, while the cells are made: they are
+    // background but for the captions, written as on the whole picture, at the same columns
+    // and one whole number of rows higher.
+    std::future<std::vector<QImage>> writing = std::async(std::launch::async, [&] {
+        source.beforeText();
+        std::vector<QImage> strips;
+        for (int i = 0; i < levelsDrawn; ++i) {
+            QImage rows(layout.width, kCaptionHeight, QImage::Format_RGB32);
+            rows.fill(kPictureBackground);
+            QPainter painter(&rows);
+            painter.setFont(fonts::windowFont());
+            writeCaptions(painter, layout, source.diff.levels[static_cast<std::size_t>(i)].level,
+                          0);
+            painter.end();
+            strips.push_back(std::move(rows));
+        }
+        return strips;
+    });
     Side before(source.before, source.art), after(source.after, source.art);
     // Per level: its captions' rows, and the pieces of its cells before and after.
     std::vector<int> captions(static_cast<std::size_t>(levelsDrawn));
     std::vector<std::vector<int>> cellsBefore(captions.size()), cellsAfter(captions.size());
-    for (int i = 0; i < levelsDrawn; ++i) {
+    bool eachCellInItsGrid = true;
+    for (int i = 0; i < levelsDrawn && eachCellInItsGrid; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const PictureOptions frame = frameOf(source, i);
         const std::vector<CellChange>& changed = source.diff.levels[at].cells;
-        if (!before.cellsOf(frame, changed, pieces, cellsBefore[at]) ||
-            !after.cellsOf(frame, changed, pieces, cellsAfter[at]))
-            return std::nullopt;
+        eachCellInItsGrid = before.cellsOf(frame, changed, pieces, cellsBefore[at]) &&
+                            after.cellsOf(frame, changed, pieces, cellsAfter[at]);
     }
-    source.beforeText();
-    for (int i = 0; i < levelsDrawn; ++i) {
-        // The captions' rows are background but for the captions, written as on the whole
-        // picture: at the same columns, one whole number of rows higher.
-        QImage rows(layout.width, kCaptionHeight, QImage::Format_RGB32);
-        rows.fill(kPictureBackground);
-        QPainter painter(&rows);
-        painter.setFont(fonts::windowFont());
-        writeCaptions(painter, layout, source.diff.levels[static_cast<std::size_t>(i)].level, 0);
-        painter.end();
-        captions[static_cast<std::size_t>(i)] = pieces.add(std::move(rows));
-    }
+    std::vector<QImage> strips = writing.get();
+    if (!eachCellInItsGrid)
+        return std::nullopt;
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        captions[i] = pieces.add(std::move(strips[i]));
 
     std::vector<bool> used(static_cast<std::size_t>(pieces.count()), false);
     used[static_cast<std::size_t>(background)] = true;

@@ -77,14 +77,15 @@ Drawing pngOf(const QImage& drawn) {
 } // namespace
 
 struct Drawer::Parts {
-    DrawingSession session; // first: the artwork needs the toolkit
-    Artwork art = Artwork::load();
+    DrawingSession session;              // first: the artwork and the font need the toolkit
     std::shared_future<void> fontLoaded; // the captions' font, loaded on a thread of its own
+    Artwork art;
 };
 
 Drawer::Drawer() : parts_(std::make_unique<Parts>()) {
-    // The captions' font is loaded now, while the caller reads its files and the first
-    // levels are drawn, rather than by the first caption.
+    // The captions' font is loaded now, while the artwork is loaded, the caller reads its
+    // files and the first levels are drawn, rather than by the first caption. Reading the
+    // system's font configuration takes longer than all of that but the files.
     parts_->fontLoaded =
         std::async(std::launch::async, [] {
             QImage sample(64, kDiffCaptionHeight, QImage::Format_RGB32);
@@ -92,6 +93,7 @@ Drawer::Drawer() : parts_(std::make_unique<Parts>()) {
             painter.setFont(fonts::windowFont());
             painter.drawText(sample.rect(), Qt::AlignLeft | Qt::AlignVCenter, "level 1: before");
         }).share();
+    parts_->art = Artwork::load();
 }
 Drawer::~Drawer() {
     if (parts_->fontLoaded.valid())

@@ -121,15 +121,29 @@ public:
     // The most it writes for size bytes and one flush.
     std::size_t bound(std::size_t size) { return deflateBound(&z_, static_cast<uLong>(size)) + 64; }
 
+    // The band's filtered rows in one piece; last: the band that ends the stream.
     void compress(const unsigned char* raw, Band& band, unsigned char* out, bool last) {
-        band.adler = adler32(1, raw, static_cast<uInt>(band.rawSize));
+        begin(band, out);
+        feed(raw, band.rawSize, true, last);
+    }
+
+    // The band's rows piece by piece, as they are made: the same bytes as in one piece.
+    void begin(Band& band, unsigned char* out) {
         deflateReset(&z_);
-        z_.next_in = const_cast<unsigned char*>(raw);
-        z_.avail_in = static_cast<uInt>(band.rawSize);
+        band_ = &band;
+        band.adler = 1;
         z_.next_out = out + band.offset;
         z_.avail_out = static_cast<uInt>(band.capacity);
-        const int result = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-        band.size = band.capacity - z_.avail_out;
+    }
+    // The next size bytes of the band's rows; lastPiece ends the band, and with lastBand
+    // the stream.
+    void feed(const unsigned char* raw, std::size_t size, bool lastPiece, bool lastBand) {
+        band_->adler = adler32(band_->adler, raw, static_cast<uInt>(size));
+        z_.next_in = const_cast<unsigned char*>(raw);
+        z_.avail_in = static_cast<uInt>(size);
+        const bool last = lastPiece && lastBand;
+        const int result = deflate(&z_, !lastPiece ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+        band_->size = band_->capacity - z_.avail_out;
         // The part is as large as deflate can need for these rows and one flush; all of
         // them must have gone in, with room left after a flush.
         if (last ? result != Z_STREAM_END : z_.avail_in != 0 || z_.avail_out == 0)
@@ -138,6 +152,7 @@ public:
 
 private:
     z_stream z_{};
+    Band* band_ = nullptr;
 };
 
 void putU32(std::string& out, uint32_t value) {
@@ -163,6 +178,26 @@ std::pair<int, int> rowsOfBand(int band, int height) {
     return {band * kBandRows, std::min(height, (band + 1) * kBandRows)};
 }
 
+std::string assembled(int width, int height, const std::vector<uint32_t>& palette,
+                      const std::vector<Band>& bands, const unsigned char* compressed);
+
+// The bands of a picture of height rows of rowBytes bytes, each band's part of one buffer
+// for all bands as large as deflate can need for it.
+std::vector<Band> bandsOf(std::size_t rowBytes, int height, std::size_t capacity) {
+    std::vector<Band> bands(static_cast<std::size_t>(bandCountOf(height)));
+    std::size_t offset = 0;
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+        const auto [first, end] = rowsOfBand(static_cast<int>(band), height);
+        Band& b = bands[band];
+        b.rawOffset = rowBytes * static_cast<std::size_t>(first);
+        b.rawSize = rowBytes * static_cast<std::size_t>(end - first);
+        b.offset = offset;
+        b.capacity = capacity;
+        offset += capacity;
+    }
+    return bands;
+}
+
 // The PNG of height rows of rowBytes bytes in raw, each a filter byte and its filtered
 // pixels: with palette (sorted, each colour used) a palette picture, without one RGB. The
 // rows of a band are made by prepare(band, its first row in raw) on the thread that
@@ -176,18 +211,8 @@ std::string pngOfRows(unsigned char* raw, std::size_t rowBytes, int width, int h
     std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
     deflaters[0] = std::make_unique<Deflater>(level);
     const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    std::size_t compressedSize = 0;
-    for (int band = 0; band < bandCount; ++band) {
-        const auto [first, end] = rowsOfBand(band, height);
-        Band& b = bands[static_cast<std::size_t>(band)];
-        b.rawOffset = rowBytes * static_cast<std::size_t>(first);
-        b.rawSize = rowBytes * static_cast<std::size_t>(end - first);
-        b.offset = compressedSize;
-        b.capacity = capacity;
-        compressedSize += b.capacity;
-    }
-    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[compressedSize]);
+    std::vector<Band> bands = bandsOf(rowBytes, height, capacity);
+    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[capacity * bands.size()]);
     forEachAtOnce(bandCount, [&](int band, int worker) {
         Band& b = bands[static_cast<std::size_t>(band)];
         unsigned char* const rows = raw + b.rawOffset;
@@ -197,7 +222,14 @@ std::string pngOfRows(unsigned char* raw, std::size_t rowBytes, int width, int h
             deflater = std::make_unique<Deflater>(level);
         deflater->compress(rows, b, compressed.get(), band == bandCount - 1);
     });
+    return assembled(width, height, palette, bands, compressed.get());
+}
 
+// The PNG file of the bands compressed into compressed.
+std::string assembled(int width, int height, const std::vector<uint32_t>& palette,
+                      const std::vector<Band>& bands, const unsigned char* compressed) {
+    const bool indexed = !palette.empty();
+    const int bandCount = static_cast<int>(bands.size());
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     putU32(header, static_cast<uint32_t>(width));
@@ -223,7 +255,7 @@ std::string pngOfRows(unsigned char* raw, std::size_t rowBytes, int width, int h
         std::string data;
         if (band == 0)
             data = "\x78\x5e"; // deflate, 32 KiB window, a fast level
-        data.append(reinterpret_cast<const char*>(compressed.get() + b.offset), b.size);
+        data.append(reinterpret_cast<const char*>(compressed + b.offset), b.size);
         if (band == bandCount - 1)
             putU32(data, static_cast<uint32_t>(adler));
         putChunk(png, "IDAT", data);
@@ -327,16 +359,38 @@ std::string pngOfPaletteRows(int width, int height, const std::vector<uint32_t>&
         throw std::invalid_argument("a picture of no pixels");
     if (palette.empty() || palette.size() > kMaxColours)
         throw std::invalid_argument("a palette of 1 to 256 colours expected");
-    // Unfiltered rows, as pngOfPixels writes a palette picture.
+    // Unfiltered rows, as pngOfPixels writes a palette picture, made a few at a time into
+    // a piece of memory each thread keeps: the picture is never whole in memory, and its
+    // rows are compressed while they are in the cache.
+    constexpr int kPieceRows = 16;
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(width);
-    LargeBuffer rawRows(rowBytes * static_cast<std::size_t>(height));
-    auto* raw = reinterpret_cast<unsigned char*>(rawRows.data());
-    return pngOfRows(raw, rowBytes, width, height, palette, [&](int band, unsigned char* rows) {
+    const int bandCount = bandCountOf(height);
+    std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
+    std::vector<std::unique_ptr<unsigned char[]>> pieces(kMaxThreads);
+    deflaters[0] = std::make_unique<Deflater>(kPaletteLevel);
+    const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
+    std::vector<Band> bands = bandsOf(rowBytes, height, capacity);
+    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[capacity * bands.size()]);
+    forEachAtOnce(bandCount, [&](int band, int worker) {
+        const auto w = static_cast<std::size_t>(worker);
+        if (!deflaters[w])
+            deflaters[w] = std::make_unique<Deflater>(kPaletteLevel);
+        if (!pieces[w])
+            pieces[w].reset(new unsigned char[rowBytes * kPieceRows]);
+        unsigned char* const piece = pieces[w].get();
+        Deflater& deflater = *deflaters[w];
+        deflater.begin(bands[static_cast<std::size_t>(band)], compressed.get());
         const auto [first, end] = rowsOfBand(band, height);
-        for (int y = first; y < end; ++y)
-            rows[rowBytes * static_cast<std::size_t>(y - first)] = 0;
-        makeRows(first, end, rows + 1, rowBytes);
+        for (int y = first; y < end; y += kPieceRows) {
+            const int pieceEnd = std::min(end, y + kPieceRows);
+            for (int row = 0; row < pieceEnd - y; ++row)
+                piece[rowBytes * static_cast<std::size_t>(row)] = 0;
+            makeRows(y, pieceEnd, piece + 1, rowBytes);
+            deflater.feed(piece, rowBytes * static_cast<std::size_t>(pieceEnd - y), pieceEnd == end,
+                          band == bandCount - 1);
+        }
     });
+    return assembled(width, height, palette, bands, compressed.get());
 }
 
 } // namespace brakkel::tool
