@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <fontconfig/fontconfig.h>
 
 #include <future>
 #include <iostream>
@@ -77,17 +78,21 @@ Drawing pngOf(const QImage& drawn) {
 } // namespace
 
 struct Drawer::Parts {
-    DrawingSession session;              // first: the artwork and the font need the toolkit
+    // The system's font configuration, read while the toolkit starts: the toolkit reads the
+    // same configuration at its first text (FcInit, which does nothing once it is done), and
+    // reading it takes longer than starting the toolkit and loading the artwork.
+    std::future<void> fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+    DrawingSession session;              // the artwork and the font need the toolkit
     std::shared_future<void> fontLoaded; // the captions' font, loaded on a thread of its own
     Artwork art;
 };
 
 Drawer::Drawer() : parts_(std::make_unique<Parts>()) {
     // The captions' font is loaded now, while the artwork is loaded, the caller reads its
-    // files and the first levels are drawn, rather than by the first caption. Reading the
-    // system's font configuration takes longer than all of that but the files.
+    // files and the first levels are drawn, rather than by the first caption.
     parts_->fontLoaded =
-        std::async(std::launch::async, [] {
+        std::async(std::launch::async, [configuration = &parts_->fontConfiguration] {
+            configuration->wait();
             QImage sample(64, kDiffCaptionHeight, QImage::Format_RGB32);
             QPainter painter(&sample);
             painter.setFont(fonts::windowFont());
