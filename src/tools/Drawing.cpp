@@ -28,6 +28,10 @@ void startDrawingProgram(char**) {
     throw std::logic_error("the drawing program draws itself");
 }
 
+std::string drawingProgramPath() {
+    throw std::logic_error("the drawing program draws itself");
+}
+
 namespace {
 
 QtMessageHandler qtMessageHandler = nullptr;

@@ -71,4 +71,8 @@ private:
 // arguments. Returns only by throwing ToolError, when that program cannot be started.
 [[noreturn]] void startDrawingProgram(char** argv);
 
+// Where the drawing program lies: beside the running program, or in libexec/ when installed.
+// Only the plain tool has it.
+std::string drawingProgramPath();
+
 } // namespace brakkel::tool

@@ -7,6 +7,8 @@
 //
 // This file holds the command table, the help and main; each command group lives in a file
 // of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands, UnpackCommand).
+#include "tools/Drawing.h"
+#include "tools/ReviewPictures.h"
 #include "tools/ToolCommand.h"
 
 #include <algorithm>
@@ -128,6 +130,9 @@ int runProgram(int argc, char** argv) {
         std::cout << commandHelp(*command);
         return kExitOk;
     }
+    // The drawing program, started by a review to draw its pictures (tools/ReviewPictures.h).
+    if (first == kDrawReviewPictures && argc == 2 && drawingLinked())
+        return drawReviewPictures();
     if (first == "--version" && argc == 2) {
         std::cout << kProgram << ' ' << BRAKKEL_VERSION << '\n';
         return kExitOk;

@@ -49,13 +49,20 @@ std::string ownFolder() {
 }
 } // namespace
 
-void startDrawingProgram(char** argv) {
+std::string drawingProgramPath() {
     // Beside the tool in a build folder or a copy run from one folder; in libexec/ when
     // installed, where programs that are no command of their own belong.
     const std::string folder = ownFolder();
     const std::string beside = folder + kDrawingProgram;
     const std::string installed = folder + BRAKKEL_LIBEXEC_FROM_BIN + "/" + kDrawingProgram;
-    const std::string& program = ::access(beside.c_str(), X_OK) == 0 ? beside : installed;
+    return ::access(beside.c_str(), X_OK) == 0 ? beside : installed;
+}
+
+void startDrawingProgram(char** argv) {
+    const std::string program = drawingProgramPath();
+    const std::string folder = ownFolder();
+    const std::string beside = folder + kDrawingProgram;
+    const std::string installed = folder + BRAKKEL_LIBEXEC_FROM_BIN + "/" + kDrawingProgram;
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
     throw ToolError(std::string("levelset-tool: cannot start ") + beside + " or " + installed +
