@@ -312,10 +312,13 @@ std::vector<PictureResult> drawJobs(const Drawer& drawer, const std::vector<Pict
 }
 
 int drawReviewPictures() {
-    const Drawer drawer; // the toolkit starts while the jobs come
+    // The jobs are taken on a thread of their own while the toolkit starts on this one.
+    std::future<std::vector<PictureJob>> handed =
+        std::async(std::launch::async, [] { return jobsOfText(readAll(STDIN_FILENO)); });
+    const Drawer drawer;
     std::vector<PictureJob> jobs;
     try {
-        jobs = jobsOfText(readAll(STDIN_FILENO));
+        jobs = handed.get();
     } catch (const std::exception&) {
         // The review stopped before it handed its pictures over, and says why itself.
         return kExitError;
