@@ -3,7 +3,8 @@
 //
 // Build pipelines run it over many files, so every command but render starts as a plain
 // C++ program: no GUI toolkit is loaded. render runs in the drawing program (tools/Drawing.h),
-// which is this same program with the canvas code linked in.
+// which is this same program with the canvas code linked in; review has it draw its pictures
+// (tools/ReviewPictures.h).
 //
 // This file holds the command table, the help and main; each command group lives in a file
 // of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands, UnpackCommand).
