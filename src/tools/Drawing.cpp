@@ -32,6 +32,10 @@ std::string drawingProgramPath() {
     throw std::logic_error("the drawing program draws itself");
 }
 
+std::string cannotStartDrawing(int) {
+    throw std::logic_error("the drawing program draws itself");
+}
+
 namespace {
 
 QtMessageHandler qtMessageHandler = nullptr;

@@ -231,7 +231,7 @@ PictureDrawing::PictureDrawing() {
         pid_ = -1;
         closeQuietly(input_);
         closeQuietly(results_);
-        throw ToolError("levelset-tool: cannot start " + program + ": " + std::strerror(spawned));
+        throw ToolError(cannotStartDrawing(spawned));
     }
     // A drawing program that went away shows as a write that fails, not as this signal.
     ::signal(SIGPIPE, SIG_IGN);
