@@ -233,8 +233,6 @@ PictureDrawing::PictureDrawing() {
         closeQuietly(results_);
         throw ToolError(cannotStartDrawing(spawned));
     }
-    // A drawing program that went away shows as a write that fails, not as this signal.
-    ::signal(SIGPIPE, SIG_IGN);
 }
 
 PictureDrawing::~PictureDrawing() {
@@ -248,7 +246,11 @@ PictureDrawing::~PictureDrawing() {
 }
 
 std::vector<PictureResult> PictureDrawing::draw(const std::vector<PictureJob>& jobs) {
+    // A drawing program that went away shows as a write that fails, not as the signal that
+    // would end this program; its own output keeps the usual signal.
+    const auto usual = ::signal(SIGPIPE, SIG_IGN);
     const bool handed = writeAll(input_, jobsText(jobs));
+    ::signal(SIGPIPE, usual);
     closeQuietly(input_);
     // The results end where the program closes their channel, before it ends.
     std::vector<PictureResult> results;
