@@ -254,8 +254,12 @@ std::vector<PictureResult> PictureDrawing::draw(const std::vector<PictureJob>& j
     closeQuietly(input_);
     // The results end where the program closes their channel, before it ends.
     std::vector<PictureResult> results;
-    if (handed)
-        results = resultsOfText(readAll(results_));
+    try {
+        if (handed)
+            results = resultsOfText(readAll(results_));
+    } catch (const std::runtime_error&) {
+        results.clear(); // cut off: the program ended while it answered
+    }
     closeQuietly(results_);
     drawn_ = true;
     const bool failed = std::any_of(results.begin(), results.end(),
