@@ -5,6 +5,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev libbenchmark-dev libcli11-dev
   fonts-liberation2 hyperfine time libxcb1-dev
+  # the drawing program reads the font configuration itself, early
+  libfontconfig-dev
   # the end-to-end tests: a private X server, a window manager, X input and window properties,
   # screenshots of failures
   xvfb openbox xdotool x11-utils imagemagick

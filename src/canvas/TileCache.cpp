@@ -12,9 +12,14 @@ namespace brakkel {
 
 bool TileCache::applies(const QImage& target, const LevelStore& store,
                         const PictureOptions& options, const Artwork& art) {
-    const QSize cell(store.cellWidth, store.cellHeight);
     return target.format() == QImage::Format_RGB32 && target.size() == surfaceSize(store) &&
-           !options.cellNumbers && !cell.isEmpty() && cellReach(store, options, art) == cell;
+           appliesTo(store, options, art);
+}
+
+bool TileCache::appliesTo(const LevelStore& store, const PictureOptions& options,
+                          const Artwork& art) {
+    const QSize cell(store.cellWidth, store.cellHeight);
+    return !options.cellNumbers && !cell.isEmpty() && cellReach(store, options, art) == cell;
 }
 
 TileCache::Inputs TileCache::inputsOf(const LevelStore& store, const PictureOptions& options,
@@ -78,13 +83,22 @@ const QImage& TileCache::tileOf(int32_t value, const Artwork& art) {
     return tiles_[static_cast<std::size_t>(at->second)];
 }
 
-void TileCache::drawArea(QImage& target, const LevelStore& store, const PictureOptions& options,
-                         const Artwork& art, const QRect& area) {
-    const Inputs inputs = inputsOf(store, options, art);
+void TileCache::drawFrom(const Inputs& inputs) {
     if (!(inputs == inputs_)) {
         clear();
         inputs_ = inputs;
     }
+}
+
+const QImage& TileCache::tile(const LevelStore& store, const PictureOptions& options,
+                              const Artwork& art, int32_t value) {
+    drawFrom(inputsOf(store, options, art));
+    return tileOf(value, art);
+}
+
+void TileCache::drawArea(QImage& target, const LevelStore& store, const PictureOptions& options,
+                         const Artwork& art, const QRect& area) {
+    drawFrom(inputsOf(store, options, art));
     const QRect part = area & target.rect();
     if (part.isEmpty())
         return;

@@ -37,6 +37,14 @@ public:
     // level's surface size, no cell numbers are written and no picture reaches beyond its cell.
     static bool applies(const QImage& target, const LevelStore& store,
                         const PictureOptions& options, const Artwork& art);
+    // The same for the level's picture on any target of its surface size.
+    static bool appliesTo(const LevelStore& store, const PictureOptions& options,
+                          const Artwork& art);
+
+    // The tile of a cell holding value, where appliesTo() holds: its pixels are what the
+    // whole picture holds over that cell. It stays where it is until the cache is cleared.
+    const QImage& tile(const LevelStore& store, const PictureOptions& options, const Artwork& art,
+                       int32_t value);
 
     // Draws the part of the picture inside area (surface pixels) into target, where applies()
     // holds: afterwards that part is what the whole picture holds there.
@@ -59,6 +67,7 @@ private:
     static Inputs inputsOf(const LevelStore& store, const PictureOptions& options,
                            const Artwork& art);
     const QImage& tileOf(int32_t value, const Artwork& art);
+    void drawFrom(const Inputs& inputs);
 
     Inputs inputs_;
     std::deque<QImage> tiles_; // a tile stays where it is while others are added

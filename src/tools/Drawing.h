@@ -71,4 +71,10 @@ private:
 // arguments. Returns only by throwing ToolError, when that program cannot be started.
 [[noreturn]] void startDrawingProgram(char** argv);
 
+// Where the drawing program lies: beside the running program, or in libexec/ when installed;
+// and what to say when it cannot be started, with the system's error. Only the plain tool has
+// them.
+std::string drawingProgramPath();
+std::string cannotStartDrawing(int error);
+
 } // namespace brakkel::tool

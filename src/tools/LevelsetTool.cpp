@@ -3,10 +3,13 @@
 //
 // Build pipelines run it over many files, so every command but render starts as a plain
 // C++ program: no GUI toolkit is loaded. render runs in the drawing program (tools/Drawing.h),
-// which is this same program with the canvas code linked in.
+// which is this same program with the canvas code linked in; review has it draw its pictures
+// (tools/ReviewPictures.h).
 //
 // This file holds the command table, the help and main; each command group lives in a file
 // of its own (CheckCommands, FinalCommands, RenderCommand, CompareCommands, UnpackCommand).
+#include "tools/Drawing.h"
+#include "tools/ReviewPictures.h"
 #include "tools/ToolCommand.h"
 
 #include <algorithm>
@@ -128,6 +131,9 @@ int runProgram(int argc, char** argv) {
         std::cout << commandHelp(*command);
         return kExitOk;
     }
+    // The drawing program, started by a review to draw its pictures (tools/ReviewPictures.h).
+    if (first == kDrawReviewPictures && argc == 2 && drawingLinked())
+        return drawReviewPictures();
     if (first == "--version" && argc == 2) {
         std::cout << kProgram << ' ' << BRAKKEL_VERSION << '\n';
         return kExitOk;

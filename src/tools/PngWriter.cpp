@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -120,15 +121,29 @@ public:
     // The most it writes for size bytes and one flush.
     std::size_t bound(std::size_t size) { return deflateBound(&z_, static_cast<uLong>(size)) + 64; }
 
+    // The band's filtered rows in one piece; last: the band that ends the stream.
     void compress(const unsigned char* raw, Band& band, unsigned char* out, bool last) {
-        band.adler = adler32(1, raw, static_cast<uInt>(band.rawSize));
+        begin(band, out);
+        feed(raw, band.rawSize, true, last);
+    }
+
+    // The band's rows piece by piece, as they are made: the same bytes as in one piece.
+    void begin(Band& band, unsigned char* out) {
         deflateReset(&z_);
-        z_.next_in = const_cast<unsigned char*>(raw);
-        z_.avail_in = static_cast<uInt>(band.rawSize);
+        band_ = &band;
+        band.adler = 1;
         z_.next_out = out + band.offset;
         z_.avail_out = static_cast<uInt>(band.capacity);
-        const int result = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-        band.size = band.capacity - z_.avail_out;
+    }
+    // The next size bytes of the band's rows; lastPiece ends the band, and with lastBand
+    // the stream.
+    void feed(const unsigned char* raw, std::size_t size, bool lastPiece, bool lastBand) {
+        band_->adler = adler32(band_->adler, raw, static_cast<uInt>(size));
+        z_.next_in = const_cast<unsigned char*>(raw);
+        z_.avail_in = static_cast<uInt>(size);
+        const bool last = lastPiece && lastBand;
+        const int result = deflate(&z_, !lastPiece ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+        band_->size = band_->capacity - z_.avail_out;
         // The part is as large as deflate can need for these rows and one flush; all of
         // them must have gone in, with room left after a flush.
         if (last ? result != Z_STREAM_END : z_.avail_in != 0 || z_.avail_out == 0)
@@ -137,6 +152,7 @@ public:
 
 private:
     z_stream z_{};
+    Band* band_ = nullptr;
 };
 
 void putU32(std::string& out, uint32_t value) {
@@ -154,16 +170,108 @@ void putChunk(std::string& out, const char (&type)[5], std::string_view data) {
     putU32(out, static_cast<uint32_t>(crc));
 }
 
+// Rows kBandRows at a time.
+int bandCountOf(int height) {
+    return (height + kBandRows - 1) / kBandRows;
+}
+std::pair<int, int> rowsOfBand(int band, int height) {
+    return {band * kBandRows, std::min(height, (band + 1) * kBandRows)};
+}
+
+std::string assembled(int width, int height, const std::vector<uint32_t>& palette,
+                      const std::vector<Band>& bands, const unsigned char* compressed);
+
+// The bands of a picture of height rows of rowBytes bytes, each band's part of one buffer
+// for all bands as large as deflate can need for it.
+std::vector<Band> bandsOf(std::size_t rowBytes, int height, std::size_t capacity) {
+    std::vector<Band> bands(static_cast<std::size_t>(bandCountOf(height)));
+    std::size_t offset = 0;
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+        const auto [first, end] = rowsOfBand(static_cast<int>(band), height);
+        Band& b = bands[band];
+        b.rawOffset = rowBytes * static_cast<std::size_t>(first);
+        b.rawSize = rowBytes * static_cast<std::size_t>(end - first);
+        b.offset = offset;
+        b.capacity = capacity;
+        offset += capacity;
+    }
+    return bands;
+}
+
+// The PNG of height rows of rowBytes bytes in raw, each a filter byte and its filtered
+// pixels: with palette (sorted, each colour used) a palette picture, without one RGB. The
+// rows of a band are made by prepare(band, its first row in raw) on the thread that
+// compresses them.
+std::string pngOfRows(unsigned char* raw, std::size_t rowBytes, int width, int height,
+                      const std::vector<uint32_t>& palette,
+                      const std::function<void(int band, unsigned char* rows)>& prepare) {
+    const bool indexed = !palette.empty();
+    const int bandCount = bandCountOf(height);
+    const int level = indexed ? kPaletteLevel : kRgbLevel;
+    std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
+    deflaters[0] = std::make_unique<Deflater>(level);
+    const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
+    std::vector<Band> bands = bandsOf(rowBytes, height, capacity);
+    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[capacity * bands.size()]);
+    forEachAtOnce(bandCount, [&](int band, int worker) {
+        Band& b = bands[static_cast<std::size_t>(band)];
+        unsigned char* const rows = raw + b.rawOffset;
+        prepare(band, rows);
+        std::unique_ptr<Deflater>& deflater = deflaters[static_cast<std::size_t>(worker)];
+        if (!deflater)
+            deflater = std::make_unique<Deflater>(level);
+        deflater->compress(rows, b, compressed.get(), band == bandCount - 1);
+    });
+    return assembled(width, height, palette, bands, compressed.get());
+}
+
+// The PNG file of the bands compressed into compressed.
+std::string assembled(int width, int height, const std::vector<uint32_t>& palette,
+                      const std::vector<Band>& bands, const unsigned char* compressed) {
+    const bool indexed = !palette.empty();
+    const int bandCount = static_cast<int>(bands.size());
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    putU32(header, static_cast<uint32_t>(width));
+    putU32(header, static_cast<uint32_t>(height));
+    header += '\x08';                    // 8 bits a sample
+    header += indexed ? '\x03' : '\x02'; // palette or RGB
+    header.append(3, '\0');              // deflate, adaptive filtering, not interlaced
+    putChunk(png, "IHDR", header);
+    if (indexed) {
+        std::string entries;
+        for (const uint32_t colour : palette)
+            for (const int shift : {16, 8, 0})
+                entries += static_cast<char>((colour >> shift) & 0xff);
+        putChunk(png, "PLTE", entries);
+    }
+    // One stream over all bands: the zlib header, the bands' data one after another, and the
+    // checksum of all rows, combined from the bands'.
+    uLong adler = 1;
+    for (const Band& band : bands)
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawSize));
+    for (int band = 0; band < bandCount; ++band) {
+        const Band& b = bands[static_cast<std::size_t>(band)];
+        std::string data;
+        if (band == 0)
+            data = "\x78\x5e"; // deflate, 32 KiB window, a fast level
+        data.append(reinterpret_cast<const char*>(compressed + b.offset), b.size);
+        if (band == bandCount - 1)
+            putU32(data, static_cast<uint32_t>(adler));
+        putChunk(png, "IDAT", data);
+    }
+    putChunk(png, "IEND", "");
+    return png;
+}
+
 } // namespace
 
 std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size_t stride) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("a picture of no pixels");
     const auto row = [&](int y) { return pixels + static_cast<std::size_t>(y) * stride; };
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
-    const auto rowsOf = [&](int band) {
-        return std::pair(band * kBandRows, std::min(height, (band + 1) * kBandRows));
-    };
+    const int bandCount = bandCountOf(height);
+    const auto rowsOf = [&](int band) { return rowsOfBand(band, height); };
 
     // With a palette: each band's rows as indexes into the band's own colours, in the order
     // met. Then one palette of all bands' colours in the order of their values, so that the
@@ -215,25 +323,7 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
         raw = reinterpret_cast<unsigned char*>(rawRows.data());
     }
 
-    const int level = indexed ? kPaletteLevel : kRgbLevel;
-    std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
-    deflaters[0] = std::make_unique<Deflater>(level);
-    const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    std::size_t compressedSize = 0;
-    for (int band = 0; band < bandCount; ++band) {
-        const auto [first, end] = rowsOf(band);
-        Band& b = bands[static_cast<std::size_t>(band)];
-        b.rawOffset = rowBytes * static_cast<std::size_t>(first);
-        b.rawSize = rowBytes * static_cast<std::size_t>(end - first);
-        b.offset = compressedSize;
-        b.capacity = capacity;
-        compressedSize += b.capacity;
-    }
-    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[compressedSize]);
-    forEachAtOnce(bandCount, [&](int band, int worker) {
-        Band& b = bands[static_cast<std::size_t>(band)];
-        unsigned char* const rows = raw + b.rawOffset;
+    return pngOfRows(raw, rowBytes, width, height, palette, [&](int band, unsigned char* rows) {
         const auto [first, end] = rowsOf(band);
         if (indexed) {
             std::array<unsigned char, kMaxColours> to{};
@@ -260,44 +350,47 @@ std::string pngOfPixels(const uint32_t* pixels, int width, int height, std::size
                 }
             }
         }
-        std::unique_ptr<Deflater>& deflater = deflaters[static_cast<std::size_t>(worker)];
-        if (!deflater)
-            deflater = std::make_unique<Deflater>(level);
-        deflater->compress(rows, b, compressed.get(), band == bandCount - 1);
     });
+}
 
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    putU32(header, static_cast<uint32_t>(width));
-    putU32(header, static_cast<uint32_t>(height));
-    header += '\x08';                    // 8 bits a sample
-    header += indexed ? '\x03' : '\x02'; // palette or RGB
-    header.append(3, '\0');              // deflate, adaptive filtering, not interlaced
-    putChunk(png, "IHDR", header);
-    if (indexed) {
-        std::string entries;
-        for (const uint32_t colour : palette)
-            for (const int shift : {16, 8, 0})
-                entries += static_cast<char>((colour >> shift) & 0xff);
-        putChunk(png, "PLTE", entries);
-    }
-    // One stream over all bands: the zlib header, the bands' data one after another, and the
-    // checksum of all rows, combined from the bands'.
-    uLong adler = 1;
-    for (const Band& band : bands)
-        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawSize));
-    for (int band = 0; band < bandCount; ++band) {
-        const Band& b = bands[static_cast<std::size_t>(band)];
-        std::string data;
-        if (band == 0)
-            data = "\x78\x5e"; // deflate, 32 KiB window, a fast level
-        data.append(reinterpret_cast<const char*>(compressed.get() + b.offset), b.size);
-        if (band == bandCount - 1)
-            putU32(data, static_cast<uint32_t>(adler));
-        putChunk(png, "IDAT", data);
-    }
-    putChunk(png, "IEND", "");
-    return png;
+std::string pngOfPaletteRows(int width, int height, const std::vector<uint32_t>& palette,
+                             const PaletteRows& makeRows) {
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("a picture of no pixels");
+    if (palette.empty() || palette.size() > kMaxColours)
+        throw std::invalid_argument("a palette of 1 to 256 colours expected");
+    // Unfiltered rows, as pngOfPixels writes a palette picture, made a few at a time into
+    // a piece of memory each thread keeps: the picture is never whole in memory, and its
+    // rows are compressed while they are in the cache.
+    constexpr int kPieceRows = 16;
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width);
+    const int bandCount = bandCountOf(height);
+    std::vector<std::unique_ptr<Deflater>> deflaters(kMaxThreads);
+    std::vector<std::unique_ptr<unsigned char[]>> pieces(kMaxThreads);
+    deflaters[0] = std::make_unique<Deflater>(kPaletteLevel);
+    const std::size_t capacity = deflaters[0]->bound(rowBytes * kBandRows);
+    std::vector<Band> bands = bandsOf(rowBytes, height, capacity);
+    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[capacity * bands.size()]);
+    forEachAtOnce(bandCount, [&](int band, int worker) {
+        const auto w = static_cast<std::size_t>(worker);
+        if (!deflaters[w])
+            deflaters[w] = std::make_unique<Deflater>(kPaletteLevel);
+        if (!pieces[w])
+            pieces[w].reset(new unsigned char[rowBytes * kPieceRows]);
+        unsigned char* const piece = pieces[w].get();
+        Deflater& deflater = *deflaters[w];
+        deflater.begin(bands[static_cast<std::size_t>(band)], compressed.get());
+        const auto [first, end] = rowsOfBand(band, height);
+        for (int y = first; y < end; y += kPieceRows) {
+            const int pieceEnd = std::min(end, y + kPieceRows);
+            for (int row = 0; row < pieceEnd - y; ++row)
+                piece[rowBytes * static_cast<std::size_t>(row)] = 0;
+            makeRows(y, pieceEnd, piece + 1, rowBytes);
+            deflater.feed(piece, rowBytes * static_cast<std::size_t>(pieceEnd - y), pieceEnd == end,
+                          band == bandCount - 1);
+        }
+    });
+    return assembled(width, height, palette, bands, compressed.get());
 }
 
 } // namespace brakkel::tool

@@ -1,6 +1,7 @@
 // review: what changed between two versions of a levelset, as pictures and a page for a
 // pull request.
 #include "tools/Drawing.h"
+#include "tools/ReviewPictures.h"
 #include "tools/ToolCommand.h"
 
 #include "compare/LevelsetDiff.h"
@@ -95,9 +96,8 @@ std::optional<Versions> readOnlyChangedLevels(WorkFileReading& before, WorkFileR
 Versions readVersions(const std::vector<std::string>& files) {
     std::vector<std::unique_ptr<WorkFileReading>> readings =
         eachAtOnce(files, [](const std::string& file) {
-            return std::make_unique<WorkFileReading>(file, shownFile(file),
-                                                     WorkFileGridOverrides{}, 0,
-                                                     FileReading::Mapped);
+            return std::make_unique<WorkFileReading>(file, shownFile(file), WorkFileGridOverrides{},
+                                                     0, FileReading::Mapped);
         });
     if (std::optional<Versions> versions = readOnlyChangedLevels(*readings[0], *readings[1]))
         return std::move(*versions);
@@ -116,63 +116,48 @@ struct Picture {
     std::string file() const { return "level-" + std::to_string(level) + ".png"; }
 };
 
-// Draws each picture into folder, a few at once (each is a whole level twice, tens of
-// megabytes while it is drawn), each written as soon as it is drawn; then hands them over
-// in order. A picture that could not be drawn or written ends the review there, with the
-// first such failure in order.
-constexpr std::size_t kPicturesAtOnce = 4;
-void drawPictures(const Drawer& drawer, const Versions& versions,
-                  const std::filesystem::path& folder, std::vector<Picture>& pictures,
-                  const std::function<void(const Picture&)>& take) {
-    const LevelStore& before = *versions.before.store;
-    const LevelStore& after = *versions.after.store;
-    const auto draw = [&](Picture& picture) {
-        const int storeLevel = versions.storeLevel(picture.level);
-        Drawing drawing;
-        if (picture.added) {
-            DrawOptions options;
-            options.level = storeLevel;
-            drawing = drawer.level(after, options);
-            picture.drawn = 1;
-        } else {
-            LevelsetDiff one = versions.diff;
-            one.levels = {
-                *std::find_if(versions.diff.levels.begin(), versions.diff.levels.end(),
-                              [&](const LevelChange& c) { return c.level == picture.level; })};
-            drawing = drawer.diff(before, after, one, picture.drawn, {storeLevel});
-        }
-        if (picture.drawn > 0)
-            writeFile((folder / picture.file()).string(), drawing.png);
-    };
-    for (std::size_t first = 0; first < pictures.size(); first += kPicturesAtOnce) {
-        const std::size_t end = std::min(pictures.size(), first + kPicturesAtOnce);
-        std::vector<std::future<void>> rest;
-        for (std::size_t i = first + 1; i < end; ++i)
-            rest.push_back(std::async(std::launch::async, draw, std::ref(pictures[i])));
-        draw(pictures[first]);
-        for (std::future<void>& picture : rest)
-            picture.get();
-        for (std::size_t i = first; i < end; ++i)
-            take(pictures[i]);
+// What the drawing needs of a picture: the level before and after as stores of their own.
+PictureJob jobOf(const Versions& versions, const Picture& picture,
+                 const std::filesystem::path& folder) {
+    PictureJob job;
+    job.file = (folder / picture.file()).string();
+    job.added = picture.added;
+    const int storeLevel = versions.storeLevel(picture.level);
+    if (picture.added) {
+        job.change.level = picture.level;
+    } else {
+        job.before = oneLevelOf(*versions.before.store, storeLevel);
+        job.change = *std::find_if(versions.diff.levels.begin(), versions.diff.levels.end(),
+                                   [&](const LevelChange& c) { return c.level == picture.level; });
     }
+    job.after = oneLevelOf(*versions.after.store, storeLevel);
+    return job;
 }
 
 int runReview(const Arguments& args) {
-    if (!drawingLinked()) {
+    if (!drawingLinked())
         for (const std::string& file : args.files())
             checkReadable(args, file);
-        startDrawingProgram(args.programArgv());
-    }
     const std::vector<std::string>& files = args.files();
     if (files.size() != 2)
         throw UsageError(args.command(), "two work files expected (BASE HEAD), not " +
                                              std::to_string(files.size()));
     const std::filesystem::path folder = requiredValue(args, "output");
-    // The two files are read on threads of their own while the toolkit starts on this one.
-    std::future<Versions> reading =
-        std::async(std::launch::async, [&] { return readVersions(files); });
-    const Drawer drawer;
-    Versions versions = reading.get();
+    // The toolkit starts while the two files are read, each on a thread of its own: here
+    // the drawing program is started to draw the pictures, the program itself starts it on
+    // this thread.
+    std::unique_ptr<PictureDrawing> drawing;
+    std::unique_ptr<Drawer> drawer;
+    Versions versions;
+    if (drawingLinked()) {
+        std::future<Versions> reading =
+            std::async(std::launch::async, [&] { return readVersions(files); });
+        drawer = std::make_unique<Drawer>();
+        versions = reading.get();
+    } else {
+        drawing = std::make_unique<PictureDrawing>();
+        versions = readVersions(files);
+    }
     takeCellSize(versions.before);
     takeCellSize(versions.after);
     std::error_code error;
@@ -194,8 +179,14 @@ int runReview(const Arguments& args) {
                        markdownText(files[1]) + "\n\n```text\n" +
                        (diff.identical() ? std::string("no level changed\n") : diffStat(diff)) +
                        "```\n";
+    std::vector<PictureJob> jobs;
+    for (const Picture& picture : pictures)
+        jobs.push_back(jobOf(versions, picture, folder));
+    const std::vector<PictureResult> results =
+        drawing ? drawing->draw(jobs) : drawJobs(*drawer, jobs);
+    jobs.clear();
     int written = 0, added = 0;
-    drawPictures(drawer, versions, folder, pictures, [&](const Picture& picture) {
+    const auto take = [&](const Picture& picture) {
         const std::string level = std::to_string(picture.level);
         const std::string file = picture.file();
         // Only the levels on the page are checked, not the whole levelset.
@@ -215,7 +206,16 @@ int runReview(const Arguments& args) {
         ++written;
         page +=
             "![Level " + level + (picture.added ? "" : " before and after") + "](" + file + ")\n";
-    });
+    };
+    // In order; a picture that could not be drawn or written ends the review there.
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (i >= results.size())
+            throw ToolError("levelset-tool: the drawing program ended before it drew the pictures");
+        if (results[i].failed())
+            throw ToolError(results[i].failure);
+        pictures[i].drawn = results[i].drawn;
+        take(pictures[i]);
+    }
     writeFile((folder / "index.md").string(), page);
     std::cout << shownFile((folder / "index.md").string()) << ": " << diff.levels.size()
               << (diff.levels.size() == 1 ? " changed level, " : " changed levels, ") << added

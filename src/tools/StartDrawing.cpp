@@ -49,17 +49,32 @@ std::string ownFolder() {
 }
 } // namespace
 
+namespace {
+// Beside the tool in a build folder or a copy run from one folder; in libexec/ when
+// installed, where programs that are no command of their own belong.
+std::string besideThisOne() {
+    return ownFolder() + kDrawingProgram;
+}
+std::string installed() {
+    return ownFolder() + BRAKKEL_LIBEXEC_FROM_BIN + "/" + kDrawingProgram;
+}
+} // namespace
+
+std::string drawingProgramPath() {
+    const std::string beside = besideThisOne();
+    return ::access(beside.c_str(), X_OK) == 0 ? beside : installed();
+}
+
+std::string cannotStartDrawing(int error) {
+    return std::string("levelset-tool: cannot start ") + besideThisOne() + " or " + installed() +
+           ": " + std::strerror(error);
+}
+
 void startDrawingProgram(char** argv) {
-    // Beside the tool in a build folder or a copy run from one folder; in libexec/ when
-    // installed, where programs that are no command of their own belong.
-    const std::string folder = ownFolder();
-    const std::string beside = folder + kDrawingProgram;
-    const std::string installed = folder + BRAKKEL_LIBEXEC_FROM_BIN + "/" + kDrawingProgram;
-    const std::string& program = ::access(beside.c_str(), X_OK) == 0 ? beside : installed;
+    const std::string program = drawingProgramPath();
     argv[0] = const_cast<char*>(program.c_str());
     ::execv(program.c_str(), argv);
-    throw ToolError(std::string("levelset-tool: cannot start ") + beside + " or " + installed +
-                    ": " + std::strerror(errno));
+    throw ToolError(cannotStartDrawing(errno));
 }
 
 } // namespace brakkel::tool

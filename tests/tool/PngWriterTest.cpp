@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,4 +80,53 @@ TEST(PngWriter, DecodesToThePixelsItWasGiven) {
         EXPECT_EQ(wrong, 0);
     }
     EXPECT_THROW(pngOfPixels(nullptr, 0, 5, 0), std::invalid_argument);
+}
+
+// A palette picture made band by band, a few rows at a time, is the very file pngOfPixels
+// writes for its pixels: rows of pieces that end inside a band and a last band that ends
+// early, one colour or many.
+TEST(PngWriter, PaletteRowsAreThePixelsFile) {
+    struct Case {
+        const char* what;
+        int width, height, colours;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel", 1, 1, 1},
+        {"several bands, the last one short", 301, 700, 200},
+        {"256 colours", 64, 129, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto colourAt = [&](int x, int y) { return (x / 3 + y * 7) % c.colours; };
+        std::vector<uint32_t> palette;
+        for (int i = 0; i < c.colours; ++i)
+            palette.push_back(static_cast<uint32_t>(i) * 0x010305u + 0x20u);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                pixels.push_back(0xff000000u | palette[static_cast<std::size_t>(colourAt(x, y))]);
+        // Only the colours used belong in the palette.
+        std::vector<uint32_t> used;
+        for (const uint32_t pixel : pixels)
+            used.push_back(pixel & 0xffffffu);
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        const std::string png = brakkel::tool::pngOfPaletteRows(
+            c.width, c.height, used,
+            [&](int first, int end, unsigned char* rows, std::size_t stride) {
+                for (int y = first; y < end; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        rows[(y - first) * stride + x] = static_cast<unsigned char>(
+                            std::lower_bound(used.begin(), used.end(),
+                                             pixels[y * c.width + x] & 0xffffffu) -
+                            used.begin());
+            });
+        EXPECT_TRUE(png == pngOfPixels(pixels.data(), c.width, c.height,
+                                       static_cast<std::size_t>(c.width)));
+    }
+    const auto none = [](int, int, unsigned char*, std::size_t) {};
+    EXPECT_THROW(brakkel::tool::pngOfPaletteRows(4, 4, {}, none), std::invalid_argument);
+    EXPECT_THROW(brakkel::tool::pngOfPaletteRows(4, 4, std::vector<uint32_t>(257, 0), none),
+                 std::invalid_argument);
+    EXPECT_THROW(brakkel::tool::pngOfPaletteRows(0, 4, {1}, none), std::invalid_argument);
 }
