@@ -297,7 +297,7 @@ TEST_F(SafetyTest, MergeNameIsConfinedToTheWorkTree) {
     const fs::path outside = folder("outside");
     fs::create_directory_symlink(outside, tree / "away");
     fs::create_directory(tree / "sub");
-    for (const std::string name :
+    for (const std::string& name :
          {(outside / "levels.LED").string(), std::string("../levels.LED"),
           std::string("sub/../../levels.LED"), std::string("away/levels.LED")}) {
         SCOPED_TRACE(name);
