@@ -124,6 +124,8 @@ std::optional<ChangedLevels> readChangedLevels(std::string_view before, std::str
         return std::nullopt;
     changed.before = std::move(*beforeLevels);
     changed.after = std::move(*afterLevels);
+    changed.beforeBytes = static_cast<std::size_t>(a->cells.back() - before.data());
+    changed.afterBytes = static_cast<std::size_t>(b->cells.back() - after.data());
     return changed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/LevelStore.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ namespace brakkel {
 struct ChangedLevels {
     std::vector<int> levels;  // ascending
     LevelStore before, after; // those levels, the k-th of them as level k
+    // The bytes of each text its levels take: what follows is the version line.
+    std::size_t beforeBytes = 0, afterBytes = 0;
 };
 
 // Nothing when a text ends within its levels or a line that must hold an integer (a value

@@ -1,5 +1,6 @@
 // diff, textconv and merge: levelsets under version control.
 #include "tools/Drawing.h"
+#include "tools/LevelsetVersions.h"
 #include "tools/ToolCommand.h"
 
 #include "compare/LevelsetDiff.h"
@@ -46,11 +47,20 @@ int runDiff(const Arguments& args) {
         throw UsageError(args.command(),
                          "two work files expected, not " + std::to_string(files.size()));
     const std::string image = args.isSet("image") ? requiredValue(args, "image") : "";
-    std::vector<LoadedWorkFile> both = loadAllWhole(files);
-    LoadedWorkFile& before = both[0];
-    LoadedWorkFile& after = both[1];
-
-    const LevelsetDiff diff = diffLevelsets(*before.store, *after.store);
+    // Without a picture, only the levels that differ need reading; a picture of the changed
+    // levels is drawn from both levelsets whole.
+    Versions versions;
+    if (image.empty()) {
+        versions = readVersions(files);
+    } else {
+        std::vector<LoadedWorkFile> both = loadAllWhole(files);
+        versions.before = std::move(both[0]);
+        versions.after = std::move(both[1]);
+        versions.diff = diffLevelsets(*versions.before.store, *versions.after.store);
+    }
+    LoadedWorkFile& before = versions.before;
+    LoadedWorkFile& after = versions.after;
+    const LevelsetDiff& diff = versions.diff;
     std::cout << (args.isSet("stat") ? diffStat(diff) : diffReport(diff));
     // The same levels, and headers that differ only where the windows were: say so rather
     // than nothing, since the files differ.

@@ -1,11 +1,11 @@
 // review: what changed between two versions of a levelset, as pictures and a page for a
 // pull request.
 #include "tools/Drawing.h"
+#include "tools/LevelsetVersions.h"
 #include "tools/ReviewPictures.h"
 #include "tools/ToolCommand.h"
 
 #include "compare/LevelsetDiff.h"
-#include "compare/WorkFileLevels.h"
 #include "final/LevelCheck.h"
 
 #include <algorithm>
@@ -47,65 +47,6 @@ std::string checkText(const LevelCheckResult& result) {
         text += (text.empty() ? "" : "; ") + std::string(line);
     }
     return text;
-}
-
-// The two versions under review, and what changed between them.
-struct Versions {
-    LoadedWorkFile before, after;
-    // Empty when the stores hold every level; otherwise the levels they hold, store level k
-    // being level levels[k - 1].
-    std::vector<int> levels;
-    LevelsetDiff diff;
-
-    int storeLevel(int level) const {
-        if (levels.empty())
-            return level;
-        return static_cast<int>(std::lower_bound(levels.begin(), levels.end(), level) -
-                                levels.begin()) +
-               1;
-    }
-};
-
-// Only the levels whose lines differ, where the two files share grid and level count: a
-// review of a few changed levels in a large levelset reads no more than those. Nothing when
-// the text cannot tell (a line that holds no integer where one belongs, a file that ends
-// within its levels); the whole reading then says what is wrong.
-std::optional<Versions> readOnlyChangedLevels(WorkFileReading& before, WorkFileReading& after) {
-    if (before.columns != after.columns || before.rows != after.rows ||
-        before.loaded.levelsRead != after.loaded.levelsRead)
-        return std::nullopt;
-    const int columns = before.columns, rows = before.rows, levels = before.loaded.levelsRead;
-    const auto textOf = [](WorkFileReading& reading) {
-        return reading.readLevels([](LineReader& lines) { return lines.rest(); });
-    };
-    std::optional<ChangedLevels> changed =
-        readChangedLevels(textOf(before), textOf(after), columns, rows, levels);
-    if (!changed)
-        return std::nullopt;
-    Versions versions{std::move(before.loaded), std::move(after.loaded), changed->levels, {}};
-    versions.before.store = std::make_unique<LevelStore>(std::move(changed->before));
-    versions.after.store = std::make_unique<LevelStore>(std::move(changed->after));
-    versions.diff = diffLevelsets(*versions.before.store, *versions.after.store);
-    for (LevelChange& change : versions.diff.levels)
-        change.level = versions.levels[static_cast<std::size_t>(change.level - 1)];
-    versions.diff.before = versions.diff.after = {columns, rows, levels};
-    return versions;
-}
-
-// Both files, each read on a thread of its own.
-Versions readVersions(const std::vector<std::string>& files) {
-    std::vector<std::unique_ptr<WorkFileReading>> readings =
-        eachAtOnce(files, [](const std::string& file) {
-            return std::make_unique<WorkFileReading>(file, shownFile(file), WorkFileGridOverrides{},
-                                                     0, FileReading::Mapped);
-        });
-    if (std::optional<Versions> versions = readOnlyChangedLevels(*readings[0], *readings[1]))
-        return std::move(*versions);
-    readings.clear();
-    std::vector<LoadedWorkFile> both = loadAllWhole(files);
-    Versions versions{std::move(both[0]), std::move(both[1]), {}, {}};
-    versions.diff = diffLevelsets(*versions.before.store, *versions.after.store);
-    return versions;
 }
 
 // One picture of the review: a changed level before and after, or a level added at the end.

@@ -240,6 +240,12 @@ TEST_F(DiffTest, WindowPlacesAloneAreNamedAndNormalizedAway) {
     const ToolRun r = run({"diff", after.string(), moved.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "only the window places changed\n");
+    // With the version line changed too, more than the window places changed, though no level
+    // did: nothing is named.
+    const fs::path newer = saveWork("after-newer.LED", 2, "118");
+    const ToolRun versioned = run({"diff", after.string(), newer.string()});
+    EXPECT_EQ(versioned.status, 0) << versioned.err;
+    EXPECT_EQ(versioned.out, "");
 
     const ToolRun text = run({"textconv", moved.string()});
     EXPECT_EQ(text.status, 0) << text.err;
