@@ -78,9 +78,17 @@ public:
         text_.remove_prefix(size);
         return out;
     }
+    // A count of things that take at least leastBytes each, no more than what is left holds.
+    uint32_t count(std::size_t leastBytes) {
+        const auto n = get<uint32_t>();
+        if (n > text_.size() / leastBytes)
+            throw std::runtime_error("levelset-tool: the drawing program was handed too little");
+        return n;
+    }
     LevelStore store() {
         const auto columns = get<int32_t>(), rows = get<int32_t>();
-        if (columns < 1 || rows < 1 || int64_t{columns} * rows * 4 > int64_t(text_.size()))
+        if (columns < 1 || rows < 1 ||
+            static_cast<uint64_t>(columns) > text_.size() / 4 / static_cast<uint64_t>(rows))
             throw std::runtime_error("levelset-tool: the drawing program was handed no level");
         LevelStore store = LevelStore::withGrid(columns, rows, 1);
         store.cellWidth = get<int32_t>();
@@ -98,7 +106,10 @@ private:
     std::string_view text_;
 };
 
-// Everything that comes through descriptor fd until its end.
+// More than the levels of the largest work file before and after ever take.
+constexpr std::size_t kMostHandedBytes = std::size_t{1} << 30;
+
+// Everything that comes through descriptor fd until its end, up to kMostHandedBytes.
 std::string readAll(int fd) {
     std::string text;
     char buffer[65536];
@@ -106,6 +117,8 @@ std::string readAll(int fd) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0)
             return text;
+        if (got > 0 && text.size() + static_cast<std::size_t>(got) > kMostHandedBytes)
+            throw std::runtime_error("levelset-tool: the drawing program was handed too much");
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -157,7 +170,9 @@ std::string jobsText(const std::vector<PictureJob>& jobs) {
 
 std::vector<PictureJob> jobsOfText(std::string_view text) {
     Reader in(text);
-    std::vector<PictureJob> jobs(in.get<uint32_t>());
+    // A job takes at least its name's size, its kind, its level, a level and its cells' count.
+    constexpr std::size_t kLeastJobBytes = 4 + 1 + 4 + 6 * 4 + 4 + 4;
+    std::vector<PictureJob> jobs(in.count(kLeastJobBytes));
     for (PictureJob& job : jobs) {
         job.file = in.bytes();
         job.added = in.get<uint8_t>() != 0;
@@ -165,7 +180,7 @@ std::vector<PictureJob> jobsOfText(std::string_view text) {
         if (!job.added)
             job.before = in.store();
         job.after = in.store();
-        job.change.cells.resize(in.get<uint32_t>());
+        job.change.cells.resize(in.count(4 * sizeof(int32_t)));
         for (CellChange& cell : job.change.cells) {
             cell.column = in.get<int32_t>();
             cell.row = in.get<int32_t>();

@@ -11,10 +11,13 @@ using namespace brakkel;
 
 // AddressSanitizer reserves terabytes of address space for its shadow memory: under a
 // sanitizer the time bound stays and the memory bound goes.
+// The drawing program maps the GUI toolkit's libraries: more address space, still bounded.
 #if defined(__SANITIZE_ADDRESS__)
 #define kMemoryLimit ""
+#define kDrawingMemoryLimit ""
 #else
 #define kMemoryLimit "ulimit -v 65536; "
+#define kDrawingMemoryLimit "ulimit -v 1048576; "
 #endif
 
 namespace tooltest {
@@ -235,6 +238,44 @@ TEST_F(SafetyTest, FifosDevicesAndHugeFilesAreRefusedWithinBounds) {
     const ToolRun thumb = run({"render", "--level", "1", "--grid", "none", "--size", "256", "-o",
                                (dir / "thumb.png").string(), padded.string()});
     EXPECT_EQ(thumb.status, 0) << thumb.err;
+}
+
+// The drawing program takes review's pictures through a pipe from the tool. Whatever comes
+// that way, counts and sizes that the bytes after them cannot hold are refused before
+// anything is made of them, within a bound of time and memory.
+TEST_F(SafetyTest, TheDrawingProgramRefusesPicturesItWasHandedWithoutTheirBytes) {
+    const std::string drawing = LEVELSET_TOOL "-render";
+    const struct {
+        const char* what;
+        const char* bytes; // as printf writes them
+    } cases[] = {
+        {"four thousand million pictures", "\\377\\377\\377\\377"},
+        {"a picture of a level of 2147483647 x 2147483647 cells",
+         "\\001\\000\\000\\000"
+         "\\000\\000\\000\\000"
+         "\\001"
+         "\\001\\000\\000\\000"
+         "\\377\\377\\377\\177\\377\\377\\377\\177"},
+        {"a picture of 100 million changed cells", "\\001\\000\\000\\000"
+                                                   "\\000\\000\\000\\000"
+                                                   "\\001"
+                                                   "\\001\\000\\000\\000"
+                                                   "\\001\\000\\000\\000\\001\\000\\000\\000"
+                                                   "\\001\\000\\000\\000\\001\\000\\000\\000"
+                                                   "\\012\\000\\000\\000\\000\\000\\000\\000"
+                                                   "\\000\\000\\000\\000"
+                                                   "\\000\\341\\365\\005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = runProgram("/bin/sh",
+                                     {"-c", kDrawingMemoryLimit "printf '" + std::string(c.bytes) +
+                                                "' | QT_QPA_PLATFORM=offscreen exec timeout 10 '" +
+                                                drawing + "' --draw-review-pictures"},
+                                     scratch);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    }
 }
 
 // Every output beside the inputs is refused when its name is a symbolic link; the file the
