@@ -1,15 +1,12 @@
 #include "compare/WorkFileText.h"
 
+#include "files/LineBlocks.h"
 #include "files/TextLines.h"
 #include "store/Convert.h"
 #include "store/LevelStore.h"
 
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace brakkel::worktext {
 
@@ -36,46 +33,21 @@ const char* afterWrittenLine(const char* p, const char* end) {
 }
 
 #if defined(__SSE2__)
-constexpr std::ptrdiff_t kBlock = 64;
-
 // The lines written as the editor writes them, without a sign, that end within the 64
 // bytes at p, which start a line: bit i is set for the CR of each, up to the first line
 // that is not. A line that is not (a sign, a leading zero, ten digits or more, an empty
 // line, a lone CR or LF, any other byte) and the line the block cuts are left to the
 // byte-by-byte reading.
 uint64_t writtenLineEnds(const char* p) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_set1_epi8('0');
-    // Bytes from 0x80 on are negative to the signed comparisons, so no digits either.
-    const __m128i belowZero = _mm_set1_epi8('0' - 1);
-    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
-    uint64_t crs = 0, lfs = 0, digits = 0, zeros = 0;
-    for (int i = 0; i < kBlock; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto mask = [&](__m128i m) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << i;
-        };
-        crs |= mask(_mm_cmpeq_epi8(b, cr));
-        lfs |= mask(_mm_cmpeq_epi8(b, lf));
-        zeros |= mask(_mm_cmpeq_epi8(b, zero));
-        digits |= mask(_mm_and_si128(_mm_cmpgt_epi8(b, belowZero), _mm_cmplt_epi8(b, aboveNine)));
-    }
-    // A line end whose CR and LF both lie in the block, and the lines' first bytes.
-    const uint64_t ends = crs & (lfs >> 1);
-    const uint64_t starts = 1 | (ends << 2);
-    // Bytes that fit: digits and the CR LF after them, every line starting with a digit...
-    uint64_t fitting = (digits | ends | (ends << 1)) & ~(starts & ~digits);
-    // ...a 0 only on a line of its own...
-    fitting &= ~(starts & zeros & (digits >> 1));
-    // ...and at most nine digits in a row: the tenth does not fit.
+    using namespace lineblocks;
+    const BlockBytes bytes = classify(p);
+    const uint64_t digits = bytes.digits;
+    // A 0 that starts a line of more digits, and the tenth digit in a row.
+    const uint64_t leadingZeros = lineStarts(lineEnds(bytes)) & bytesEqual(p, '0') & (digits >> 1);
     const uint64_t two = digits & (digits >> 1);
     const uint64_t four = two & (two >> 2);
     const uint64_t eight = four & (four >> 4);
-    fitting &= ~((eight & (two >> 8)) << 9);
-    const auto firstMisfit = static_cast<unsigned>(std::countr_one(fitting));
-    // The lines whose LF comes before the first byte that does not fit.
-    return firstMisfit >= 2 ? ends & ((uint64_t{1} << (firstMisfit - 1)) - 1) : 0;
+    return digitLineEnds(bytes, leadingZeros | ((eight & (two >> 8)) << 9));
 }
 #endif
 
@@ -93,7 +65,7 @@ asWrittenIntegers(const char* text, std::size_t size, int64_t maxLines) {
     while (lines < maxLines) {
 #if defined(__SSE2__)
         // 64 bytes at a time, about twenty cell lines, while they are all plain.
-        if (end - p >= kBlock) {
+        if (end - p >= lineblocks::kBlock) {
             uint64_t ends = writtenLineEnds(p);
             if (ends != 0) {
                 auto taken = static_cast<int64_t>(std::popcount(ends));

@@ -1,6 +1,7 @@
 #include "files/TextLines.h"
 
 #include "files/BoundedRead.h"
+#include "files/LineBlocks.h"
 
 #include <algorithm>
 #include <bit>
@@ -205,36 +206,6 @@ inline uint32_t valueOfDigits(const char* p, int length) {
     return static_cast<uint32_t>(word * 10000 + (word >> 32));
 }
 
-#if defined(__SSE2__)
-// A block of the text as bit masks, bit i for byte i.
-struct BlockBytes {
-    uint64_t crs = 0;
-    uint64_t lfs = 0;
-    uint64_t digits = 0;
-};
-
-constexpr std::ptrdiff_t kBlock = 64;
-
-BlockBytes classify(const char* p) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    // Bytes from 0x80 on are negative to the signed comparisons, so no digits either.
-    const __m128i belowZero = _mm_set1_epi8('0' - 1);
-    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
-    BlockBytes bytes;
-    for (int i = 0; i < kBlock; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto mask = [&](__m128i m) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << i;
-        };
-        bytes.crs |= mask(_mm_cmpeq_epi8(b, cr));
-        bytes.lfs |= mask(_mm_cmpeq_epi8(b, lf));
-        bytes.digits |=
-            mask(_mm_and_si128(_mm_cmpgt_epi8(b, belowZero), _mm_cmplt_epi8(b, aboveNine)));
-    }
-    return bytes;
-}
-#endif
 } // namespace
 
 void LineReader::nextInts(int32_t* out, std::ptrdiff_t stride, int count) {
@@ -246,21 +217,13 @@ void LineReader::nextInts(int32_t* out, std::ptrdiff_t stride, int count) {
     // text) is left to nextInt, which holds the full syntax and its errors. Each digit run
     // is read as eight bytes: the block stops eight bytes short of the end of the text.
     while (count > 0) {
-        if (end_ - pos_ < kBlock + 8) {
+        if (end_ - pos_ < lineblocks::kBlock + 8) {
             *out = nextInt();
             out += stride;
             --count;
             continue;
         }
-        const BlockBytes bytes = classify(pos_);
-        // A line end whose CR and LF both lie in the block.
-        const uint64_t ends = bytes.crs & (bytes.lfs >> 1);
-        const uint64_t starts = 1 | (ends << 2);
-        // Bytes that fit a plain cell line: a digit, or a CR LF that follows a digit.
-        const uint64_t fitting = (bytes.digits | ends | (ends << 1)) & ~(starts & ~bytes.digits);
-        const uint64_t firstMisfit = static_cast<uint64_t>(std::countr_one(fitting));
-        // The lines that end (with their LF) before the first byte that does not fit.
-        uint64_t usable = firstMisfit >= 2 ? ends & ((uint64_t{1} << (firstMisfit - 1)) - 1) : 0;
+        uint64_t usable = lineblocks::digitLineEnds(lineblocks::classify(pos_));
         int start = 0;
         int taken = 0;
         while (usable != 0 && taken < count) {
