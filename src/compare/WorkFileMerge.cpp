@@ -110,12 +110,12 @@ public:
         // Whether levels may have moved is looked at beside the merge, on the texts as they
         // stand before it moves on through them.
         bool merged = false, moved = false;
-        const Cursor levels[3] = {b_, o_, t_};
+        const Cursor atLevels[3] = {b_, o_, t_};
         rethrowFirst(runInParts(sameCount ? 2 : 1, [&](int part) {
             if (part == 0)
                 merged = copyHeader() && mergeBody() && copyVersion();
             else
-                moved = mayHoldMove(levels[0], levels[1], levels[2]);
+                moved = mayHoldMove(atLevels[0], atLevels[1], atLevels[2]);
         }));
         if (!merged || moved)
             return std::nullopt;

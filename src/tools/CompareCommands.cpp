@@ -10,6 +10,7 @@
 #include "compare/WorkFileMerge.h"
 #include "files/WorkFile.h"
 #include "store/Errors.h"
+#include "store/Parallel.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,8 +20,6 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace brakkel::tool {
 
@@ -113,93 +112,40 @@ std::optional<std::vector<TextFile>> readAll(const std::vector<std::string>& fil
     }
 }
 
-// Writes the parts of a merge to its file on a thread of its own while the merge goes on,
-// each handed to the disk as soon as it is written, so that the sync at the end waits for
-// the last part only. Where no thread can be had, each part is written as it comes.
-class MergedFileWriter {
+// The parts of a merge on their way from the merge to the file's writer.
+class MergedParts {
 public:
-    MergedFileWriter(SafeSave& file, std::string_view ours, std::string_view theirs)
-        : file_(file), ours_(ours), theirs_(theirs) {
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~MergedFileWriter() { stop(); }
-    MergedFileWriter(const MergedFileWriter&) = delete;
-    MergedFileWriter& operator=(const MergedFileWriter&) = delete;
-
-    void take(WorkFileTextMerge&& part) {
-        if (!thread_.joinable()) {
-            write(part);
-            return;
-        }
+    void add(WorkFileTextMerge&& part) {
         {
             const std::lock_guard lock(mutex_);
             parts_.push_back(std::move(part));
         }
         ready_.notify_one();
     }
-
-    // Waits until every part is written; what failed on the way is thrown here.
+    // No parts come after these.
     void finish() {
-        stop();
-        if (failure_)
-            std::rethrow_exception(failure_);
-    }
-
-private:
-    void stop() noexcept {
-        if (!thread_.joinable())
-            return;
         {
             const std::lock_guard lock(mutex_);
             done_ = true;
         }
         ready_.notify_one();
-        thread_.join();
+    }
+    // The next part, once it is there; nothing when the merge is done and every part taken.
+    std::optional<WorkFileTextMerge> next() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return done_ || !parts_.empty(); });
+        if (parts_.empty())
+            return std::nullopt;
+        WorkFileTextMerge part = std::move(parts_.front());
+        parts_.pop_front();
+        return part;
     }
 
-    void run() noexcept {
-        for (;;) {
-            WorkFileTextMerge part;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return done_ || !parts_.empty(); });
-                if (parts_.empty())
-                    return;
-                part = std::move(parts_.front());
-                parts_.pop_front();
-            }
-            if (failure_)
-                continue; // the rest is dropped with the file
-            try {
-                write(part);
-            } catch (...) {
-                failure_ = std::current_exception();
-            }
-        }
-    }
-
-    void write(const WorkFileTextMerge& part) {
-        const std::size_t start = written_;
-        for (const WorkFileTextMerge::Piece& piece : part.pieces) {
-            file_.write(part.piece(piece, ours_, theirs_));
-            written_ += piece.size;
-        }
-        file_.flush();
-        file_.startWriteBack(start, written_ - start);
-    }
-
-    SafeSave& file_;
-    const std::string_view ours_, theirs_;
-    std::size_t written_ = 0;
-    std::exception_ptr failure_;
+private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<WorkFileTextMerge> parts_;
     bool done_ = false;
-    std::thread thread_;
 };
 
 // What leaves a merge from the text unwritten, for the whole reading to do.
@@ -217,13 +163,40 @@ std::vector<Conflict> mergeWorkFiles(const std::vector<std::string>& files,
         std::optional<WorkFileTextMerge> merged;
         try {
             writeFileWith(output, [&](SafeSave& file) {
-                MergedFileWriter writer(file, ours, theirs);
-                merged = mergeWorkFileTexts(
-                    (*texts)[0].text(), ours, theirs,
-                    [&](WorkFileTextMerge&& part) { writer.take(std::move(part)); });
+                // The merge on a thread of its own hands its parts to this one, which writes
+                // each and starts it on its way to the disk, so that the sync at the end
+                // waits for the last part only. Where no thread can be had, this one merges
+                // first and then writes (part 0 runs last).
+                MergedParts parts;
+                const std::vector<std::exception_ptr> failures = runInParts(2, [&](int k) {
+                    if (k == 1) {
+                        try {
+                            merged = mergeWorkFileTexts(
+                                (*texts)[0].text(), ours, theirs,
+                                [&](WorkFileTextMerge&& part) { parts.add(std::move(part)); });
+                        } catch (...) {
+                            parts.finish();
+                            throw;
+                        }
+                        parts.finish();
+                        return;
+                    }
+                    std::size_t written = 0;
+                    while (const std::optional<WorkFileTextMerge> part = parts.next()) {
+                        const std::size_t start = written;
+                        for (const WorkFileTextMerge::Piece& piece : part->pieces) {
+                            file.write(part->piece(piece, ours, theirs));
+                            written += piece.size;
+                        }
+                        file.flush();
+                        file.startWriteBack(start, written - start);
+                    }
+                });
+                if (failures[1])
+                    std::rethrow_exception(failures[1]);
                 if (!merged)
                     throw NotMergedFromText{}; // the file written so far goes
-                writer.finish();
+                rethrowFirst(failures);
             });
         } catch (const NotMergedFromText&) {
             merged.reset();
