@@ -231,11 +231,8 @@ PictureDrawing::PictureDrawing() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, results[1], 3);
-    char name[] = "levelset-tool-render";
-    char argument[64];
-    std::strncpy(argument, kDrawReviewPictures, sizeof argument - 1);
-    argument[sizeof argument - 1] = '\0';
-    char* argv[] = {name, argument, nullptr};
+    std::string name = kDrawingProgram, argument = kDrawReviewPictures;
+    char* argv[] = {name.data(), argument.data(), nullptr};
     const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
