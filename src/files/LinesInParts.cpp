@@ -5,34 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace brakkel {
-
-int64_t countLineEnds(std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    int64_t count = 0;
-#if defined(__SSE2__)
-    // Each compare adds -1 to a byte counter where a CR is; 255 rounds fill a counter at
-    // most, then the sum of absolute differences against zero adds the counters up.
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (end - p >= 16) {
-        const std::ptrdiff_t rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
-        __m128i counters = _mm_setzero_si128();
-        for (std::ptrdiff_t i = 0; i < rounds; ++i, p += 16)
-            counters = _mm_sub_epi8(
-                counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr));
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    }
-#endif
-    for (; p != end; ++p)
-        count += *p == '\r';
-    return count;
-}
 
 namespace {
 // Where the line that follows the last line end before `at` starts: after that CR and an

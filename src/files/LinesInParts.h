@@ -18,7 +18,4 @@ namespace brakkel {
 void readLinesInParts(LineReader& in, int64_t lines, int threads,
                       const std::function<void(LineReader&, int64_t, int64_t)>& read);
 
-// How many CRs, and so how many line ends, the text holds.
-int64_t countLineEnds(std::string_view text);
-
 } // namespace brakkel

@@ -137,21 +137,30 @@ int crsInWord(const char* p) {
     return static_cast<int>((zeroBytes * kOnes) >> 56);
 }
 
-#if defined(__SSE2__)
-// How many bytes of the 1024 at p are CR: every lane counts the CRs of its column (at most
-// 64, so no lane overflows), then the lanes are summed.
-int64_t crsInStride(const char* p) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    __m128i counts = _mm_setzero_si128();
-    for (int i = 0; i < 1024; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(b, cr));
-    }
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-}
-#endif
 } // namespace
+
+int64_t countLineEnds(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int64_t count = 0;
+#if defined(__SSE2__)
+    // Each compare adds -1 to a byte counter where a CR is; 255 rounds fill a counter at
+    // most, then the sum of absolute differences against zero adds the counters up.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const std::ptrdiff_t rounds = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        __m128i counters = _mm_setzero_si128();
+        for (std::ptrdiff_t i = 0; i < rounds; ++i, p += 16)
+            counters = _mm_sub_epi8(
+                counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), cr));
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; p != end; ++p)
+        count += *p == '\r';
+    return count;
+}
 
 const char* afterLines(std::string_view text, int64_t count) {
     const char* pos = text.data();
@@ -160,7 +169,7 @@ const char* afterLines(std::string_view text, int64_t count) {
     // Strides of 1 KiB while they end fewer lines than are left to pass.
     constexpr std::ptrdiff_t kStride = 1024;
     while (end - pos >= kStride) {
-        const int64_t crs = crsInStride(pos);
+        const int64_t crs = countLineEnds({pos, kStride});
         if (crs >= count)
             break;
         count -= crs;

@@ -195,6 +195,9 @@ private:
 // them and an LF right after it), or nullptr when the text holds fewer lines.
 const char* afterLines(std::string_view text, int64_t count);
 
+// How many CRs, and so how many line ends, the text holds.
+int64_t countLineEnds(std::string_view text);
+
 // Writes lines, each followed by CR LF, into a buffer that goes to a SafeSave in blocks
 // that grow up to a few MiB.
 class LineWriter {
