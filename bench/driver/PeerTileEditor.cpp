@@ -161,18 +161,9 @@ e2e::Rect TileEditor::start(int columns, int rows, int viewWidth, int viewHeight
                     "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string()},
                    folder_ / "tiled.log");
 
-    unsigned long window = 0;
-    const bool shown = e2e::waitFor(
-        [&] {
-            desktop_.nudgeWindowManager();
-            for (unsigned long w : desktop_.windowsOfClass("^tiled$"))
-                if (desktop_.title(w).rfind("Bench.tmx", 0) == 0)
-                    window = w;
-            return window != 0 && desktop_.frameExtents(window) &&
-                   desktop_.clientRect(window).width > 100;
-        },
-        kStartTimeout);
-    if (!shown)
+    const unsigned long window =
+        probe::framedWindow(desktop_, "^tiled$", "Bench.tmx", 100, kStartTimeout);
+    if (window == 0)
         throw std::runtime_error("the peer's window did not appear; see " +
                                  (folder_ / "tiled.log").string());
 

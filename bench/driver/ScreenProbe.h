@@ -9,28 +9,38 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace probe {
 
+// The window of a class (a pattern) whose title starts with titleStart, once the window
+// manager has framed it and it is wider than minWidth; 0 when it did not come in time.
+inline unsigned long framedWindow(e2e::Desktop& desktop, const std::string& windowClass,
+                                  const std::string& titleStart, int minWidth,
+                                  std::chrono::milliseconds timeout) {
+    unsigned long window = 0;
+    const bool up = e2e::waitFor(
+        [&] {
+            desktop.nudgeWindowManager();
+            for (unsigned long w : desktop.windowsOfClass(windowClass))
+                if (desktop.title(w).rfind(titleStart, 0) == 0)
+                    window = w;
+            return window != 0 && desktop.frameExtents(window) &&
+                   desktop.clientRect(window).width > minWidth;
+        },
+        timeout);
+    return up ? window : 0;
+}
+
 // The canvas window of the editor just started: framed by the window manager and laid out,
 // once the load and the placement have settled; 0 when it did not come within a minute.
 inline unsigned long settledCanvas(e2e::Desktop& desktop) {
     using namespace std::chrono_literals;
-    unsigned long canvas = 0;
-    const bool up = e2e::waitFor(
-        [&] {
-            desktop.nudgeWindowManager();
-            for (unsigned long w : desktop.windowsOfClass("^LevelEditor$"))
-                if (desktop.title(w).rfind("X: ", 0) == 0)
-                    canvas = w;
-            return canvas != 0 && desktop.frameExtents(canvas) &&
-                   desktop.clientRect(canvas).width > 8 * 2;
-        },
-        60s);
-    if (!up)
+    const unsigned long canvas = framedWindow(desktop, "^LevelEditor$", "X: ", 8 * 2, 60s);
+    if (canvas == 0)
         return 0;
     std::this_thread::sleep_for(2s);
     return canvas;
